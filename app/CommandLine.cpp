@@ -1,0 +1,99 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+
+namespace {
+bool ParseLong(const char* s, long& out) {
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!end || *end || end == s || v < 0) return false;
+    out = v;
+    return true;
+}
+bool ParseDouble(const char* s, double& out) {
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (!end || *end || end == s || !(v >= 0)) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "Usage: skypaw [flags]\n"
+           "  --headless         run without a window (virtual clock)\n"
+           "  --autoplay         the bot plays: drags the tower, presses play and restart\n"
+           "  --seconds S        stop after S seconds of game time\n"
+           "  --frames N         stop after N frames\n"
+           "  --realtime         pace headless frames to the wall clock\n"
+           "  --seed N           seed of the random generator\n"
+           "  --data-dir DIR     persistent data folder (default $XDG_DATA_HOME/skypaw-bounce)\n"
+           "  --keys FILE        use FILE as the \"Keys\" resource\n"
+           "  --offline          no network: every download fails, the device reports no reachability\n"
+           "  --screenshot FILE  with --seconds: save the last frame as PNG\n"
+           "  --frame-stats      print frame-time percentiles and draw calls at exit\n"
+           "  --print-prefs      print the preference store as one JSON object and exit\n"
+           "  --scene NAME       start in another registered scene (Demo shows the engine alone)\n"
+           "  --help             this text\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string& error) {
+    CommandLine c;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto fail = [&](const char* msg) -> std::optional<CommandLine> {
+            error = msg;
+            return std::nullopt;
+        };
+        const char* v = nullptr;
+        if (a == "--headless") c.headless = true;
+        else if (a == "--autoplay") c.autoplay = true;
+        else if (a == "--realtime") c.realtime = true;
+        else if (a == "--offline") c.offline = true;
+        else if (a == "--print-prefs") c.printPrefs = true;
+        else if (a == "--frame-stats") c.frameStats = true;
+        else if (a == "--help" || a == "-h") c.help = true;
+        else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseLong(v, c.frames)) return fail("--frames needs a whole number");
+        } else if (a == "--seconds") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, c.seconds)) return fail("--seconds needs a number");
+        } else if (a == "--seed") {
+            long s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseLong(v, s)) return fail("--seed needs a whole number");
+            c.seed = static_cast<std::uint64_t>(s);
+            c.seedGiven = true;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return std::nullopt;
+            c.dataDir = v;
+        } else if (a == "--keys") {
+            if (!value(v)) return std::nullopt;
+            c.keys = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            c.screenshot = v;
+        } else if (a == "--scene") {
+            if (!value(v)) return std::nullopt;
+            c.scene = v;
+        } else {
+            error = "Unknown flag: " + std::string(a);
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct CommandLine {
+    bool headless = false;
+    bool autoplay = false;
+    long frames = -1;
+    double seconds = -1;
+    bool realtime = false;
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    std::string dataDir;
+    std::string keys;
+    bool offline = false;
+    std::string screenshot;
+    bool printPrefs = false;
+    bool frameStats = false;
+    bool help = false;
+    std::string scene;  // first scene; empty: the game's own start
+
+    // Parses argv; on a bad flag returns nullopt and sets error.
+    static std::optional<CommandLine> Parse(int argc, char** argv, std::string& error);
+    static const char* Usage();
+};
+
+}  // namespace app

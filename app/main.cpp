@@ -1,0 +1,102 @@
+// skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
+#include <cstdio>
+#include <iostream>
+#include <cmath>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+#include "content/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/EngineLog.h"
+#include "engine/PreferenceStore.h"
+#include "engine/SceneLoader.h"
+#include "game/RunRecord.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "tools/bot/AutoplayBot.h"
+
+namespace {
+
+int PrintPrefs(const app::CommandLine& cl) {
+    engine::EngineConfig cfg;
+    cfg.dataDir = cl.dataDir;
+    engine::Engine e(cfg);
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (auto& [key, value] : e.prefs().Entries()) {
+        if (std::holds_alternative<int>(value))
+            j[key] = std::get<int>(value);
+        else
+            j[key] = std::get<std::string>(value);
+    }
+    std::cout << j.dump() << std::endl;
+    return 0;
+}
+
+void PrintSummary(const platform::HeadlessRunner::Result& r) {
+    const auto& g = game::RunRecord::Get();
+    nlohmann::ordered_json j;
+    j["frames"] = r.frames;
+    j["game_seconds"] = std::round(r.gameSeconds * 1000.0) / 1000.0;
+    j["wall_seconds"] = std::round(r.wallSeconds * 1000.0) / 1000.0;
+    j["fps"] = r.wallSeconds > 0 ? std::round(r.frames / r.wallSeconds) : 0.0;
+    j["plays"] = g.plays;
+    j["respawns"] = g.respawns;
+    j["best_score"] = g.bestScore;
+    j["total_score"] = g.totalScore;
+    j["coins"] = g.coins;
+    j["smashed"] = g.smashed;
+    j["powerups"] = g.powerups;
+    j["unlocks"] = g.unlocks;
+    j["errors"] = engine::EngineLog::ErrorCount();
+    std::cout << j.dump() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto parsed = app::CommandLine::Parse(argc, argv, error);
+    if (!parsed) {
+        std::cerr << error << "\n" << app::CommandLine::Usage();
+        return 2;
+    }
+    const app::CommandLine& cl = *parsed;
+    if (cl.help) {
+        std::cout << app::CommandLine::Usage();
+        return 0;
+    }
+    engine::EngineLog::AddSink(engine::EngineLog::StderrSink(!cl.headless));
+    if (cl.printPrefs) return PrintPrefs(cl);
+
+    engine::EngineConfig cfg;
+    cfg.dataDir = cl.dataDir;
+    cfg.keysPath = cl.keys;
+    cfg.offline = cl.offline;
+    cfg.seed = cl.seedGiven ? cl.seed : std::random_device{}();
+    try {
+        engine::Engine e(cfg);
+        engine::EngineLog::AddSink(engine::EngineLog::FileSink(e.dataDir() + "/skypaw.log"));
+        content::RegisterScenes();
+        e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
+
+        if (!cl.headless) std::cerr << "The window front end is not built yet; running headless.\n";
+        std::unique_ptr<tools::AutoplayBot> bot;
+        if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>();
+        platform::HeadlessRunner::Options o;
+        o.frames = cl.frames;
+        o.seconds = cl.seconds;
+        o.realtime = cl.realtime;
+        if (o.frames < 0 && o.seconds < 0) o.seconds = 30;
+        platform::HeadlessRunner runner;
+        auto result = runner.Run(e, o, [&] {
+            if (bot) bot->Tick();
+        });
+        e.Quit();
+        PrintSummary(result);
+    } catch (const std::exception& ex) {
+        std::cerr << "skypaw: " << ex.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only when one is missing.
+set -euo pipefail
+PKGS=(build-essential cmake ninja-build pkg-config
+      libsqlite3-dev libcurl4-openssl-dev libstb-dev nlohmann-json3-dev libpugixml-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+      libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev fonts-dejavu-core
+      xvfb xauth)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,408 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/AppFacts.h"
+#include "engine/AudioSystem.h"
+#include "engine/DataFolder.h"
+#include "engine/Downloader.h"
+#include "engine/EngineLog.h"
+#include "engine/Input.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/PreferenceStore.h"
+#include "engine/RandomGenerator.h"
+#include "engine/SceneLoader.h"
+#include "engine/UISystem.h"
+
+namespace engine {
+
+namespace {
+Engine* g_engine = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!g_engine) throw std::logic_error("No engine is running");
+    return *g_engine;
+}
+Engine* Engine::TryGet() { return g_engine; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+    if (g_engine) throw std::logic_error("Only one engine may run at a time");
+    g_engine = this;
+    dataDir_ = config_.dataDir.empty() ? DataFolder::DefaultPath() : config_.dataDir;
+    if (!config_.memoryPrefs) DataFolder::Ensure(dataDir_);
+    prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
+    downloader_ = std::make_unique<Downloader>(config_.offline);
+    Downloader::SetCurrent(downloader_.get());
+    physics_ = std::make_unique<PhysicsWorld>();
+    input_ = std::make_unique<Input>();
+    input_->SetScreenSize(config_.screenWidth, config_.screenHeight);
+    ui_ = std::make_unique<UISystem>();
+    scenes_ = std::make_unique<SceneLoader>();
+    audio_ = std::make_unique<AudioSystem>();
+    random_ = std::make_unique<RandomGenerator>(config_.seed);
+    app_ = std::make_unique<AppFacts>();
+    if (config_.offline) app_->internetReachability = NetworkReachability::NotReachable;
+}
+
+Engine::~Engine() {
+    // Everything goes, kept objects included, with the usual callbacks.
+    for (auto& o : objects_)
+        if (!o->transform().parent()) destroyQueue_.push_back(o.get());
+    FlushDestroys();
+    for (auto& t : tasks_)
+        if (t.handle) t.handle.destroy();
+    tasks_.clear();
+    calls_.clear();
+    objects_.clear();
+    Downloader::SetCurrent(nullptr);
+    g_engine = nullptr;
+}
+
+double Engine::TargetFrameTime() const {
+    return targetFrameRate_ > 0 ? 1.0 / targetFrameRate_ : 1.0 / 60.0;
+}
+
+SceneObject* Engine::NewObject(const std::string& name) {
+    std::unique_ptr<SceneObject> o(new SceneObject(name));
+    o->index_ = objects_.size();
+    objects_.push_back(std::move(o));
+    return objects_.back().get();
+}
+
+SceneObject* Engine::FindObject(const std::string& name) const {
+    for (auto& o : objects_)
+        if (!o->destroyPending_ && o->name() == name) return o.get();
+    return nullptr;
+}
+
+void Engine::Register(Component* c) {
+    c->sequence_ = nextSeq_++;
+    ++componentCount_;
+    if (buildDepth_ > 0) {
+        deferred_.push_back(c);
+        return;
+    }
+    if (c->owner_->activeInHierarchy()) Activate(c);
+}
+
+void Engine::EndBuild() {
+    if (--buildDepth_ > 0) return;
+    auto list = std::move(deferred_);
+    deferred_.clear();
+    for (Component* c : list)
+        if (c->life_->alive && c->owner_->activeInHierarchy()) Activate(c);
+}
+
+void Engine::Activate(Component* c) {
+    if (buildDepth_ > 0) {
+        if (std::find(deferred_.begin(), deferred_.end(), c) == deferred_.end()) deferred_.push_back(c);
+        return;
+    }
+    if (!c->awakened_) {
+        c->awakened_ = true;
+        Guard(c, "Awake", [c] { c->Awake(); });
+    }
+    if (!c->life_->alive || !c->enabled_ || !c->owner_->activeInHierarchy() || c->enableCalled_) return;
+    c->enableCalled_ = true;
+    Guard(c, "OnEnable", [c] { c->OnEnable(); });
+    if (!c->started_ && !c->startQueued_) {
+        c->startQueued_ = true;
+        pendingStart_.push_back(c);
+    }
+}
+
+void Engine::Deactivate(Component* c) {
+    if (!c->enableCalled_) return;
+    c->enableCalled_ = false;
+    Guard(c, "OnDisable", [c] { c->OnDisable(); });
+}
+
+void Engine::QueueDestroy(SceneObject* o) {
+    if (o->destroyPending_) return;
+    o->destroyPending_ = true;
+    destroyQueue_.push_back(o);
+}
+
+void Engine::DestroyNow(SceneObject* o) {
+    if (!o->life_->alive) return;
+    auto kids = o->transform_.children();
+    for (Transform* ch : kids) DestroyNow(ch->gameObject());
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (!c->life_->alive) continue;
+        Deactivate(c);
+        if (c->awakened_) Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+        KillTasks(c);
+        c->life_->alive = false;
+        --componentCount_;
+    }
+    o->life_->alive = false;
+    o->destroyPending_ = true;
+    listsDirty_ = true;
+}
+
+void Engine::FlushDestroys() {
+    // A destroy callback may destroy more; loop until nothing is queued.
+    bool any = false;
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (SceneObject* o : queue) DestroyNow(o);
+        any = true;
+    }
+    if (!any && !listsDirty_) return;
+    CompactLists();
+}
+
+void Engine::CompactLists() {
+    auto dead = [](Component* c) { return !c->life_->alive; };
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
+    fixedUpdates_.erase(std::remove_if(fixedUpdates_.begin(), fixedUpdates_.end(), dead), fixedUpdates_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                                [](const CallEntry& e) { return (e.life && !e.life->alive) || !e.call; }),
+                 calls_.end());
+    // Free the objects: detach from parents first so no transform points at freed memory.
+    for (auto& o : objects_)
+        if (!o->life_->alive && o->transform_.parent() && o->transform_.parent()->gameObject()->life_->alive) {
+            auto& sib = o->transform_.parent()->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), &o->transform_), sib.end());
+        }
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < objects_.size(); ++r) {
+        if (objects_[r]->life_->alive) {
+            if (w != r) objects_[w] = std::move(objects_[r]);
+            objects_[w]->index_ = w;
+            ++w;
+        }
+    }
+    objects_.resize(w);
+    listsDirty_ = false;
+}
+
+void Engine::DestroySceneObjects() {
+    for (auto& o : objects_)
+        if (!o->keep_ && !o->transform_.parent() && o->life_->alive) destroyQueue_.push_back(o.get());
+    FlushDestroys();
+}
+
+void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
+    auto it = std::upper_bound(list.begin(), list.end(), c, [](Component* a, Component* b) {
+        if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
+        return a->sequence_ < b->sequence_;
+    });
+    list.insert(it, c);
+}
+
+void Engine::StartPending() {
+    while (!pendingStart_.empty()) {
+        auto list = std::move(pendingStart_);
+        pendingStart_.clear();
+        std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
+            if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
+            return a->sequence_ < b->sequence_;
+        });
+        for (Component* c : list) {
+            c->startQueued_ = false;
+            if (!c->life_->alive || c->started_) continue;
+            if (!c->isActiveAndEnabled()) continue;  // queued again when it is next enabled
+            c->started_ = true;
+            Guard(c, "Start", [c] { c->Start(); });
+            if (c->callbacks_ & kHasUpdate) InsertSorted(updates_, c);
+            if (c->callbacks_ & kHasFixedUpdate) InsertSorted(fixedUpdates_, c);
+        }
+    }
+}
+
+void Engine::RunUpdates(std::vector<Component*>& list, bool fixed) {
+    // Index loop over the list as it was: components started later wait for the next pass.
+    std::size_t n = list.size();
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c->life_->alive || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        if (fixed)
+            Guard(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+        else
+            Guard(c, "Update", [c] { c->Update(); });
+    }
+}
+
+void Engine::StartTaskFor(Component* owner, TimedTask::Handle h) {
+    tasks_.push_back({owner, owner->life_, h});
+    ResumeTask(tasks_.size() - 1);
+}
+
+void Engine::ResumeTask(std::size_t index) {
+    TimedTask::Handle h = tasks_[index].handle;
+    Component* owner = tasks_[index].owner;
+    h.promise().ready = nullptr;
+    TimedTask::Handle outer = running_;
+    running_ = h;
+    killRunning_ = false;
+    h.resume();
+    running_ = outer;
+    if (killRunning_) {
+        // The task switched off its own object while it ran; end it now that it is suspended.
+        killRunning_ = false;
+        for (auto& t : tasks_)
+            if (t.handle == h) {
+                t.handle.destroy();
+                t.handle = {};
+            }
+        return;
+    }
+    if (h.done()) {
+        if (auto err = h.promise().error) {
+            try {
+                std::rethrow_exception(err);
+            } catch (const std::exception& e) {
+                ReportException(owner, "timed task", e.what());
+            } catch (...) {
+                ReportException(owner, "timed task", "unknown exception");
+            }
+        }
+        h.promise().state->finished = true;
+        // The vector may have grown during the resume; find the entry again.
+        for (auto& t : tasks_)
+            if (t.handle == h) {
+                t.handle.destroy();
+                t.handle = {};
+                break;
+            }
+    }
+}
+
+void Engine::KillTasks(Component* owner) {
+    for (auto& t : tasks_)
+        if (t.owner == owner && t.handle) {
+            if (t.handle == running_) {
+                t.handle.promise().state->finished = true;
+                killRunning_ = true;
+                continue;
+            }
+            t.handle.promise().state->finished = true;
+            t.handle.destroy();
+            t.handle = {};
+        }
+}
+
+void Engine::RunTasksAndCalls() {
+    // Delayed calls due by now, earliest first.
+    std::vector<std::size_t> due;
+    for (std::size_t i = 0; i < calls_.size(); ++i)
+        if (calls_[i].call && calls_[i].due <= time_ + 1e-9) due.push_back(i);
+    if (!due.empty()) {
+        std::sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
+            if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
+            return calls_[a].seq < calls_[b].seq;
+        });
+        std::vector<CallEntry> run;
+        for (std::size_t i : due) run.push_back(std::move(calls_[i]));
+        calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const CallEntry& e) { return !e.call; }),
+                     calls_.end());
+        for (auto& c : run) {
+            if (c.life && !c.life->alive) continue;
+            if (c.owner)
+                Guard(c.owner, "delayed call", c.call);
+            else
+                Guard(nullptr, "delayed call", c.call);
+        }
+    }
+    // Timed tasks whose wait is over. Tasks started meanwhile wait for the next pass.
+    std::size_t n = tasks_.size();
+    for (std::size_t i = 0; i < n && i < tasks_.size(); ++i) {
+        auto& t = tasks_[i];
+        if (!t.handle) continue;
+        if (!t.life->alive || !t.owner->owner_->activeInHierarchy_) {
+            t.handle.promise().state->finished = true;
+            t.handle.destroy();
+            t.handle = {};
+            continue;
+        }
+        auto& ready = t.handle.promise().ready;
+        bool go = true;
+        if (ready) {
+            try {
+                go = ready();
+            } catch (const std::exception& e) {
+                ReportException(t.owner, "timed task wait", e.what());
+                t.handle.promise().state->finished = true;
+                t.handle.destroy();
+                t.handle = {};
+                continue;
+            }
+        }
+        if (go) ResumeTask(i);
+    }
+    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const TaskEntry& t) { return !t.handle; }),
+                 tasks_.end());
+}
+
+void Engine::ReportException(Component* c, const char* callback, const char* what) {
+    std::string who = c ? c->typeName() + " on '" + c->name() + "'" : std::string("engine");
+    EngineLog::LogError("Exception in " + who + " (" + callback + "): " + what);
+}
+
+void Engine::Step(double dt) {
+    if (dt < 0) dt = 0;
+    ++frameCount_;
+    deltaTime_ = dt;
+    time_ += dt;
+
+    input_->BeginFrame();
+    ui_->ProcessInput();
+    StartPending();
+
+    fixedAccumulator_ += dt;
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-9 >= kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+        fixedAccumulator_ -= kFixedDeltaTime;
+        fixedTime_ += kFixedDeltaTime;
+        inFixedStep_ = true;
+        RunUpdates(fixedUpdates_, true);
+        physics_->Step(static_cast<float>(kFixedDeltaTime));
+        inFixedStep_ = false;
+        StartPending();
+        ++steps;
+    }
+    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, kFixedDeltaTime);
+
+    StartPending();
+    RunUpdates(updates_, false);
+    RunTasksAndCalls();
+    downloader_->Poll();
+
+    if (onRender) onRender();
+
+    FlushDestroys();
+    scenes_->EndOfFrame();
+    FlushDestroys();
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    std::vector<Component*> targets;
+    for (auto& o : objects_)
+        for (auto& c : o->components_)
+            if ((c->callbacks_ & kHasPause) && c->life_->alive && c->awakened_) targets.push_back(c.get());
+    for (Component* c : targets)
+        if (c->life_->alive) Guard(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    if (paused) prefs_->Save();
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    std::vector<Component*> targets;
+    for (auto& o : objects_)
+        for (auto& c : o->components_)
+            if ((c->callbacks_ & kHasQuit) && c->life_->alive && c->awakened_) targets.push_back(c.get());
+    for (Component* c : targets)
+        if (c->life_->alive) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+    prefs_->Save();
+}
+
+}  // namespace engine

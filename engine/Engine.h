@@ -1,0 +1,192 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+class PreferenceStore;
+class Downloader;
+class PhysicsWorld;
+class Input;
+class UISystem;
+class SceneLoader;
+class AudioSystem;
+class RandomGenerator;
+class AppFacts;
+
+struct EngineConfig {
+    std::string dataDir;   // persistent data folder; empty: $XDG_DATA_HOME/skypaw-bounce
+    std::string keysPath;  // the "Keys" resource; empty: the built-in assets/Keys.json
+    std::uint64_t seed = 1;
+    bool offline = false;
+    bool memoryPrefs = false;  // keep the preference store in memory only
+    int screenWidth = 720;
+    int screenHeight = 1280;
+};
+
+// The running world: objects and components, the frame, time, timed tasks, delayed calls and the
+// platform services. One engine exists at a time; game code reaches it through Engine::Get().
+class Engine {
+public:
+    static constexpr double kFixedDeltaTime = 0.02;
+    static constexpr int kMaxFixedStepsPerFrame = 8;
+
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();
+    static Engine* TryGet();
+
+    // One frame of the given length in seconds.
+    void Step(double dt);
+    // The frame length the frame-rate target asks for.
+    double TargetFrameTime() const;
+    int targetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    double time() const { return time_; }
+    double deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
+    double fixedTime() const { return fixedTime_; }
+    std::int64_t frameCount() const { return frameCount_; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    // Application life.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    const EngineConfig& config() const { return config_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    PreferenceStore& prefs() { return *prefs_; }
+    Downloader& downloader() { return *downloader_; }
+    PhysicsWorld& physics() { return *physics_; }
+    Input& input() { return *input_; }
+    UISystem& ui() { return *ui_; }
+    SceneLoader& scenes() { return *scenes_; }
+    AudioSystem& audio() { return *audio_; }
+    RandomGenerator& random() { return *random_; }
+    AppFacts& app() { return *app_; }
+
+    // Called once per frame after the game's updates; front ends draw there.
+    std::function<void()> onRender;
+
+    // Live objects, in creation order of their slots (not stable across destroys).
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    std::size_t componentCount() const { return componentCount_; }
+    std::size_t runningTaskCount() const { return tasks_.size(); }
+    std::size_t pendingCallCount() const { return calls_.size(); }
+
+    template <typename T>
+    T* FindObjectOfType() const {
+        for (auto& o : objects_)
+            if (!o->destroyPending_)
+                if (auto* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    SceneObject* FindObject(const std::string& name) const;
+
+    // While a build scope is open, Awake and OnEnable of new components wait until it closes, so
+    // a scene or template is wired completely before any of its components wakes.
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+
+    // Runs f, turning an exception into an error line that names the component and callback.
+    template <typename F>
+    void Guard(Component* c, const char* callback, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ReportException(c, callback, e.what());
+        } catch (...) {
+            ReportException(c, callback, "unknown exception");
+        }
+    }
+
+    // Destroys every object not kept across loads (used by scene loads).
+    void DestroySceneObjects();
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class SceneLoader;
+
+    struct TaskEntry {
+        Component* owner;
+        std::shared_ptr<LifeHandle> life;
+        TimedTask::Handle handle;
+    };
+    struct CallEntry {
+        std::shared_ptr<LifeHandle> life;  // empty: no owner
+        double due;
+        std::uint64_t seq;
+        std::function<void()> call;
+        Component* owner;
+    };
+
+    SceneObject* NewObject(const std::string& name);
+    void Register(Component* c);
+    void Activate(Component* c);
+    void Deactivate(Component* c);
+    void QueueDestroy(SceneObject* o);
+    void DestroyNow(SceneObject* o);
+    void FlushDestroys();
+    void StartPending();
+    void RunUpdates(std::vector<Component*>& list, bool fixed);
+    void RunTasksAndCalls();
+    void ResumeTask(std::size_t index);
+    void StartTaskFor(Component* owner, TimedTask::Handle h);
+    void KillTasks(Component* owner);
+    void ReportException(Component* c, const char* callback, const char* what);
+    void InsertSorted(std::vector<Component*>& list, Component* c);
+    void CompactLists();
+
+    EngineConfig config_;
+    std::string dataDir_;
+    int targetFrameRate_ = 60;
+
+    double time_ = 0;
+    double deltaTime_ = 0;
+    double fixedTime_ = 0;
+    double fixedAccumulator_ = 0;
+    std::int64_t frameCount_ = 0;
+    bool inFixedStep_ = false;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> updates_;
+    std::vector<Component*> fixedUpdates_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> deferred_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<TaskEntry> tasks_;
+    std::vector<CallEntry> calls_;
+    std::uint64_t nextSeq_ = 1;
+    std::size_t componentCount_ = 0;
+    int buildDepth_ = 0;
+    bool listsDirty_ = false;
+    TimedTask::Handle running_{};
+    bool killRunning_ = false;
+
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<Downloader> downloader_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<UISystem> ui_;
+    std::unique_ptr<SceneLoader> scenes_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<RandomGenerator> random_;
+    std::unique_ptr<AppFacts> app_;
+};
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class RigidBody;
+class Collider;
+class SphereCollider;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point;
+    float distance = 0;
+};
+
+// Our small deterministic physics: dynamic spheres against static solids and triggers.
+// Each step moves a body in sub-steps no longer than a quarter of its radius, so it cannot pass
+// through a thin segment at any speed the game reaches.
+class PhysicsWorld {
+public:
+    Vec3 gravity{0, -9.81f, 0};
+    static constexpr float kContactSkin = 0.02f;
+
+    void AddBody(RigidBody* b);
+    void RemoveBody(RigidBody* b);
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+
+    // Integrates every dynamic body, then delivers contact and trigger callbacks.
+    void Step(float dt);
+
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) const;
+
+    std::size_t colliderCount() const { return colliders_.size(); }
+    long contactEvents() const { return contactEvents_; }
+    long triggerEvents() const { return triggerEvents_; }
+
+private:
+    struct BodyState {
+        RigidBody* body;
+        std::vector<Collider*> touching;     // solids in contact after the last step
+        std::vector<Collider*> overlapping;  // triggers overlapped after the last step
+    };
+    struct Event {
+        RigidBody* body;
+        SphereCollider* sphere;
+        Collider* other;
+        bool trigger;
+        Vec3 point;
+        Vec3 normal;
+    };
+    void StepBody(BodyState& s, float dt, std::vector<Event>& events);
+    void Dispatch(const std::vector<Event>& events);
+
+    std::vector<BodyState> bodies_;
+    std::vector<Collider*> colliders_;
+    std::vector<Collider*> candidates_;
+    long contactEvents_ = 0;
+    long triggerEvents_ = 0;
+};
+
+}  // namespace engine

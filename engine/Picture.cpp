@@ -1,0 +1,120 @@
+#include "engine/Picture.h"
+
+#include <climits>
+#include <cstring>
+#include <fstream>
+
+// Static so another translation unit can carry its own copy of stb without clashing symbols.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+// Pictures come from the network: no decoder we do not need gets to see them.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+
+namespace engine {
+
+namespace {
+
+std::optional<Picture> Fail(std::string* error, std::string reason) {
+    if (error) *error = std::move(reason);
+    return std::nullopt;
+}
+
+bool HasValidPixels(const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0) return false;
+    if (picture.width > INT_MAX / 4 / picture.height) return false;
+    return picture.rgba.size() == static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4u;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// stb stops reading at IEND and fills missing JPEG data with zeros, so a cut-off file could
+// decode into a half-grey picture. Both formats are checked for a complete end first.
+bool PngIsComplete(const std::uint8_t* data, std::size_t size) {
+    std::size_t pos = 8;  // after the signature
+    while (size - pos >= 12) {
+        const std::size_t length = BigEndian32(data + pos);
+        if (length > size - pos - 12) return false;
+        const bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        pos += 12 + length;
+        if (end) return true;
+    }
+    return false;
+}
+
+bool JpegIsComplete(const std::uint8_t* data, std::size_t size) {
+    // Scan data never holds a bare 0xFF marker, so the image is whole when an end-of-image
+    // marker follows the last start-of-scan (an earlier one may belong to an embedded thumbnail).
+    std::size_t lastScan = 0, lastEnd = 0;
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        if (data[i] != 0xFF) continue;
+        if (data[i + 1] == 0xDA) lastScan = i + 1;
+        if (data[i + 1] == 0xD9) lastEnd = i + 1;
+    }
+    return lastEnd > lastScan;
+}
+
+bool IsComplete(const std::uint8_t* data, std::size_t size) {
+    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PngIsComplete(data, size);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return JpegIsComplete(data, size);
+    return true;  // not a format we read; stb refuses it below
+}
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t size, std::string* error) {
+    if (!data || size == 0) return Fail(error, "no picture data");
+    if (size > static_cast<std::size_t>(INT_MAX)) return Fail(error, "picture data too large");
+    const int length = static_cast<int>(size);
+
+    if (!IsComplete(data, size)) return Fail(error, "picture data is truncated");
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
+        return Fail(error, std::string("not a picture: ") + stbi_failure_reason());
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return Fail(error, "picture too large: " + std::to_string(width) + "x" + std::to_string(height) +
+                               " (at most " + std::to_string(kMaxSide) + " a side)");
+
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    if (!pixels) return Fail(error, std::string("cannot decode picture: ") + stbi_failure_reason());
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    stbi_image_free(pixels);
+    return picture;
+}
+
+std::vector<std::uint8_t> Picture::EncodePng() const {
+    std::vector<std::uint8_t> out;
+    if (!HasValidPixels(*this)) return out;
+    if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), width * 4)) out.clear();
+    return out;
+}
+
+bool Picture::SavePng(const std::string& path) const {
+    const std::vector<std::uint8_t> png = EncodePng();
+    if (png.empty()) return false;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
+}  // namespace engine

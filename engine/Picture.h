@@ -1,0 +1,23 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Picture {  // 32-bit RGBA, rows top to bottom
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    // Downloaded pictures are untrusted: anything larger is refused before any pixel memory is taken.
+    static constexpr int kMaxSide = 8192;
+
+    // nullopt for truncated or unknown data or a side over kMaxSide; the reason goes to error when given.
+    static std::optional<Picture> Decode(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
+    std::vector<std::uint8_t> EncodePng() const;  // empty on failure
+    bool SavePng(const std::string& path) const;
+};
+
+}  // namespace engine

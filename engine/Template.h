@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+// A template builds a fresh object tree under a parent and returns its root. Components of the
+// copy wake (Awake, OnEnable) only once the whole tree is built.
+class Template {
+public:
+    using Builder = std::function<SceneObject*(Transform* parent)>;
+    Template() = default;
+    Template(std::string name, Builder b) : name_(std::move(name)), build_(std::move(b)) {}
+
+    explicit operator bool() const { return static_cast<bool>(build_); }
+    const std::string& name() const { return name_; }
+
+    SceneObject* Instantiate(Transform* parent = nullptr) const {
+        if (!build_) return nullptr;
+        auto& e = Engine::Get();
+        e.BeginBuild();
+        SceneObject* root = nullptr;
+        try {
+            root = build_(parent);
+        } catch (...) {
+            e.EndBuild();
+            throw;
+        }
+        e.EndBuild();
+        return root;
+    }
+    SceneObject* Instantiate(Vec3 position, Quat rotation, Transform* parent = nullptr) const {
+        if (!build_) return nullptr;
+        auto& e = Engine::Get();
+        e.BeginBuild();
+        SceneObject* root = nullptr;
+        try {
+            root = build_(parent);
+            if (root) {
+                root->transform().SetPosition(position);
+                root->transform().SetRotation(rotation);
+            }
+        } catch (...) {
+            e.EndBuild();
+            throw;
+        }
+        e.EndBuild();
+        return root;
+    }
+
+private:
+    std::string name_;
+    Builder build_;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/TimedTask.h"
+
+#include "engine/DownloadRequest.h"
+#include "engine/Engine.h"
+
+namespace engine {
+
+WaitCondition WaitSeconds(double seconds) {
+    double due = Engine::Get().time() + seconds;
+    return {[due] { return Engine::Get().time() >= due; }};
+}
+
+WaitCondition NextFrame() {
+    auto frame = Engine::Get().frameCount();
+    return {[frame] { return Engine::Get().frameCount() > frame; }};
+}
+
+WaitCondition WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
+
+WaitCondition operator co_await(const std::shared_ptr<DownloadRequest>& request) {
+    auto r = request;
+    return {[r] { return !r || r->isDone(); }};
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Canvas;
+class Widget;
+class Button;
+class ScrollView;
+
+// Lays the screen-space canvases over the screen, finds widgets in draw order and turns the
+// first finger's taps into clicks on the topmost interactable button under it.
+class UISystem {
+public:
+    // Active screen-space canvases by sorting order, then world-space ones.
+    std::vector<Canvas*> Canvases() const;
+    // Active widgets of a canvas in draw order (parents before children, siblings in order).
+    void CollectWidgets(Canvas* canvas, std::vector<Widget*>& out) const;
+
+    // Reference-frame scale and offset for a screen of the given size (aspect kept).
+    struct Mapping {
+        float scale;
+        float offsetX;
+        float offsetY;
+    };
+    static Mapping MapFor(int screenWidth, int screenHeight);
+    Vec2 ScreenToCanvas(Vec2 screen) const;
+    Vec2 CanvasToScreen(Vec2 canvas) const;
+
+    Button* ButtonAt(Vec2 screen) const;
+    // Called by the engine after input is sampled.
+    void ProcessInput();
+
+    // True while the first finger went down on a widget, so game input can ignore it.
+    bool pointerOverUI() const { return pointerOverUI_; }
+    int clicksDispatched() const { return clicks_; }
+
+private:
+    Ref<Button> pressed_;
+    Ref<ScrollView> dragging_;
+    Vec2 lastDrag_;
+    bool pointerOverUI_ = false;
+    int clicks_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace game {
+
+// Figures of a whole process run (across scene reloads), printed by the headless runner.
+struct RunRecord {
+    long plays = 0;       // deaths
+    long respawns = 0;
+    long bestScore = 0;
+    long totalScore = 0;
+    long coins = 0;       // coin balance, as last seen
+    long smashed = 0;
+    long powerups = 0;
+    long unlocks = 0;
+
+    static RunRecord& Get() {
+        static RunRecord r;
+        return r;
+    }
+};
+
+}  // namespace game

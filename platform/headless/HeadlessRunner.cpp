@@ -1,0 +1,34 @@
+#include "platform/headless/HeadlessRunner.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/Engine.h"
+
+namespace platform {
+
+HeadlessRunner::Result HeadlessRunner::Run(engine::Engine& engine, const Options& options,
+                                           const std::function<void()>& beforeFrame) {
+    using Clock = std::chrono::steady_clock;
+    Result r;
+    auto start = Clock::now();
+    double startTime = engine.time();
+    if (options.frames < 0 && options.seconds < 0) return r;  // nothing asked: no endless loop
+    while (!engine.quitRequested()) {
+        if (options.frames >= 0 && r.frames >= options.frames) break;
+        double dt = engine.TargetFrameTime();
+        if (options.seconds >= 0 && engine.time() - startTime + dt > options.seconds + 1e-9) break;
+        if (beforeFrame) beforeFrame();
+        engine.Step(dt);
+        ++r.frames;
+        if (options.realtime) {
+            auto due = start + std::chrono::duration<double>(engine.time() - startTime);
+            std::this_thread::sleep_until(due);
+        }
+    }
+    r.gameSeconds = engine.time() - startTime;
+    r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return r;
+}
+
+}  // namespace platform

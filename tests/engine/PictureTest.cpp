@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "engine/Picture.h"
+
+// Only to produce JPEG input; the engine writes PNG alone.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+
+using engine::Picture;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Picture Noise(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    for (auto& byte : picture.rgba) byte = static_cast<std::uint8_t>(random());
+    return picture;
+}
+
+Bytes EncodeJpeg(const Picture& picture) {
+    Bytes out;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::uint8_t*>(data);
+            static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
+        },
+        &out, picture.width, picture.height, 4, picture.rgba.data(), 90);
+    return out;
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void AppendChunk(Bytes& png, const char* type, const Bytes& payload) {
+    auto put32 = [&png](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    put32(static_cast<std::uint32_t>(payload.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), payload.begin(), payload.end());
+    put32(Crc32(png.data() + start, png.size() - start));
+}
+
+// A well-formed PNG that only claims a size; it has no pixel data at all.
+Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(v >> shift));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
+
+TEST(PictureTest, PngRoundTripKeepsEveryPixel) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "picture-test-roundtrip.png";
+    for (auto [width, height] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 5}, std::pair{64, 64}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Picture original = Noise(width, height, static_cast<unsigned>(width * 31 + height));
+        const Bytes png = original.EncodePng();
+        ASSERT_FALSE(png.empty());
+
+        ASSERT_TRUE(original.SavePng(file.string()));
+        std::ifstream in(file, std::ios::binary);
+        const Bytes saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(saved, png);
+
+        std::string error;
+        const auto decoded = Picture::Decode(png.data(), png.size(), &error);
+        ASSERT_TRUE(decoded.has_value()) << error;
+        EXPECT_EQ(decoded->width, width);
+        EXPECT_EQ(decoded->height, height);
+        EXPECT_EQ(decoded->rgba, original.rgba);
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(PictureTest, InconsistentPictureDoesNotEncode) {
+    Picture picture = Noise(4, 4, 1);
+    picture.rgba.pop_back();
+    EXPECT_TRUE(picture.EncodePng().empty());
+    EXPECT_TRUE(Picture{}.EncodePng().empty());
+}
+
+TEST(PictureTest, TruncatedDataFails) {
+    const Picture source = Noise(32, 32, 7);
+    const Bytes png = source.EncodePng();
+    const Bytes jpeg = EncodeJpeg(source);
+    ASSERT_TRUE(Picture::Decode(jpeg.data(), jpeg.size()).has_value()) << "the uncut JPEG must decode";
+
+    struct Case {
+        const char* name;
+        const Bytes& data;
+        std::size_t keep;
+    };
+    const Case cases[] = {
+        {"png signature only", png, 8},        {"png mid header", png, 20},
+        {"png half", png, png.size() / 2},     {"png without end chunk", png, png.size() - 12},
+        {"png missing last byte", png, png.size() - 1}, {"jpeg half", jpeg, jpeg.size() / 2},
+        {"jpeg missing end marker", jpeg, jpeg.size() - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(Picture::Decode(c.data.data(), c.keep, &error).has_value());
+        EXPECT_NE(error, "");
+    }
+}
+
+TEST(PictureTest, RandomBytesFail) {
+    std::mt19937 random(99);
+    const Bytes pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (std::size_t size : {1u, 7u, 100u, 4096u}) {
+        for (bool withSignature : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (withSignature ? " after a PNG signature" : ""));
+            Bytes data = withSignature ? pngSignature : Bytes{};
+            for (std::size_t i = 0; i < size; ++i) data.push_back(static_cast<std::uint8_t>(random()));
+            std::string error;
+            EXPECT_FALSE(Picture::Decode(data.data(), data.size(), &error).has_value());
+            EXPECT_NE(error, "");
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(Picture::Decode(nullptr, 0, &error).has_value());
+    EXPECT_NE(error, "");
+}
+
+TEST(PictureTest, SideOverTheLimitIsRefusedBeforeDecoding) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"8192x1 picture", Noise(Picture::kMaxSide, 1, 3).EncodePng(), true},
+        {"9000x1 picture", Noise(9000, 1, 4).EncodePng(), false},
+        {"1x9000 picture", Noise(1, 9000, 5).EncodePng(), false},
+        {"header claiming 9000x9000", PngHeaderOnly(9000, 9000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto decoded = Picture::Decode(c.data.data(), c.data.size(), &error);
+        EXPECT_EQ(decoded.has_value(), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("9000"), std::string::npos) << error;
+        }
+    }
+}

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+
+#include "engine/EngineLog.h"
+#include "engine/PreferenceStore.h"
+
+namespace fs = std::filesystem;
+using engine::EngineLog;
+using engine::LogLevel;
+using engine::PreferenceStore;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class LogCapture {
+public:
+    LogCapture() {
+        id_ = EngineLog::AddSink([this](LogLevel level, const std::string& message) {
+            if (level == LogLevel::Error) errors.push_back(message);
+        });
+    }
+    ~LogCapture() { EngineLog::RemoveSink(id_); }
+    std::vector<std::string> errors;
+
+private:
+    int id_;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs SQL on the file through a connection of its own, as another process would see it.
+void Exec(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+std::set<std::string> KeysOnDisk(const fs::path& path) {
+    std::set<std::string> keys;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key FROM prefs", -1, &select, nullptr), SQLITE_OK);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        keys.insert(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return keys;
+}
+
+// Keys and values that would break any SQL built by pasting text together.
+const std::string kQuoteKey = "it's \"quoted\"; DROP TABLE prefs; --";
+const std::string kOddText = std::string("line\nbreak, 'quote', nul\0inside", 30);
+
+}  // namespace
+
+TEST(PreferenceStoreTest, ValuesReadBackOnlyAsTheirOwnType) {
+    PreferenceStore store("");
+    store.SetInt("coins", 42);
+    store.SetString("name", "Mia");
+    store.SetInt("best", -7);
+    store.SetString("best", "replaced");  // a new type replaces the old value
+    store.SetString(kQuoteKey, kOddText);
+
+    struct Case {
+        std::string key;
+        int asInt;
+        std::string asString;
+    };
+    const Case cases[] = {
+        {"coins", 42, "dflt"},       {"name", -1, "Mia"},          {"best", -1, "replaced"},
+        {kQuoteKey, -1, kOddText}, {"missing", -1, "dflt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.GetInt(c.key, -1), c.asInt);
+        EXPECT_EQ(store.GetString(c.key, "dflt"), c.asString);
+    }
+    const auto entries = store.Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].first, "best");
+    EXPECT_EQ(entries[1].first, "coins");
+    EXPECT_EQ(entries[2].first, kQuoteKey);
+    EXPECT_EQ(entries[3].first, "name");
+    EXPECT_EQ(std::get<int>(entries[1].second), 42);
+
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_EQ(store.GetInt("coins"), 42);
+}
+
+TEST(PreferenceStoreTest, DeletedKeysAreGoneInMemoryAndOnDisk) {
+    TempDir dir;
+    const std::string path = dir / "prefs.db";
+    {
+        PreferenceStore store(path);
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        store.SetString("c", "three");
+        ASSERT_TRUE(store.Save());
+        store.DeleteKey("b");
+        EXPECT_FALSE(store.HasKey("b"));
+        EXPECT_EQ(store.GetInt("b", -1), -1);
+        EXPECT_TRUE(store.HasKey("a"));
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"a", "c"}));
+    {
+        PreferenceStore store(path);
+        EXPECT_FALSE(store.HasKey("b"));
+        store.DeleteAll();
+        EXPECT_TRUE(store.Entries().empty());
+        store.SetInt("d", 4);
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"d"}));
+}
+
+TEST(PreferenceStoreTest, SavedValuesSurviveAProcessAndUnsavedOnesDoNot) {
+    struct Case {
+        const char* name;
+        bool closeBeforeExit;  // false: the writer dies with the store still open
+    };
+    for (const Case& c : {Case{"dies with store open", false}, Case{"closes the store", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "prefs.db";
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            bool saved = false;
+            {
+                PreferenceStore store(path);
+                store.SetInt("level", 12);
+                store.SetString(kQuoteKey, kOddText);
+                saved = store.Save();
+                store.SetInt("level", 99);
+                store.SetInt("unsaved", 1);
+                if (!c.closeBeforeExit) _exit(saved ? 0 : 1);
+            }
+            _exit(saved ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "Save failed in the writer";
+
+        PreferenceStore store(path);
+        EXPECT_EQ(store.GetInt("level"), 12);
+        EXPECT_EQ(store.GetString(kQuoteKey), kOddText);
+        EXPECT_FALSE(store.HasKey("unsaved"));
+        EXPECT_FALSE(store.HasUnsavedChanges());
+    }
+}
+
+TEST(PreferenceStoreTest, SaveIsAllOrNothingAndCanBeRetried) {
+    TempDir dir;
+    const std::string path = dir / "prefs.db";
+    {
+        PreferenceStore store(path);
+        store.SetInt("seed", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    // Make the last write of the next Save fail ("z" sorts after every other key).
+    Exec(path, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'z' "
+               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+
+    PreferenceStore store(path);
+    store.SetInt("a", 1);
+    store.SetString("b", "two");
+    store.DeleteKey("seed");
+    store.SetInt("z", 26);
+    {
+        LogCapture log;
+        EXPECT_FALSE(store.Save());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find(path), std::string::npos) << log.errors[0];
+    }
+    EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"seed"}));
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    EXPECT_EQ(store.GetString("b"), "two");
+
+    Exec(path, "DROP TRIGGER refuse;");
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"a", "b", "z"}));
+}
+
+TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
+    std::mt19937 random(1234);
+    std::string noise(4096, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "coins=100\nname=Mia\n";
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"random bytes", [&](const fs::path& p) { WriteFile(p, noise); }},
+        {"text file", [&](const fs::path& p) { WriteFile(p, text); }},
+        {"someone else's database", [](const fs::path& p) { Exec(p, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "prefs.db";
+        c.make(path);
+        const std::string original = ReadFile(path);
+        // Names the store might pick for the bad file; none may be overwritten.
+        const long long now = static_cast<long long>(std::time(nullptr));
+        std::set<fs::path> decoys;
+        for (long long t = now - 1; t <= now + 3; ++t) {
+            decoys.insert(path.string() + ".corrupt-" + std::to_string(t));
+            WriteFile(*decoys.rbegin(), "decoy");
+        }
+
+        LogCapture log;
+        {
+            PreferenceStore store(path.string());
+            EXPECT_TRUE(store.Entries().empty());
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_NE(log.errors[0].find(path.string()), std::string::npos) << log.errors[0];
+            store.SetInt("coins", 5);
+            EXPECT_TRUE(store.Save());
+        }
+
+        std::vector<fs::path> keptAside;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const fs::path& p = entry.path();
+            if (decoys.count(p)) {
+                EXPECT_EQ(ReadFile(p), "decoy") << p;
+            } else if (p.filename().string().rfind("prefs.db.corrupt-", 0) == 0) {
+                keptAside.push_back(p);
+            }
+        }
+        ASSERT_EQ(keptAside.size(), 1u);
+        EXPECT_TRUE(ReadFile(keptAside[0]) == original) << "the kept file differs from the unreadable one";
+
+        PreferenceStore reopened(path.string());
+        EXPECT_EQ(reopened.GetInt("coins"), 5);
+        EXPECT_EQ(log.errors.size(), 1u);
+    }
+}

@@ -1,0 +1,61 @@
+#include "support/EngineFixture.h"
+
+#include <algorithm>
+#include <random>
+
+namespace testing_support {
+
+engine::EngineConfig EngineFixture::MakeConfig() {
+    engine::EngineConfig cfg;
+    cfg.dataDir = dataDir_.string();
+    cfg.seed = 12345;
+    return cfg;
+}
+
+void EngineFixture::SetUp() {
+    std::random_device rd;
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("skypaw-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(dataDir_);
+    sink_ = engine::EngineLog::AddSink(
+        [this](engine::LogLevel l, const std::string& s) { log_.push_back({l, s}); });
+    engine_ = std::make_unique<engine::Engine>(MakeConfig());
+}
+
+void EngineFixture::TearDown() {
+    engine_.reset();
+    engine::EngineLog::RemoveSink(sink_);
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+}
+
+void EngineFixture::RestartEngine() {
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>(MakeConfig());
+}
+
+void EngineFixture::RunSeconds(double seconds, double dt) {
+    double end = engine_->time() + seconds - 1e-9;
+    while (engine_->time() < end) engine_->Step(dt);
+}
+
+bool EngineFixture::Logged(const std::string& line) const { return CountLogged(line) > 0; }
+
+bool EngineFixture::LoggedContaining(const std::string& part) const {
+    return std::any_of(log_.begin(), log_.end(),
+                       [&](const Line& l) { return l.text.find(part) != std::string::npos; });
+}
+
+int EngineFixture::CountLogged(const std::string& line) const {
+    return static_cast<int>(
+        std::count_if(log_.begin(), log_.end(), [&](const Line& l) { return l.text == line; }));
+}
+
+std::vector<std::string> EngineFixture::ErrorLines() const {
+    std::vector<std::string> out;
+    for (auto& l : log_)
+        if (l.level == engine::LogLevel::Error) out.push_back(l.text);
+    return out;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,49 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/EngineLog.h"
+
+namespace testing_support {
+
+// A headless engine with a temporary data folder, captured log lines and exact frame steps.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Recreates the engine (as a restart of the app would), keeping the data folder.
+    void RestartEngine();
+    virtual engine::EngineConfig MakeConfig();
+
+    void Frame(double dt = 1.0 / 60.0) { engine_->Step(dt); }
+    void Frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) engine_->Step(dt);
+    }
+    void RunSeconds(double seconds, double dt = 1.0 / 60.0);
+
+    bool Logged(const std::string& line) const;
+    bool LoggedContaining(const std::string& part) const;
+    int CountLogged(const std::string& line) const;
+    std::vector<std::string> ErrorLines() const;
+
+    engine::Engine& E() { return *engine_; }
+
+    std::filesystem::path dataDir_;
+    std::unique_ptr<engine::Engine> engine_;
+    struct Line {
+        engine::LogLevel level;
+        std::string text;
+    };
+    std::vector<Line> log_;
+
+private:
+    int sink_ = 0;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,7 @@
+#include "tools/bot/AutoplayBot.h"
+
+namespace tools {
+
+void AutoplayBot::Tick() {}
+
+}  // namespace tools
