@@ -101,7 +101,7 @@ void Downloader::Start(std::shared_ptr<DownloadRequest> request) {
 
     Options options{easy};
     options.Set(CURLOPT_URL, request->url().c_str());
-
+    options.Set(CURLOPT_PROTOCOLS_STR, "http,https");
     options.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     options.Set(CURLOPT_FOLLOWLOCATION, 1L);
     options.Set(CURLOPT_MAXREDIRS, 5L);
