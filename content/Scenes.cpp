@@ -1,11 +1,15 @@
 #include "content/Scenes.h"
 
 #include "content/DemoScene.h"
+#include "content/GameplayScene.h"
 
 namespace content {
 
-void RegisterScenes() { RegisterDemoScene(); }
+void RegisterScenes() {
+    RegisterDemoScene();
+    RegisterGameplayScene();
+}
 
-std::string FirstScene() { return "Demo"; }
+std::string FirstScene() { return kGameplayScene; }
 
 }  // namespace content

@@ -69,6 +69,9 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
     const bool dynamic = !b->isKinematic();
     if (dynamic && b->useGravity) b->velocity += gravity * dt;
 
+    if (dynamic && b->freezePositionX) b->velocity.x = 0;
+    if (dynamic && b->freezePositionZ) b->velocity.z = 0;
+    const Vec3 startPos = pos;
     Vec3 disp = dynamic ? b->velocity * dt : Vec3{};
     float travel = Length(disp);
     Vec3 mid = pos + disp * 0.5f;
@@ -100,12 +103,21 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
                 }
                 continue;
             }
-            if (dist >= r + kContactSkin) continue;
+            // A kinematic body is moved by code, not by contacts: it only meets triggers.
+            if (!dynamic || dist >= r + kContactSkin) continue;
             Vec3 n = dist > 1e-6f ? d / dist : Vec3::up();
             if (dynamic && dist < r) {
                 pos += n * (r - dist);
                 float vn = Dot(b->velocity, n);
                 if (vn < 0) b->velocity -= n * vn;
+                if (b->freezePositionX) {
+                    pos.x = startPos.x;
+                    b->velocity.x = 0;
+                }
+                if (b->freezePositionZ) {
+                    pos.z = startPos.z;
+                    b->velocity.z = 0;
+                }
             }
             if (!Contains(touching, c)) {
                 touching.push_back(c);

@@ -34,6 +34,7 @@ public:
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) const;
 
     std::size_t colliderCount() const { return colliders_.size(); }
+    std::size_t bodyCount() const { return bodies_.size(); }
     long contactEvents() const { return contactEvents_; }
     long triggerEvents() const { return triggerEvents_; }
 

@@ -11,6 +11,9 @@ public:
     Vec3 velocity;
     float mass = 1.0f;
     bool useGravity = true;
+    // Keeps the body on a vertical line: the physics step never moves it along x or z.
+    bool freezePositionX = false;
+    bool freezePositionZ = false;
 
     bool isKinematic() const { return kinematic_; }
     void SetKinematic(bool on);

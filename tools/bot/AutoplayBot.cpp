@@ -1,7 +1,185 @@
 #include "tools/bot/AutoplayBot.h"
 
+#include <cmath>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Collider.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/RigidBody.h"
+#include "engine/SceneObject.h"
+#include "engine/UISystem.h"
+#include "game/GameManager.h"
+#include "game/HelixController.h"
+#include "player/CharacterMovement.h"
+
 namespace tools {
 
-void AutoplayBot::Tick() {}
+namespace {
+constexpr int kFinger = 0;
+constexpr float kSlot = 30.0f;
+
+float Wrap180(float a) {
+    a = std::fmod(a + 180.0f, 360.0f);
+    if (a < 0) a += 360.0f;
+    return a - 180.0f;
+}
+
+// The layout a ring shows now: its active child holding segments.
+engine::SceneObject* ActiveLayout(engine::SceneObject* ring) {
+    for (engine::Transform* ch : ring->transform().children()) {
+        auto* o = ch->gameObject();
+        if (o->activeSelf() && (o->Find("BasePlatform") || o->Find("KillPlatform") || o->Find("GoalTrigger")))
+            return o;
+    }
+    return nullptr;
+}
+}  // namespace
+
+AutoplayBot::AutoplayBot(std::uint64_t seed, double mistakeRate) : rng_(seed), mistakeRate_(mistakeRate) {}
+
+void AutoplayBot::Tap(engine::Vec2 screen) {
+    auto& in = engine::Engine::Get().input();
+    in.FingerDown(kFinger, screen);
+    tapPending_ = true;
+    tapAt_ = screen;
+    ++taps_;
+}
+
+bool AutoplayBot::TapObject(const std::string& name) {
+    auto* o = engine::Engine::Get().FindObject(name);
+    if (!o || !o->activeInHierarchy()) return false;
+    auto* b = o->GetComponent<engine::Button>();
+    if (!b || !b->interactable) return false;
+    engine::Rect r = b->CanvasRect();
+    Tap(engine::Engine::Get().ui().CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2}));
+    return true;
+}
+
+void AutoplayBot::ReleaseDrag() {
+    if (!dragging_) return;
+    engine::Engine::Get().input().FingerUp(kFinger, finger_);
+    dragging_ = false;
+}
+
+float AutoplayBot::ChooseTarget(engine::SceneObject* ring) {
+    std::vector<int> gaps, any;
+    // Gap slots: those whose centre is not inside any segment of the active layout.
+    auto* layout = ActiveLayout(ring);
+    for (int s = 0; s < 12; ++s) {
+        any.push_back(s);
+        if (!layout) continue;
+        engine::Vec3 local{std::sin((s + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
+                           std::cos((s + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
+        bool solid = false;
+        for (engine::Transform* ch : layout->transform().children()) {
+            auto* seg = ch->gameObject();
+            if (seg->name() == "GoalTrigger") continue;
+            auto* c = seg->GetComponent<engine::Collider>();
+            if (!c) continue;
+            engine::Vec3 w = ring->transform().TransformPoint(local);
+            if (engine::Length(c->ClosestPoint(w) - w) < 1e-3f) solid = true;
+        }
+        if (!solid) gaps.push_back(s);
+    }
+    std::uniform_real_distribution<double> u(0, 1);
+    const std::vector<int>& pool = (gaps.empty() || u(rng_) < mistakeRate_) ? any : gaps;
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    return (static_cast<float>(pool[pick(rng_)]) + 0.5f) * kSlot;
+}
+
+void AutoplayBot::PlayRun() {
+    auto* gm = game::GameManager::instance.get();
+    auto* helix = gm ? gm->helix.get() : nullptr;
+    auto* character = gm ? gm->player.get() : nullptr;
+    if (!helix || !character) return;
+    float cy = character->transform()->position().y;
+    // The ring just below the character, while the character is clear above its top.
+    engine::SceneObject* below = nullptr;
+    float bestY = -1e9f;
+    for (auto& r : helix->Platforms) {
+        if (!r) continue;
+        float y = r->transform().position().y;
+        if (y < cy && y > bestY) {
+            bestY = y;
+            below = r.get();
+        }
+    }
+    if (!below || cy - bestY < 0.5f) {
+        ReleaseDrag();
+        return;
+    }
+    // A new ring, or a bounce on the same one (the last aim landed on a segment): aim again.
+    float vy = character->rb ? character->rb->velocity.y : 0.0f;
+    bool bounced = vy > 0 && lastVy_ <= 0;
+    lastVy_ = vy;
+    if (below != targetRing_ || bounced) {
+        targetRing_ = below;
+        targetAngle_ = ChooseTarget(below);
+    }
+    // The character sits on the tower's -Z side; the ring's local angle under it is 180 - yaw.
+    float yaw = helix->transform()->rotation().YawDegrees() + below->transform().localRotation().YawDegrees();
+    float need = Wrap180((180.0f - targetAngle_) - yaw);
+    if (std::abs(need) < 4.0f) {
+        ReleaseDrag();
+        return;
+    }
+    auto& in = engine::Engine::Get().input();
+    if (!dragging_) {
+        finger_ = {360, 700};
+        in.FingerDown(kFinger, finger_);
+        dragging_ = true;
+        ++drags_;
+        return;
+    }
+    float dx = std::clamp(-need * 1.6f, -40.0f, 40.0f);
+    finger_.x += dx;
+    if (finger_.x < 40 || finger_.x > 680) {
+        // Out of room: lift and start a new drag from the middle.
+        ReleaseDrag();
+        return;
+    }
+    in.FingerMove(kFinger, finger_);
+}
+
+void AutoplayBot::Tick() {
+    auto& in = engine::Engine::Get().input();
+    if (tapPending_) {
+        in.FingerUp(kFinger, tapAt_);
+        tapPending_ = false;
+        cooldown_ = 12;
+        return;
+    }
+    auto* gm = game::GameManager::instance.get();
+    if (!gm) return;
+    if (gm->currentState != game::GameState::Gameplay) ReleaseDrag();
+    if (cooldown_ > 0) {
+        --cooldown_;
+        return;
+    }
+    switch (gm->currentState) {
+        case game::GameState::Gameplay:
+            PlayRun();
+            break;
+        case game::GameState::Menu:
+            // Popups first, as a player would clear them.
+            if (TapObject("UnlockOkButton") || TapObject("RateNotNowButton") || TapObject("ClaimButton")) return;
+            if (TapObject("PlayButton")) return;
+            // The first-death shop tutorial locks the menu; follow it through the shop.
+            TapObject("ShopButton");
+            break;
+        case game::GameState::Shopping:
+            if (TapObject("UnlockOkButton") || TapObject("ShopTutorialPonyHand")) return;
+            if (TapObject("ShopDoneButton")) return;
+            TapObject("ShopBackButton");
+            break;
+        case game::GameState::Respawning:
+            if (TapObject("UnlockOkButton")) return;
+            if (TapObject("RespawnButton")) return;
+            TapObject("RestartButton");
+            break;
+    }
+}
 
 }  // namespace tools

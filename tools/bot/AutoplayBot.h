@@ -1,12 +1,48 @@
 #pragma once
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace engine {
+class SceneObject;
+}
 
 namespace tools {
 
-// Plays the game through synthetic touches and button presses, as a player would.
+// Plays the game through synthetic touches only, as a player would: taps the menu's buttons,
+// drags the tower to bring a gap under the character, and restarts after a death. It makes a
+// mistake now and then (aims at a random slot), so runs end and every part of play is seen.
 class AutoplayBot {
 public:
+    explicit AutoplayBot(std::uint64_t seed = 7, double mistakeRate = 0.12);
     // Called before each frame; feeds this frame's input.
     void Tick();
+
+    long taps() const { return taps_; }
+    long drags() const { return drags_; }
+
+private:
+    bool TapObject(const std::string& name);
+    void Tap(engine::Vec2 screen);
+    void PlayRun();
+    void ReleaseDrag();
+    // The local angle (degrees) the bot wants under the character on the given ring.
+    float ChooseTarget(engine::SceneObject* ring);
+
+    std::mt19937_64 rng_;
+    double mistakeRate_;
+    int cooldown_ = 0;
+    bool tapPending_ = false;
+    engine::Vec2 tapAt_;
+    bool dragging_ = false;
+    engine::Vec2 finger_;
+    engine::SceneObject* targetRing_ = nullptr;
+    float targetAngle_ = 0;
+    float lastVy_ = 0;
+    long taps_ = 0;
+    long drags_ = 0;
 };
 
 }  // namespace tools

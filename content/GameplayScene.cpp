@@ -1,0 +1,95 @@
+#include "content/GameplayScene.h"
+
+#include "content/FollowTarget.h"
+#include "content/GameplayUI.h"
+#include "content/Models.h"
+#include "content/Palette.h"
+#include "content/PlayerBuilder.h"
+#include "content/RingTemplate.h"
+#include "content/SoundFactory.h"
+#include "content/Tuning.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/MeshRenderer.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/SceneLoader.h"
+#include "game/AdvertTimeManager.h"
+#include "game/CameraMovement.h"
+#include "game/GameManager.h"
+#include "game/HelixController.h"
+#include "player/CharacterMovement.h"
+
+namespace content {
+
+using engine::SceneObject;
+
+void BuildGameplayScene() {
+    const Tuning& t = Tuning::Get();
+    const Palette& pal = Palette::Get();
+    engine::Engine::Get().physics().gravity = {0, t.gravity, 0};
+
+    auto* camObj = SceneObject::Create("Main Camera");
+    camObj->transform().SetPosition(t.menuOffset);
+    camObj->transform().SetRotation(engine::Quat::Euler(t.cameraPitch, 0, 0));
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->backgroundColor = t.bands.front().background;
+    cam->fieldOfView = t.fieldOfView;
+    auto* camMove = camObj->AddComponent<game::CameraMovement>();
+    camMove->gameplay_offset = t.gameplayOffset;
+    camMove->menu_offset = t.menuOffset;
+    camMove->smoothness = t.smoothness;
+
+    auto* timerObj = SceneObject::Create("AdvertTimeManager");
+    timerObj->AddComponent<game::AdvertTimeManager>()->AdvertTimer = t.advertTimer;
+
+    auto* sfxObj = SceneObject::Create("SFX");
+    auto* mainAS = sfxObj->AddComponent<engine::AudioSource>();
+    auto* musicObj = SceneObject::Create("Music");
+    auto* musicAS = musicObj->AddComponent<engine::AudioSource>();
+    musicAS->clip = SoundFactory::Get("music");
+    musicAS->loop = true;
+    musicAS->isMusic = true;
+    musicAS->volume = 0.45f;
+    musicAS->playOnAwake = true;
+
+    auto* character = BuildPlayer();
+
+    auto* helixObj = SceneObject::Create("Helix");
+    auto* helix = helixObj->AddComponent<game::HelixController>();
+    auto* ringParent = SceneObject::Create("PlatformParent");
+    helix->PlatformParent = ringParent;
+    helix->PlatformPrefab = MakeRingTemplate();
+    helix->Player = character->gameObject();
+    character->PlatformParent = ringParent;
+
+    // The pole keeps level with the character, so the tower never seems to end.
+    auto* pole = SceneObject::Create("Pole");
+    auto* poleRend = pole->AddComponent<engine::MeshRenderer>();
+    poleRend->mesh = Models::Pole();
+    poleRend->materials = {pal.pole};
+    auto* poleFollow = pole->AddComponent<FollowTarget>();
+    poleFollow->target = character->gameObject();
+    poleFollow->offset = {0, -6, 0};
+
+    auto* worldCanvas = SceneObject::Create("WorldCanvas");
+    worldCanvas->AddComponent<engine::Canvas>()->worldSpace = true;
+    auto* canvasFollow = worldCanvas->AddComponent<FollowTarget>();
+    canvasFollow->target = character->gameObject();
+    canvasFollow->heightOnly = false;
+    character->worldCanvas = worldCanvas;
+
+    auto* gmObj = SceneObject::Create("GameManager");
+    auto* gm = gmObj->AddComponent<game::GameManager>();
+    gm->player = character;
+    gm->helix = helix;
+    gm->mainAS = mainAS;
+    gm->musicAS = musicAS;
+
+    BuildGameplayUI(*gm, *character, *helix, *camMove, t);
+}
+
+void RegisterGameplayScene() { engine::SceneLoader::Current().Register(kGameplayScene, BuildGameplayScene); }
+
+}  // namespace content

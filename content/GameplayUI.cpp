@@ -1,0 +1,189 @@
+#include "content/GameplayUI.h"
+
+#include "content/TimerFill.h"
+#include "content/Tuning.h"
+#include "content/UiKit.h"
+#include "engine/Animator.h"
+#include "engine/Canvas.h"
+#include "game/CameraMovement.h"
+#include "game/GameManager.h"
+#include "game/HelixController.h"
+#include "game/RateMeMenu.h"
+#include "player/CharacterMovement.h"
+
+namespace content {
+
+using engine::Ref;
+using engine::SceneObject;
+using engine::TextAlign;
+namespace u = ui;
+
+namespace {
+// Wraps a component operation as a click handler that does nothing once the component is gone.
+template <typename T, typename F>
+std::function<void()> Bind(T* target, F f) {
+    Ref<T> ref(target);
+    return [ref, f] {
+        if (T* t = ref.get()) f(*t);
+    };
+}
+
+void CoinPill(SceneObject* parent, const char* name, engine::Rect r, engine::Text*& text) {
+    auto* pill = u::Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});
+    u::Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, u::kGold, "coin");
+    text = u::Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40, u::kWhite, TextAlign::Left);
+}
+}  // namespace
+
+void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character, game::HelixController& helix,
+                     game::CameraMovement& camera, const Tuning& tuning) {
+    auto* canvasObj = SceneObject::Create("Canvas");
+    canvasObj->AddComponent<engine::Canvas>();
+
+    // Gameplay root: menu, heads-up display and death screen.
+    auto* gameUI = u::Group(canvasObj, "GameUI");
+    gm.GameParent = gameUI;
+
+    // Heads-up display.
+    gm.scoreText = u::Label(gameUI, "ScoreText", {0, 90, 720, 150}, "00", 120);
+    auto* hudCoins = u::Group(gameUI, "GameplayCoins", false);
+    engine::Text* runCoins = nullptr;
+    CoinPill(hudCoins, "GameplayCoinsPill", {500, 40, 190, 70}, runCoins);
+    gm.gameplayCoinsText = runCoins;
+    gm.gameplayCoinsTextParent = hudCoins;
+    auto* doubleCoins = u::Panel(gameUI, "DoubleCoinsText", {520, 122, 170, 50}, {0.62f, 0.35f, 1.0f, 0.9f});
+    u::Label(doubleCoins->gameObject(), "Text", {0, 0, 170, 50}, "x2 COINS", 30);
+    doubleCoins->gameObject()->SetActive(false);
+    gm.DoubleCoinsText = doubleCoins->gameObject();
+    auto* centre = u::Label(gameUI, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
+    centre->gameObject()->SetActive(false);
+    character.PowerupCollectText = centre;
+    auto* timer = u::Panel(gameUI, "RainbowTimer", {40, 40, 100, 100}, {1, 1, 1, 0.95f}, "circle");
+    timer->fillMethod = engine::FillMethod::Radial;
+    auto* timerAnim = timer->gameObject()->AddComponent<engine::Animator>();
+    timerAnim->states = {"Timer"};
+    timer->gameObject()->AddComponent<TimerFill>();
+    timer->gameObject()->SetActive(false);
+    character.RainbowTimer = timerAnim;
+
+    // The drag hint, hidden at the first drag of the tower.
+    auto* hint = u::Group(gameUI, "DragHint");
+    u::Panel(hint, "Hand", {320, 780, 80, 80}, u::kWhite, "hand");
+    u::Label(hint, "Text", {0, 860, 720, 60}, "DRAG TO TURN THE TOWER", 36);
+    helix.Tutorial = hint;
+
+    // Start menu.
+    auto* menu = u::Group(gameUI, "StartingUI");
+    gm.StartingUIObject = menu;
+    u::Label(menu, "Title", {0, 250, 720, 200}, "SKYPAW\n<size=110>BOUNCE</size>", 80, u::kWhite);
+    gm.HighscoreText = u::Label(menu, "HighscoreText", {0, 470, 720, 60}, "HIGHSCORE: 0", 40);
+    engine::Text* balance = nullptr;
+    CoinPill(menu, "CoinsPill", {500, 40, 190, 70}, balance);
+    gm.coinsText = balance;
+    gm.PlayGameBttn = u::MakeButton(menu, "PlayButton", {160, 930, 400, 130}, "PLAY", u::kGreen,
+                                    Bind(&gm, [](game::GameManager& g) { g.PlayGame(); }), 64);
+    auto* shopBtn = u::MakeButton(menu, "ShopButton", {60, 1090, 180, 110}, "SHOP", u::kAccent,
+                                  Bind(&camera, [](game::CameraMovement& c) { c.OpenShop(); }), 38);
+    auto* badge = u::Panel(shopBtn->gameObject(), "ShopNotification", {150, -14, 44, 44}, {0.95f, 0.2f, 0.25f, 1}, "circle");
+    u::Label(badge->gameObject(), "Text", {0, 0, 44, 44}, "!", 30);
+    badge->raycastTarget = false;
+    badge->gameObject()->SetActive(false);
+    gm.ShopNotification = badge->gameObject();
+    auto* earn = u::Group(menu, "InterstitialRewardVideo", false);
+    gm.InterstitialRewardVideo = earn;
+    gm.EarnCoinsBttn = u::MakeButton(earn, "EarnCoinsButton", {270, 1090, 180, 110}, "FREE\nCOINS", u::kGold,
+                                     Bind(&gm, [](game::GameManager& g) { g.ShowRewardedAd(); }), 30);
+    gm.SettingsBttn = u::MakeButton(menu, "SettingsButton", {480, 1090, 180, 110}, "SETTINGS", {0.45f, 0.5f, 0.85f, 1},
+                                    Bind(&gm, [](game::GameManager& g) { g.OpenSettings(); }), 30);
+    auto* tutorialHand = u::Panel(gameUI, "ShopTutorialHand", {170, 1180, 80, 80}, u::kWhite, "hand");
+    tutorialHand->raycastTarget = false;
+    tutorialHand->gameObject()->SetActive(false);
+    gm.ShopTutorialHand = tutorialHand->gameObject();
+
+    // Death screen.
+    auto* death = u::Group(gameUI, "DeathUI", false);
+    gm.DeathUI = death;
+    u::Panel(death, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Panel(death, "Card", {90, 260, 540, 620}, u::kPanel);
+    gm.EndingText = u::Label(death, "EndingText", {90, 300, 540, 300}, "", 44, u::kInk);
+    gm.d_HighscoreText = u::Label(death, "HighscoreText", {90, 640, 540, 60}, "HIGHSCORE: 0", 38, u::kInk);
+    engine::Text* deathCoins = nullptr;
+    CoinPill(death, "CoinsPill", {265, 730, 190, 70}, deathCoins);
+    gm.d_coinsText = deathCoins;
+    auto* restart = u::MakeButton(death, "RestartButton", {160, 930, 400, 120}, "RESTART", u::kGreen,
+                                  Bind(&camera, [](game::CameraMovement& c) { c.ResetGame(); }), 56);
+    gm.RestartGameBttn = restart->gameObject();
+    auto* respawn = u::MakeButton(death, "RespawnButton", {160, 1080, 400, 110}, "CONTINUE (VIDEO)", u::kAccent,
+                                  Bind(&gm, [](game::GameManager& g) { g.ShowRespawnAd(); }), 38);
+    respawn->gameObject()->SetActive(false);
+    gm.RespawnButton = respawn->gameObject();
+
+    // Shop screen (the strips of models live in the 3D scene at the shop position).
+    auto* shopUI = u::Group(canvasObj, "ShopMenu", false);
+    gm.ShopMenu = shopUI;
+    u::Label(shopUI, "Title", {0, 60, 720, 100}, "SHOP", 72);
+    gm.ShopBackBttn = u::MakeButton(shopUI, "ShopBackButton", {40, 1130, 200, 100}, "BACK", u::kAccent,
+                                    Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+    // Leaves the shop while the tutorial still locks the back button.
+    u::MakeButton(shopUI, "ShopDoneButton", {480, 1130, 200, 100}, "DONE", u::kGreen,
+                  Bind(&gm, [](game::GameManager& g) { g.CloseShop(); }), 40);
+    auto* ponyHand = u::MakeButton(shopUI, "ShopTutorialPonyHand", {320, 560, 80, 80}, "", u::kWhite,
+                                   Bind(&gm, [](game::GameManager& g) { g.ShopTutorialDisable(); }));
+    ponyHand->gameObject()->SetActive(false);
+    gm.ShopTutorialPonyHand = ponyHand->gameObject();
+    auto* buyHand = u::Panel(shopUI, "ShopTutorialBuyHand", {480, 1000, 80, 80}, u::kWhite, "hand");
+    buyHand->raycastTarget = false;
+    buyHand->gameObject()->SetActive(false);
+    gm.ShopTutorialBuyHand = buyHand->gameObject();
+
+    // Settings panel.
+    auto* settings = u::Group(canvasObj, "SettingsParent", false);
+    gm.SettingsParent = settings;
+    u::Panel(settings, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Panel(settings, "Card", {90, 300, 540, 560}, u::kPanel);
+    u::Label(settings, "Title", {90, 330, 540, 80}, "SETTINGS", 56, u::kInk);
+    u::MakeButton(settings, "CloseSettingsButton", {210, 740, 300, 90}, "CLOSE", u::kAccent,
+                  Bind(&gm, [](game::GameManager& g) { g.CloseSettings(); }), 40);
+
+    // Coin-video reward popup.
+    auto* reward = u::Group(canvasObj, "InterstitialRewardVideoPopup", false);
+    gm.InterstitialRewardVideoPopup = reward;
+    u::Panel(reward, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Panel(reward, "Card", {90, 420, 540, 420}, u::kPanel);
+    u::Label(reward, "Text", {90, 460, 540, 160}, "YOU EARNED\n<size=70>" + std::to_string(tuning.rewardVideoCoins) + " COINS</size>", 44, u::kInk);
+    int amount = tuning.rewardVideoCoins;
+    Ref<SceneObject> rewardRef(reward);
+    u::MakeButton(reward, "ClaimButton", {210, 700, 300, 100}, "CLAIM", u::kGreen, [ref = Ref<game::GameManager>(&gm), rewardRef, amount] {
+        if (ref) ref->AddCoins(amount);
+        if (rewardRef) rewardRef->SetActive(false);
+    });
+
+    // Rate-me popup.
+    auto* rate = u::Group(canvasObj, "RateMeMenu", false);
+    gm.RateMeMenu = rate;
+    auto* rateMenu = rate->AddComponent<game::RateMeMenu>();
+    rateMenu->storeSite = tuning.storeSite;
+    u::Panel(rate, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Panel(rate, "Card", {90, 380, 540, 480}, u::kPanel);
+    u::Label(rate, "Text", {90, 420, 540, 200}, "ENJOYING\n<size=64>SKYPAW BOUNCE?</size>", 44, u::kInk);
+    u::MakeButton(rate, "RateUsButton", {160, 640, 400, 100}, "RATE US", u::kGreen,
+                  Bind(rateMenu, [](game::RateMeMenu& r) { r.RateUs(); }));
+    u::MakeButton(rate, "RateNotNowButton", {160, 760, 400, 80}, "NOT NOW", {0.6f, 0.62f, 0.7f, 1},
+                  Bind(rateMenu, [](game::RateMeMenu& r) { r.ClosePopup(); }), 36);
+
+    // The house-advert display, filled in by the promotion services.
+    gm.HouseAd = u::Group(canvasObj, "HouseAd", false);
+
+    // Unlock popup.
+    auto* unlock = u::Group(canvasObj, "UnlockPopup", false);
+    character.UnlockPopup = unlock;
+    u::Panel(unlock, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Panel(unlock, "Card", {80, 300, 560, 660}, u::kPanel);
+    character.Portrait = u::Panel(unlock, "Portrait", {260, 340, 200, 200}, u::kWhite, "circle");
+    character.UnlockName = u::Label(unlock, "UnlockName", {80, 560, 560, 80}, "", 52, u::kAccent);
+    character.UnlockText = u::Label(unlock, "UnlockText", {100, 640, 520, 160}, "", 32, u::kInk);
+    u::MakeButton(unlock, "UnlockOkButton", {210, 840, 300, 90}, "GREAT!", u::kGreen,
+                  Bind(&character, [](player::CharacterMovement& c) { c.CloseUnlockPopup(); }));
+}
+
+}  // namespace content

@@ -1,0 +1,369 @@
+#include "game/GameManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/AppFacts.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/EngineLog.h"
+#include "engine/Prefs.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneObject.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "game/AdvertTimeManager.h"
+#include "game/HelixController.h"
+#include "game/RunRecord.h"
+#include "player/CharacterMovement.h"
+#include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
+#include "services/RedMaple.h"
+#include "services/RewardType.h"
+#include "services/VideoRewardHelper.h"
+
+namespace game {
+
+using engine::Ref;
+using engine::SceneObject;
+using promo::BQConsentForm;
+using services::PluginInterface;
+using services::RedMaple;
+using services::RewardType;
+using services::VideoRewardHelper;
+
+Ref<GameManager> GameManager::instance;
+
+namespace {
+
+void Show(const Ref<SceneObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void SetText(const Ref<engine::Text>& t, const std::string& s) {
+    if (t) t->text = s;
+}
+
+void SetInteractable(const Ref<engine::Button>& b, bool on) {
+    if (b) b->interactable = on;
+}
+
+// The button carried by a scene object such as RestartGameBttn.
+void SetButtonOn(const Ref<SceneObject>& o, bool on) {
+    if (!o) return;
+    if (auto* b = o->GetComponent<engine::Button>()) b->interactable = on;
+}
+
+// The "00" pattern: at least two digits.
+std::string TwoDigits(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, n < 0 ? "-%02d" : "%02d", n < 0 ? -n : n);
+    return buf;
+}
+
+bool Online() { return engine::AppFacts::Current().online(); }
+
+// This manager's own test: unlike the advert gate it does not wait for the region answer.
+bool ConsentPermitsAdverts() { return !BQConsentForm::isInEEAOrUnknown || BQConsentForm::hasPickedConsent(); }
+
+bool ReadFlag(const std::string& key, int fallback) { return engine::Prefs().GetInt(key, fallback) != 0; }
+void WriteFlag(const std::string& key, bool on) { engine::Prefs().SetInt(key, on ? 1 : 0); }
+
+}  // namespace
+
+void GameManager::Awake() {
+    if (instance == this) return;
+    if (GameManager* older = instance.get()) SceneObject::Destroy(older->gameObject());
+    instance = this;
+}
+
+void GameManager::Start() {
+    SceneObject::DontDestroyOnLoad(gameObject());
+    LoadGame();
+    if (MuteMusic && musicAS) musicAS->SetEnabled(false);
+    StartTask(ShowBannerAfterTime());
+    currentState = GameState::Menu;
+}
+
+engine::TimedTask GameManager::ShowBannerAfterTime() {
+    co_await engine::WaitSeconds(2.5);
+    RedMaple::RedMapleAdInstance()->ShowBanner();
+}
+
+void GameManager::Update() {
+    AdvertTimeManager* timer = AdvertTimeManager::instance.get();
+    RunRecord::Get().coins = Coins;  // the character adds collected coins straight to Coins
+
+    Show(ShopNotification, ShowNotification);
+
+    if (timer && timer->useTimer && timer->AdvertTimer > 0) timer->AdvertTimer -= engine::Time::deltaTime();
+
+    if (TimesPlayed == 3 && currentState == GameState::Menu && Online() && !hasRated) Show(RateMeMenu, true);
+
+    if (timer && timer->AdvertTimer <= 5) {
+        if (!ConsentPermitsAdverts() || !Online() || !RedMaple::RedMapleAdInstance()->IsInterstitialAvailable()) {
+            VideoWatched();
+            return;
+        }
+        timer->processingAd = true;
+        timer->useTimer = false;
+    }
+
+    GameManager* live = instance.get();
+    if (timer && !timer->showingAd && timer->processingAd && live && live->currentState == GameState::Respawning)
+        timer->showingAd = true;
+    else
+        SetButtonOn(RestartGameBttn, true);
+
+    if (BQConsentForm::downloadedEEALocation && Online()) {
+        Show(HouseAd, true);
+        Show(InterstitialRewardVideo, RedMaple::RedMapleAdInstance()->IsVideoAvailable() && ConsentPermitsAdverts());
+    } else {
+        Show(HouseAd, false);
+        Show(InterstitialRewardVideo, false);
+    }
+
+    if (player && gameplayCoinsTextParent) {
+        switch (currentState) {
+            case GameState::Menu:
+                if (timer) timer->useTimer = false;
+                if (shopTutorial && TimesPlayed == 1) {
+                    SetInteractable(PlayGameBttn, false);
+                    SetInteractable(SettingsBttn, false);
+                    SetInteractable(EarnCoinsBttn, false);
+                    SetInteractable(ShopBackBttn, false);
+                    Show(ShopTutorialHand, true);
+                    Show(ShopTutorialPonyHand, true);
+                } else {
+                    SetInteractable(ShopBackBttn, true);
+                }
+                if (helix) helix->canMoveHelix = true;
+                Show(StartingUIObject, true);
+                Show(gameplayCoinsTextParent, false);
+                Show(DeathUI, false);
+                SetText(HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
+                SetText(coinsText, std::to_string(Coins));
+                break;
+            case GameState::Respawning:
+                if (timer) timer->useTimer = true;
+                if (helix) helix->canMoveHelix = false;
+                Show(gameplayCoinsTextParent, false);
+                SetButtonOn(RestartGameBttn, true);
+                Show(DeathUI, true);
+                SetText(d_HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
+                SetText(d_coinsText, std::to_string(Coins));
+                SetText(EndingText, "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
+                                        "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
+                break;
+            case GameState::Gameplay:
+                if (timer) timer->useTimer = true;
+                SetText(scoreText, TwoDigits(Score));
+                if (helix) helix->canMoveHelix = true;
+                Show(StartingUIObject, false);
+                Show(gameplayCoinsTextParent, true);
+                Show(DeathUI, false);
+                SetText(gameplayCoinsText, TwoDigits(player->coinsThisGame));
+                break;
+            case GameState::Shopping:
+                Show(DeathUI, false);
+                Show(StartingUIObject, false);
+                if (scoreText) scoreText->gameObject()->SetActive(true);
+                break;
+        }
+    }
+
+    if (player) Show(DoubleCoinsText, player->doubleCoinsPowerup);
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) SaveGame();
+}
+
+void GameManager::OnApplicationQuit() { SaveGame(); }
+
+void GameManager::PlayGame() { currentState = GameState::Gameplay; }
+
+void GameManager::OnPlayerDeath() {
+    currentState = GameState::Respawning;
+    TimesPlayed += 1;
+
+    int runCoins = player ? player->coinsThisGame : 0;
+    auto* analytics = PluginInterface::GoogleAnalyticsInstance();
+    analytics->LogPageView("Death Menu");
+    analytics->LogEvent("Player", "Died",
+                        "Score: " + std::to_string(Score) + " || Coins: " + std::to_string(runCoins), 0);
+
+    bool offerRespawn = !hasRespawned && BQConsentForm::downloadedEEALocation &&
+                        RedMaple::RedMapleAdInstance()->IsVideoAvailable() && ConsentPermitsAdverts();
+    Show(RespawnButton, offerRespawn);
+    SetButtonOn(RespawnButton, offerRespawn);
+    Show(RestartGameBttn, true);
+
+    if (Score > highScore) highScore = Score;
+    Coins += Score;
+
+    RunRecord& rec = RunRecord::Get();
+    rec.plays += 1;
+    rec.totalScore += Score;
+    rec.bestScore = std::max<long>(rec.bestScore, Score);
+    rec.coins = Coins;
+}
+
+void GameManager::RespawnPlayer() {
+    engine::EngineLog::Log("Last reward: Respawn");
+    hasRespawned = true;
+    PluginInterface::GoogleAnalyticsInstance()->LogEvent("Player", "Respawned", "", 0);
+    currentState = GameState::Gameplay;
+    if (player) player->RespawnPlayer();
+    RunRecord::Get().respawns += 1;
+}
+
+void GameManager::ResetGame() {
+    if (AdvertTimeManager* timer = AdvertTimeManager::instance.get(); timer && timer->showingAd) {
+        RedMaple::RedMapleAdInstance()->ShowInterstitial();
+        // The record outlives the reload; start the next countdown now, or a freshly fetched
+        // interstitial would be shown again at the very next restart.
+        VideoWatched();
+    }
+    SaveGame();
+    engine::SceneLoader::Current().ReloadActive();
+}
+
+void GameManager::VideoWatched() {
+    RedMaple::RedMapleAdInstance()->LoadInterstitial();
+    if (AdvertTimeManager* timer = AdvertTimeManager::instance.get()) {
+        timer->AdvertTimer = 60;
+        timer->useTimer = true;
+        timer->processingAd = false;
+        timer->showingAd = false;
+    }
+}
+
+void GameManager::AddCoins(int coinsToAdd) {
+    Coins += coinsToAdd;
+    RunRecord::Get().coins = Coins;
+}
+
+void GameManager::ShowRewardedAd() { VideoRewardHelper::Instance()->WatchVideo(RewardType::basicCoins); }
+
+void GameManager::ShowRespawnAd() { VideoRewardHelper::Instance()->WatchVideo(RewardType::basicRez); }
+
+void GameManager::EnablePopup() {
+    engine::EngineLog::Log("Last reward: Enable Popup");
+    Show(InterstitialRewardVideoPopup, true);
+}
+
+void GameManager::OpenShop() {
+    currentState = GameState::Shopping;
+    ShowNotification = false;
+    PluginInterface::GoogleAnalyticsInstance()->LogPageView("Shop");
+    Show(ShopMenu, true);
+    Show(GameParent, false);
+}
+
+void GameManager::CloseShop() {
+    Show(GameParent, true);
+    Show(ShopMenu, false);
+    currentState = GameState::Menu;
+}
+
+void GameManager::OpenSettings() {
+    PluginInterface::GoogleAnalyticsInstance()->LogPageView("Settings");
+    Show(SettingsParent, true);
+}
+
+void GameManager::OpenShopSettings(SceneObject* ShopSettings) {
+    PluginInterface::GoogleAnalyticsInstance()->LogPageView("Settings");
+    if (ShopSettings) ShopSettings->SetActive(true);
+}
+
+void GameManager::CloseSettings() { Show(SettingsParent, false); }
+
+void GameManager::OpenLink(const std::string& link) { engine::AppFacts::Current().OpenURL(link); }
+
+void GameManager::ShopTutorialDisable() {
+    if (!shopTutorial || TimesPlayed != 1) return;
+    shopTutorial = false;
+    SetInteractable(PlayGameBttn, true);
+    SetInteractable(SettingsBttn, true);
+    SetInteractable(EarnCoinsBttn, true);
+    Show(ShopTutorialHand, false);
+    Show(ShopTutorialPonyHand, false);
+    Show(ShopTutorialBuyHand, true);
+}
+
+void GameManager::PlaySFX(const engine::AudioClipPtr& SoundToPlay) {
+    if (MuteSFX || !mainAS) return;
+    mainAS->PlayOneShot(SoundToPlay);
+}
+
+void GameManager::MuteMusicPlayer() {
+    if (musicAS) musicAS->SetEnabled(!MuteMusic);
+}
+
+void GameManager::MuteSFXPlayer() {
+    if (mainAS) mainAS->SetEnabled(!MuteSFX);
+}
+
+// The character's selection and skins are read and written only while the character is there;
+// without it their stored values are left alone rather than overwritten with zeros.
+void GameManager::LoadGame() {
+    auto& p = engine::Prefs();
+    highScore = p.GetInt("Highscore", 0);
+    Coins = p.GetInt("Currency", 0);
+    if (player) {
+        player->DogCurSkin = p.GetInt("DogCharacterSkin", 0);
+        player->PonyCurSkin = p.GetInt("PonyCharacterSkin", 0);
+        player->CatCurSkin = p.GetInt("CatCharacterSkin", 0);
+    }
+    TimesPlayed = p.GetInt("TimesPlayed", 0);
+    PlatformsSmashed = p.GetInt("PlatformsSmahed", 0);
+    PowerupsUsed = p.GetInt("PowerupsUsed", 0);
+    FinalLevelReached = p.GetInt("FinalWorldReach", 0);
+    if (player) player->curCharacter = p.GetInt("CharacterSelection", 0);
+    MuteMusic = ReadFlag("MuteMusic", 0);
+    MuteSFX = ReadFlag("MuteSFX", 0);
+    ShowNotification = ReadFlag("ShowNotif", 0);
+    shopTutorial = ReadFlag("ShopTutorial", 1);
+    hasRated = ReadFlag("hasRated", 0);
+
+    for (std::size_t i = 0; i < Buyables.size(); ++i) {
+        const std::string key = std::to_string(i) + "_Unlocked";
+        if (!p.HasKey(key)) continue;
+        shop::BuyableData& rec = Buyables[i];
+        rec.isUnlocked = ReadFlag(key, 0);
+        if (rec.thisBuyable) rec.thisBuyable->isUnlocked = rec.isUnlocked;
+    }
+    RunRecord::Get().coins = Coins;
+}
+
+void GameManager::SaveGame() {
+    auto& p = engine::Prefs();
+    p.SetInt("Highscore", highScore);
+    p.SetInt("Currency", Coins);
+    if (player) {
+        p.SetInt("DogCharacterSkin", player->DogCurSkin);
+        p.SetInt("PonyCharacterSkin", player->PonyCurSkin);
+        p.SetInt("CatCharacterSkin", player->CatCurSkin);
+    }
+    p.SetInt("TimesPlayed", TimesPlayed);
+    p.SetInt("PlatformsSmahed", PlatformsSmashed);
+    p.SetInt("PowerupsUsed", PowerupsUsed);
+    p.SetInt("FinalWorldReach", FinalLevelReached);
+    if (player) p.SetInt("CharacterSelection", player->curCharacter);
+    WriteFlag("MuteMusic", MuteMusic);
+    WriteFlag("MuteSFX", MuteSFX);
+    WriteFlag("ShowNotif", ShowNotification);
+    WriteFlag("ShopTutorial", shopTutorial);
+    WriteFlag("hasRated", hasRated);
+
+    for (std::size_t i = 0; i < Buyables.size(); ++i) {
+        shop::BuyableData& rec = Buyables[i];
+        if (rec.thisBuyable) rec.isUnlocked = rec.thisBuyable->isUnlocked;
+        WriteFlag(std::to_string(i) + "_Unlocked", rec.isUnlocked);
+    }
+    p.Save();
+}
+
+}  // namespace game

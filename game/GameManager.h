@@ -1,0 +1,95 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/AudioClip.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/TimedTask.h"
+#include "game/GameState.h"
+#include "shop/BuyableData.h"
+
+namespace engine {
+class SceneObject;
+class AudioSource;
+class Text;
+class Button;
+}  // namespace engine
+
+namespace player {
+class CharacterMovement;
+}
+
+namespace game {
+
+class HelixController;
+
+// Owns one play-through: state, score, coins, statistics, settings and advert pacing; the entry
+// point of the UI's navigation commands. The newest manager replaces any older one.
+class GameManager : public engine::Component {
+public:
+    // Runs before the character, so progress is loaded when the character first runs.
+    static constexpr int kExecutionOrder = -100;
+
+    static engine::Ref<GameManager> instance;
+
+    int Score = 0;
+    int highScore = 0;
+    int Coins = 0;
+    engine::Ref<player::CharacterMovement> player;
+    engine::Ref<HelixController> helix;
+    engine::Ref<engine::SceneObject> ShopMenu, GameParent, SettingsParent;
+    bool hasRespawned = false;
+    int PlatformsSmashed = 0, PowerupsUsed = 0, FinalLevelReached = 0, TimesPlayed = 0;
+    bool shopTutorial = true;
+    engine::Ref<engine::SceneObject> HouseAd;
+    bool hasRated = false;
+    engine::Ref<engine::SceneObject> RateMeMenu;
+    GameState currentState = GameState::Menu;
+    bool MuteSFX = false, MuteMusic = false;
+    engine::Ref<engine::AudioSource> mainAS, musicAS;
+    engine::Ref<engine::Text> scoreText, gameplayCoinsText;
+    engine::Ref<engine::SceneObject> gameplayCoinsTextParent;
+    engine::Ref<engine::Text> HighscoreText, coinsText;
+    engine::Ref<engine::Text> d_HighscoreText, d_coinsText, EndingText;
+    engine::Ref<engine::SceneObject> StartingUIObject, DeathUI;
+    engine::Ref<engine::SceneObject> RestartGameBttn, RespawnButton;
+    engine::Ref<engine::SceneObject> DoubleCoinsText;
+    engine::Ref<engine::SceneObject> InterstitialRewardVideo, InterstitialRewardVideoPopup;
+    engine::Ref<engine::SceneObject> ShopNotification;
+    engine::Ref<engine::SceneObject> ShopTutorialHand, ShopTutorialPonyHand, ShopTutorialBuyHand;
+    engine::Ref<engine::Button> PlayGameBttn, EarnCoinsBttn, SettingsBttn, ShopBackBttn;
+    bool ShowNotification = false;
+    std::vector<shop::BuyableData> Buyables;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    void PlayGame();
+    void OnPlayerDeath();
+    void RespawnPlayer();
+    void ResetGame();
+    void VideoWatched();
+    void AddCoins(int coinsToAdd);
+    void ShowRewardedAd();
+    void ShowRespawnAd();
+    void EnablePopup();
+    void OpenShop();
+    void CloseShop();
+    void OpenSettings();
+    void OpenShopSettings(engine::SceneObject* ShopSettings);
+    void CloseSettings();
+    void OpenLink(const std::string& link);
+    void ShopTutorialDisable();
+    void PlaySFX(const engine::AudioClipPtr& SoundToPlay);
+    void MuteMusicPlayer();
+    void MuteSFXPlayer();
+    void SaveGame();
+    void LoadGame();
+    engine::TimedTask ShowBannerAfterTime();
+};
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#include "game/HelixController.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "engine/RandomGenerator.h"
+#include "engine/SceneObject.h"
+#include "game/GameManager.h"
+#include "game/PlatformController.h"
+
+namespace game {
+
+void HelixController::Update() {
+    if (Platforms.size() <= 5 && PlatformParent) SpawnNewPlatform();
+    if (PlatformParent) PlatformParent->transform().SetRotation(transform()->rotation());
+
+    auto& input = engine::Input::Current();
+    GameManager* gm = GameManager::instance.get();
+    bool inMenuOrShop = gm && (gm->currentState == GameState::Menu || gm->currentState == GameState::Shopping);
+    bool dragStep = input.touchCount() > 0 && input.GetTouch(0).phase == engine::TouchPhase::Moved &&
+                    !inMenuOrShop && canMoveHelix;
+    if (dragStep) {
+        if (Tutorial && Tutorial->activeSelf()) Tutorial->SetActive(false);
+        engine::Vec2 p = input.GetTouch(0).position;
+        if (lastTapPos == engine::Vec2{0, 0}) lastTapPos = p;
+        delta = std::clamp(lastTapPos.x - p.x, -40.0f, 40.0f);
+        lastTapPos = p;
+        transform()->Rotate(engine::Vec3::up(), delta / 1.6f);
+    } else {
+        lastTapPos = {0, 0};
+    }
+    if (input.touchCount() > 0) {
+        auto phase = input.GetTouch(0).phase;
+        if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Canceled) lastTapPos = {0, 0};
+    }
+}
+
+void HelixController::SpawnNewPlatform() {
+    engine::SceneObject* ring = PlatformPrefab.Instantiate(&PlatformParent->transform());
+    if (!ring) return;
+    float n = static_cast<float>(Platforms.size());
+    ring->transform().SetLocalPosition({0, -kRingSpacing * n, 0});
+    int a = engine::Random::Range(85, -130);
+    ring->transform().SetLocalEulerAngles({0, static_cast<float>(a), 0});
+    if (auto* pc = ring->GetComponent<PlatformController>()) {
+        pc->Helix = this;
+        pc->Player = Player;
+    }
+    Platforms.push_back(ring);
+}
+
+}  // namespace game

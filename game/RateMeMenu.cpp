@@ -1,0 +1,24 @@
+#include "game/RateMeMenu.h"
+
+#include "engine/AppFacts.h"
+#include "engine/SceneObject.h"
+#include "game/GameManager.h"
+
+namespace game {
+
+std::string RateMeMenu::StoreLink() const {
+    return storeSite + "/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB";
+}
+
+void RateMeMenu::RateUs() {
+    if (GameManager* gm = GameManager::instance.get()) gm->hasRated = true;
+    engine::AppFacts::Current().OpenURL(StoreLink());
+    gameObject()->SetActive(false);
+}
+
+void RateMeMenu::ClosePopup() {
+    if (GameManager* gm = GameManager::instance.get()) gm->hasRated = true;
+    gameObject()->SetActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#include "services/RedMapleAdManager.h"
+
+#include "engine/EngineLog.h"
+#include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
+#include "services/VideoRewardHelper.h"
+
+namespace services {
+
+using engine::EngineLog;
+using promo::BQConsentForm;
+
+void RedMapleAdManager::CreateAds() {
+    EngineLog::Log("Heyzap: Video --- Set Up Ads");
+    PluginInterface::HeyZapInstance()->Create();
+}
+
+bool RedMapleAdManager::IsVideoAvailable() { return PluginInterface::HeyZapInstance()->IsVideoAvailable(); }
+
+void RedMapleAdManager::LoadVideo() { PluginInterface::HeyZapInstance()->LoadVideo(); }
+
+engine::TimedTask RedMapleAdManager::LoadVideoAfterTime() {
+    co_await engine::WaitSeconds(5);
+    LoadVideo();
+}
+
+void RedMapleAdManager::ShowVideo(RewardType rewardType) {
+    if (!BQConsentForm::AdvertsAllowed()) return;
+    if (!IsVideoAvailable()) {
+        EngineLog::Log("Heyzap: Video not READY");
+        LoadVideo();
+        return;
+    }
+    EngineLog::Log("Heyzap: Video READY");
+    VideoRewardHelper::Instance()->lastVideoRewardType = rewardType;
+    EngineLog::Log("Last reward = " + RewardTypeName(rewardType) + " (func: RedMapleAdManager/ShowVideo)");
+    PluginInterface::HeyZapInstance()->ShowVideo(rewardType);
+}
+
+bool RedMapleAdManager::IsInterstitialAvailable() {
+    return PluginInterface::HeyZapInstance()->IsInterstitialAvailable();
+}
+
+void RedMapleAdManager::LoadInterstitial() { PluginInterface::HeyZapInstance()->LoadInterstitial(); }
+
+void RedMapleAdManager::ShowInterstitial() {
+    if (!BQConsentForm::AdvertsAllowed()) return;
+    if (IsInterstitialAvailable())
+        PluginInterface::HeyZapInstance()->ShowInterstitial();
+    else
+        EngineLog::Log("Heyzap: Video FUCKED");
+}
+
+void RedMapleAdManager::ShowBanner() {
+    if (!BQConsentForm::AdvertsAllowed()) return;
+    PluginInterface::HeyZapInstance()->ShowBanner();
+}
+
+void RedMapleAdManager::HideBanner() { PluginInterface::HeyZapInstance()->HideBanner(); }
+
+}  // namespace services
