@@ -238,21 +238,9 @@ void Engine::ResumeTask(std::size_t index) {
     TimedTask::Handle h = tasks_[index].handle;
     Component* owner = tasks_[index].owner;
     h.promise().ready = nullptr;
-    TimedTask::Handle outer = running_;
-    running_ = h;
-    killRunning_ = false;
+    running_.push_back(h);
     h.resume();
-    running_ = outer;
-    if (killRunning_) {
-        // The task switched off its own object while it ran; end it now that it is suspended.
-        killRunning_ = false;
-        for (auto& t : tasks_)
-            if (t.handle == h) {
-                t.handle.destroy();
-                t.handle = {};
-            }
-        return;
-    }
+    running_.pop_back();
     if (h.done()) {
         if (auto err = h.promise().error) {
             try {
@@ -264,25 +252,25 @@ void Engine::ResumeTask(std::size_t index) {
             }
         }
         h.promise().state->finished = true;
-        // The vector may have grown during the resume; find the entry again.
-        for (auto& t : tasks_)
-            if (t.handle == h) {
-                t.handle.destroy();
-                t.handle = {};
-                break;
-            }
+    } else if (!h.promise().state->finished) {
+        return;
     }
+    // Over, or ended while it ran (its object was switched off meanwhile): free it now that it is
+    // suspended. The vector may have grown during the resume; find the entry again.
+    for (auto& t : tasks_)
+        if (t.handle == h) {
+            t.handle.destroy();
+            t.handle = {};
+            break;
+        }
 }
 
 void Engine::KillTasks(Component* owner) {
     for (auto& t : tasks_)
         if (t.owner == owner && t.handle) {
-            if (t.handle == running_) {
-                t.handle.promise().state->finished = true;
-                killRunning_ = true;
-                continue;
-            }
             t.handle.promise().state->finished = true;
+            // A task that is running now (perhaps the caller) is freed by ResumeTask once it suspends.
+            if (std::find(running_.begin(), running_.end(), t.handle) != running_.end()) continue;
             t.handle.destroy();
             t.handle = {};
         }

@@ -175,8 +175,7 @@ private:
     std::size_t componentCount_ = 0;
     int buildDepth_ = 0;
     bool listsDirty_ = false;
-    TimedTask::Handle running_{};
-    bool killRunning_ = false;
+    std::vector<TimedTask::Handle> running_;  // tasks executing now, innermost last
 
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Downloader> downloader_;

@@ -7,7 +7,8 @@ namespace engine {
 
 WaitCondition WaitSeconds(double seconds) {
     double due = Engine::Get().time() + seconds;
-    return {[due] { return Engine::Get().time() >= due; }};
+    // The clock is a sum of frame steps; allow for its rounding as delayed calls do.
+    return {[due] { return Engine::Get().time() + 1e-9 >= due; }};
 }
 
 WaitCondition NextFrame() {

@@ -69,10 +69,13 @@ WaitCondition WaitUntil(std::function<bool()> predicate);
 // Handle of a started task; co_await it to wait for its end.
 struct TaskAwaiter {
     std::shared_ptr<TimedTask::State> state;
-    bool await_ready() const noexcept { return !state || state->finished; }
-    void await_suspend(TimedTask::Handle h) {
+    bool await_ready() const noexcept { return !state; }
+    bool await_suspend(TimedTask::Handle h) {
+        // Go straight on past a task that is over, unless the waiting task itself was ended meanwhile.
+        if (state->finished && !h.promise().state->finished) return false;
         auto s = state;
         h.promise().ready = [s] { return s->finished; };
+        return true;
     }
     void await_resume() const noexcept {}
 };

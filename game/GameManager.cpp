@@ -177,7 +177,7 @@ void GameManager::Update() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused) SaveGame();
+    if (paused) SaveGame(); else LoadGame();
 }
 
 void GameManager::OnApplicationQuit() { SaveGame(); }

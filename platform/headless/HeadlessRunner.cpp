@@ -17,7 +17,8 @@ HeadlessRunner::Result HeadlessRunner::Run(engine::Engine& engine, const Options
     while (!engine.quitRequested()) {
         if (options.frames >= 0 && r.frames >= options.frames) break;
         double dt = engine.TargetFrameTime();
-        if (options.seconds >= 0 && engine.time() - startTime + dt > options.seconds + 1e-9) break;
+        // Count whole frames rather than summing steps, so no rounding drift drops the last one.
+        if (options.seconds >= 0 && static_cast<double>(r.frames + 1) * dt > options.seconds + 1e-6) break;
         if (beforeFrame) beforeFrame();
         engine.Step(dt);
         ++r.frames;

@@ -1,0 +1,60 @@
+#pragma once
+#include <SDL.h>
+
+#include <map>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace platform {
+
+// The SDL window with its GL ES 3.0 context, and the events that come to it: the mouse as the
+// first finger, touches as further fingers, focus and minimising as pause, closing as quit.
+class DesktopWindow {
+public:
+    struct Options {
+        int width = 450;
+        int height = 800;
+        std::string title = "Skypaw Bounce";
+        int multisamples = 4;  // 0 turns anti-aliasing off; falls back to 0 when refused
+    };
+
+    DesktopWindow() = default;
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    bool Open(const Options& options, std::string& error);
+    // Takes every pending event; input goes to the engine, and pause follows focus.
+    void PollEvents(engine::Engine& engine);
+    // Sleeps until an event comes or the timeout passes (used while paused).
+    void WaitEvent(int timeoutMs);
+    void Swap();
+
+    bool closeRequested() const { return closeRequested_; }
+    bool paused() const { return minimized_ || !focused_; }
+    int drawableWidth() const { return drawableW_; }
+    int drawableHeight() const { return drawableH_; }
+    SDL_Window* window() const { return window_; }
+
+private:
+    void HandleEvent(const SDL_Event& ev, engine::Engine& engine);
+    void RefreshSize();
+    float ScaleX() const;
+    float ScaleY() const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool videoOpen_ = false;
+    bool closeRequested_ = false;
+    bool minimized_ = false;
+    bool focused_ = true;
+    bool mouseDown_ = false;
+    bool pausedSent_ = false;
+    int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+}  // namespace platform

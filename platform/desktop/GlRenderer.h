@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+
+#include "engine/Picture.h"
+#include "platform/desktop/PictureTextures.h"
+#include "platform/desktop/RenderStats.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/UiRenderer.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace platform {
+
+// Draws one frame of the running engine into the current GL ES context: the world, then the UI.
+class GlRenderer {
+public:
+    bool Init();
+    void Render(engine::Engine& engine, int width, int height);
+    // The frame just drawn (before it is presented), rows top to bottom.
+    engine::Picture ReadPixels(int width, int height) const;
+    const RenderStats& stats() const { return stats_; }
+
+private:
+    PictureTextures textures_;
+    SceneRenderer scene_;
+    UiRenderer ui_;
+    RenderStats stats_;
+};
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+// Trigger volumes in the real scene: goals, coins and the three power-ups with their timers.
+#include "SceneFixture.h"
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/Collider.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Text.h"
+
+namespace game_test {
+namespace {
+
+class PickupsTest : public SceneFixture {
+protected:
+    // Meets a volume and runs the physics step that reports it.
+    void Take(const std::string& name) {
+        VolumeAtPlayer(name);
+        Frames(2);
+    }
+    bool CentreShows(const std::string& text) {
+        auto& t = Player().PowerupCollectText;
+        return t && t->gameObject()->activeSelf() && t->text == text;
+    }
+};
+
+TEST_F(PickupsTest, PassingAGapScoresWithAPopupAndSwitchesTheRingOff) {
+    ForceLayout(0, "GoalTrigger");
+    GM().PlayGame();
+    ASSERT_TRUE(RunUntil([&] { return GM().Score == 1; }, 1.5));
+    EXPECT_EQ(Player().GoalCombo, 1);
+    engine::SceneObject* popup = E().FindObject("PopupText");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetComponent<engine::Text>()->text, "+1");
+    EXPECT_TRUE(popup->transform().IsChildOf(&Player().worldCanvas->transform()));
+    for (auto& r : Ring(0).BasePlatforms) EXPECT_FALSE(r->GetComponent<engine::Collider>()->enabled());
+    RunSeconds(1.05);
+    EXPECT_EQ(Count("PopupText"), 0);
+}
+
+TEST_F(PickupsTest, NewHighscoreShowsOnlyWhenThePreviousBestIsFirstPassed) {
+    struct Case {
+        int highScore, scoreBefore;
+        bool shows;
+    } cases[] = {{12, 11, false}, {12, 12, true}, {12, 13, false}, {0, 0, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE("high " + std::to_string(c.highScore) + " before " + std::to_string(c.scoreBefore));
+        TearDown();
+        SetUp();
+        GM().highScore = c.highScore;
+        GM().Score = c.scoreBefore;
+        Take("GoalTrigger");
+        EXPECT_EQ(GM().Score, c.scoreBefore + 1);
+        EXPECT_EQ(CentreShows("NEW HIGHSCORE"), c.shows);
+    }
+}
+
+TEST_F(PickupsTest, CoinsRaiseThePitchAndDoubleCoinsCountTwiceInTheRunOnly) {
+    int coins = GM().Coins;
+    for (int i = 0; i < 5; ++i) Take("Coin");
+    EXPECT_EQ(Player().coinsThisGame, 5);
+    EXPECT_EQ(GM().Coins, coins + 5);
+    EXPECT_NEAR(GM().mainAS->pitch, 1.25f, 1e-4f);
+    EXPECT_EQ(Count("CoinEffect"), 5);
+
+    Take("Powerup_2x");
+    EXPECT_TRUE(Player().doubleCoinsPowerup);
+    Take("Coin");
+    EXPECT_EQ(Player().coinsThisGame, 7);
+    EXPECT_EQ(GM().Coins, coins + 6);
+    EXPECT_EQ(GM().PowerupsUsed, 1);
+
+    // The next segment contact sets the pitch back.
+    GM().PlayGame();
+    ASSERT_TRUE(RunUntil([&] { return Player().hitCollider; }, 1.0));
+    EXPECT_FLOAT_EQ(GM().mainAS->pitch, 1.0f);
+}
+
+TEST_F(PickupsTest, ARepeatedPowerupDoesNotExtendItsEffect) {
+    double start = E().time();
+    Take("Powerup_2x");
+    RunSeconds(10 - (E().time() - start));
+    Take("Powerup_2x");
+    RunSeconds(14.9 - (E().time() - start));
+    EXPECT_TRUE(Player().doubleCoinsPowerup);
+    RunSeconds(0.2);
+    EXPECT_FALSE(Player().doubleCoinsPowerup);
+
+    start = E().time();
+    Take("Powerup_Shield");
+    EXPECT_TRUE(CentreShows("RAINBOW SHIELD"));
+    EXPECT_TRUE(Player().RainbowTimer->gameObject()->activeSelf());
+    EXPECT_EQ(Player().RainbowTimer->currentState(), "Timer");
+    RunSeconds(1.05);
+    EXPECT_FALSE(Player().PowerupCollectText->gameObject()->activeSelf());
+    RunSeconds(5 - (E().time() - start));
+    Take("Powerup_Shield");
+    RunSeconds(19.9 - (E().time() - start));
+    EXPECT_TRUE(Player().rainbowShieldPowerup);
+    // The shield's look is on every model while it lasts.
+    EXPECT_EQ(Player().DogInGameRend->material(), Player().RainbowMat);
+    RunSeconds(0.2);
+    EXPECT_FALSE(Player().rainbowShieldPowerup);
+    EXPECT_FALSE(Player().RainbowTimer->gameObject()->activeSelf());
+    Frames(2);
+    EXPECT_EQ(Player().DogInGameRend->material(), Player().DogSkins[0]);
+    EXPECT_EQ(GM().PowerupsUsed, 4);
+}
+
+TEST_F(PickupsTest, CoinPlatformsTurnEveryRingAndLastForAWhile) {
+    Take("Powerup_CoinPlatforms");
+    EXPECT_TRUE(CentreShows("COIN PLATFORMS"));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(Ring(i).CoinPlatform->activeSelf());
+        for (auto& c : Ring(i).CoinPlatformCoins) EXPECT_TRUE(c->activeSelf());
+        for (auto& l : Ring(i).EasyPlatforms) EXPECT_FALSE(l->activeSelf());
+    }
+    // While it lasts a recycled ring comes back as a coin platform; afterwards as a regular one.
+    EXPECT_TRUE(Player().coinPlatformPowerup);
+    Ring(0).RepositionPlatform();
+    EXPECT_TRUE(Ring(0).CoinPlatform->activeSelf());
+    RunSeconds(Player().CoinPlatformDuration + 0.1);
+    EXPECT_FALSE(Player().coinPlatformPowerup);
+    Ring(0).RepositionPlatform();
+    EXPECT_FALSE(Ring(0).CoinPlatform->activeSelf());
+    for (auto& c : Ring(0).CoinPlatformCoins) EXPECT_FALSE(c->activeSelf());
+}
+
+}  // namespace
+}  // namespace game_test

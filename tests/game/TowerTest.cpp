@@ -1,0 +1,188 @@
+// The tower in the real scene: its six rings, the drag that turns it, and ring recycling.
+#include <set>
+
+#include "SceneFixture.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Input.h"
+#include "engine/MeshRenderer.h"
+
+namespace game_test {
+namespace {
+
+class TowerTest : public SceneFixture {
+protected:
+    float Yaw() { return Helix().transform()->rotation().YawDegrees(); }
+    void Move(float x, int finger = 0) {
+        E().input().FingerMove(finger, {x, 700});
+        Frame();
+    }
+    void Down(float x, int finger = 0) {
+        E().input().FingerDown(finger, {x, 700});
+        Frame();
+    }
+    // Which pool the ring's one visible layout belongs to.
+    std::string VisiblePool(game::PlatformController& pc) {
+        std::string found;
+        int visible = 0;
+        for (auto* pool : {&pc.EasyPlatforms, &pc.RegularPlatforms, &pc.HardPlatforms})
+            for (auto& l : *pool)
+                if (l->activeSelf()) {
+                    ++visible;
+                    found = pool == &pc.EasyPlatforms ? "easy" : pool == &pc.RegularPlatforms ? "regular" : "hard";
+                }
+        return visible == 1 ? found : "visible layouts: " + std::to_string(visible);
+    }
+};
+
+TEST_F(TowerTest, SixRingsThreeUnitsApartAtRandomAngles) {
+    ASSERT_EQ(Helix().Platforms.size(), 6u);
+    Frames(10);
+    EXPECT_EQ(Helix().Platforms.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(Ring(i).transform()->localPosition().y, -3.0f * i);
+        float a = Ring(i).transform()->localRotation().YawDegrees();
+        EXPECT_GE(a, -129.5f);
+        EXPECT_LE(a, 85.5f);
+        EXPECT_EQ(Ring(i).Helix.get(), &Helix());
+        EXPECT_EQ(Ring(i).Player.get(), Player().gameObject());
+    }
+}
+
+TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
+    float start = Yaw();
+    Down(400);
+    Move(300);
+    Move(200);
+    EXPECT_FLOAT_EQ(Yaw(), start);  // the menu ignores drags
+    EXPECT_TRUE(Helix().Tutorial->activeSelf());
+    E().input().FingerUp(0, {200, 700});
+    Frames(2);
+
+    GM().PlayGame();
+    Frame();
+    Down(400);
+    Move(390);  // the first step of a drag turns nothing
+    EXPECT_NEAR(Yaw(), start, 1e-3);
+    EXPECT_FALSE(Helix().Tutorial->activeSelf());
+    Move(290);  // 100 px, clamped to 40: 25 degrees
+    EXPECT_NEAR(Helix().delta, 40.0f, 1e-4);
+    EXPECT_NEAR(Yaw(), start + 25.0f, 1e-3);
+    Move(300);  // back the other way
+    EXPECT_NEAR(Yaw(), start + 25.0f - 10.0f / 1.6f, 1e-3);
+    // The rings follow the pivot one frame later.
+    Frame();
+    EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), Yaw(), 1e-3);
+
+    // A resting finger ends the drag: the next move starts with delta 0.
+    float before = Yaw();
+    Frame();
+    Move(250);
+    EXPECT_NEAR(Yaw(), before, 1e-3);
+    // A second finger is never read.
+    E().input().FingerDown(1, {100, 900});
+    Frame();
+    E().input().FingerMove(1, {20, 900});
+    Frame();
+    EXPECT_NEAR(Yaw(), before, 1e-3);
+    // Lifting the first finger ends the drag.
+    E().input().FingerUp(0, {250, 700});
+    Frame();
+    EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+}
+
+TEST_F(TowerTest, RecycledRingsTakeThePoolOfTheScore) {
+    const std::pair<int, const char*> cases[] = {{0, "easy"}, {29, "easy"}, {30, "regular"}, {59, "regular"}, {60, "hard"}, {200, "hard"}};
+    for (auto [score, pool] : cases) {
+        GM().Score = score;
+        for (int k = 0; k < 5; ++k) {
+            Ring(2).RepositionPlatform();
+            EXPECT_EQ(VisiblePool(Ring(2)), pool) << "score " << score;
+        }
+    }
+}
+
+TEST_F(TowerTest, BandsColourRingsByScorePlusFiveAndTheWorldByScore) {
+    auto& pc = Ring(1);
+    auto mat = [](const char* n) { return engine::MakeMaterial(n, {}); };
+    auto band = [&](int lo, int hi, const char* tag, engine::Color bg) {
+        game::PlatformMod m;
+        m.minScore = lo;
+        m.maxScore = hi;
+        m.GrassReplacement = mat((std::string(tag) + "grass").c_str());
+        m.DirtReplacement = mat((std::string(tag) + "dirt").c_str());
+        m.ObstacleReplacement = mat((std::string(tag) + "kill").c_str());
+        m.BackgroundColour = bg;
+        return m;
+    };
+    pc.Mods = {band(0, 10, "a", {1, 0, 0, 1}), band(10, 20, "b", {0, 1, 0, 1}), band(100, 200, "c", {0, 0, 1, 1}),
+               band(200, 300, "d", {1, 1, 1, 1})};
+    auto* cam = engine::Camera::main();
+    cam->backgroundColor = {0, 0, 0, 1};
+    GM().Score = 5;
+    pc.RepositionPlatform();
+    // Score + 5 = 10 lies in both of the first two bands; the later one wins.
+    for (auto& r : pc.BasePlatforms) {
+        EXPECT_EQ(r->materials[0], pc.Mods[1].GrassReplacement);
+        EXPECT_EQ(r->materials[1], pc.Mods[1].DirtReplacement);
+    }
+    for (auto& r : pc.KillPlatforms) EXPECT_EQ(r->materials[1], pc.Mods[1].ObstacleReplacement);
+    // The background goes a third of the way to the band that holds the score itself.
+    EXPECT_NEAR(cam->backgroundColor.r, 0.33f, 1e-5);
+    EXPECT_NEAR(cam->backgroundColor.g, 0.0f, 1e-5);
+
+    // No band holds score + 5: materials stay and switched-off colliders stay off.
+    pc.DisableAllColliders();
+    GM().Score = 50;
+    pc.RepositionPlatform();
+    for (auto& r : pc.BasePlatforms) {
+        EXPECT_EQ(r->materials[0], pc.Mods[1].GrassReplacement);
+        EXPECT_FALSE(r->GetComponent<engine::Collider>()->enabled());
+    }
+    // At the fourth band's lower bound every recycle counts a final-world reach.
+    GM().Score = 200;
+    pc.RepositionPlatform();
+    pc.RepositionPlatform();
+    EXPECT_EQ(GM().FinalLevelReached, 2);
+}
+
+TEST_F(TowerTest, PickupRollsFollowTheirPercentages) {
+    auto& pc = Ring(3);
+    pc.coinPercentage = 0;
+    pc.coinPlatformPowerupPercentage = pc.doubleCoinsPowerupPercentage = pc.shieldPowerupPercentage = 0;
+    for (int i = 0; i < 20; ++i) {
+        pc.RepositionPlatform();
+        EXPECT_FALSE(pc.Coin->activeSelf());
+        EXPECT_FALSE(pc.shieldPowerup->activeSelf());
+    }
+    pc.coinPercentage = 100;
+    for (int i = 0; i < 20; ++i) {
+        pc.RepositionPlatform();
+        EXPECT_TRUE(pc.Coin->activeSelf());
+    }
+    // When the coin-platform pick-up wins its roll, the later pick-ups keep what they showed.
+    pc.coinPlatformPowerupPercentage = 100;
+    pc.doubleCoinsPowerup->SetActive(true);
+    pc.shieldPowerup->SetActive(false);
+    pc.RepositionPlatform();
+    EXPECT_TRUE(pc.coinPlatformPowerup->activeSelf());
+    EXPECT_TRUE(pc.doubleCoinsPowerup->activeSelf());
+    EXPECT_FALSE(pc.shieldPowerup->activeSelf());
+}
+
+TEST_F(TowerTest, ARingRecyclesWhenTheCharacterIsFourAndAHalfBelowIt) {
+    auto& pc = Ring(0);
+    float ringY = pc.transform()->position().y;
+    Player().transform()->SetPosition({0, ringY - 4.49f, -1.75f});
+    Frames(2);
+    EXPECT_FLOAT_EQ(pc.transform()->localPosition().y, 0.0f);
+    Player().transform()->SetPosition({0, ringY - 4.5f, -1.75f});
+    Frames(2);
+    EXPECT_FLOAT_EQ(pc.transform()->localPosition().y, -18.0f);
+    std::set<float> heights;
+    for (int i = 0; i < 6; ++i) heights.insert(Ring(i).transform()->localPosition().y);
+    EXPECT_EQ(heights.size(), 6u);  // still six distinct levels
+}
+
+}  // namespace
+}  // namespace game_test
