@@ -14,6 +14,9 @@
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
 #include "platform/headless/HeadlessRunner.h"
+#ifdef SKYPAW_HAVE_DESKTOP
+#include "platform/desktop/DesktopRunner.h"
+#endif
 #include "tools/bot/AutoplayBot.h"
 
 namespace {
@@ -80,9 +83,34 @@ int main(int argc, char** argv) {
         content::RegisterScenes();
         e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
 
-        if (!cl.headless) std::cerr << "The window front end is not built yet; running headless.\n";
         std::unique_ptr<tools::AutoplayBot> bot;
         if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>();
+        if (!cl.headless) {
+#ifdef SKYPAW_HAVE_DESKTOP
+            platform::DesktopRunner::Options d;
+            d.frames = cl.frames;
+            d.seconds = cl.seconds;
+            d.screenshot = cl.screenshot;
+            d.measureGpu = cl.frameStats;
+            // A screenshot with no stopping point would never be taken.
+            if (!d.screenshot.empty() && d.frames < 0 && d.seconds < 0) d.seconds = 2;
+            platform::DesktopRunner desktop;
+            auto result = desktop.Run(e, d, [&] {
+                if (bot) bot->Tick();
+            });
+            if (!result.ok) {
+                std::cerr << "skypaw: no window (" << result.error << "); --headless runs without one\n";
+                return 1;
+            }
+            e.Quit();
+            if (cl.frameStats) std::cout << result.frameStats << std::endl;
+            if (!cl.screenshot.empty() && !result.screenshotSaved) return 1;
+            return 0;
+#else
+            std::cerr << "This build has no window front end; running headless.\n";
+#endif
+        }
+        if (!cl.screenshot.empty()) std::cerr << "--screenshot needs the window front end; ignored headless\n";
         platform::HeadlessRunner::Options o;
         o.frames = cl.frames;
         o.seconds = cl.seconds;

@@ -6,6 +6,8 @@
 #include "content/Palette.h"
 #include "content/PlayerBuilder.h"
 #include "content/RingTemplate.h"
+#include "content/ShopBuilder.h"
+#include "content/Catalogue.h"
 #include "content/SoundFactory.h"
 #include "content/Tuning.h"
 #include "engine/AudioSource.h"
@@ -54,18 +56,21 @@ void BuildGameplayScene() {
     musicAS->volume = 0.45f;
     musicAS->playOnAwake = true;
 
+    // The world: hidden as a whole while the shop is open.
+    auto* world = SceneObject::Create("GameParent");
     auto* character = BuildPlayer();
+    character->gameObject()->transform().SetParent(&world->transform());
 
-    auto* helixObj = SceneObject::Create("Helix");
+    auto* helixObj = SceneObject::Create("Helix", world);
     auto* helix = helixObj->AddComponent<game::HelixController>();
-    auto* ringParent = SceneObject::Create("PlatformParent");
+    auto* ringParent = SceneObject::Create("PlatformParent", world);
     helix->PlatformParent = ringParent;
     helix->PlatformPrefab = MakeRingTemplate();
     helix->Player = character->gameObject();
     character->PlatformParent = ringParent;
 
     // The pole keeps level with the character, so the tower never seems to end.
-    auto* pole = SceneObject::Create("Pole");
+    auto* pole = SceneObject::Create("Pole", world);
     auto* poleRend = pole->AddComponent<engine::MeshRenderer>();
     poleRend->mesh = Models::Pole();
     poleRend->materials = {pal.pole};
@@ -73,7 +78,7 @@ void BuildGameplayScene() {
     poleFollow->target = character->gameObject();
     poleFollow->offset = {0, -6, 0};
 
-    auto* worldCanvas = SceneObject::Create("WorldCanvas");
+    auto* worldCanvas = SceneObject::Create("WorldCanvas", world);
     worldCanvas->AddComponent<engine::Canvas>()->worldSpace = true;
     auto* canvasFollow = worldCanvas->AddComponent<FollowTarget>();
     canvasFollow->target = character->gameObject();
@@ -86,8 +91,12 @@ void BuildGameplayScene() {
     gm->helix = helix;
     gm->mainAS = mainAS;
     gm->musicAS = musicAS;
+    gm->GameParent = world;
+    // One record per catalogue item, in the stored order.
+    for (auto& item : Catalogue::Get().items) gm->Buyables.push_back({item, item->isUnlocked});
 
-    BuildGameplayUI(*gm, *character, *helix, *camMove, t);
+    BuildGameplayUI(*gm, *character, *helix, *camMove, t, *world);
+    BuildShop(*gm, *camMove);
 }
 
 void RegisterGameplayScene() { engine::SceneLoader::Current().Register(kGameplayScene, BuildGameplayScene); }

@@ -30,36 +30,39 @@ std::function<void()> Bind(T* target, F f) {
 
 void CoinPill(SceneObject* parent, const char* name, engine::Rect r, engine::Text*& text) {
     auto* pill = u::Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});
-    u::Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, u::kGold, "coin");
+    pill->raycastTarget = false;
+    u::Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, u::kGold, "coin")->raycastTarget = false;
     text = u::Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40, u::kWhite, TextAlign::Left);
 }
 }  // namespace
 
 void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character, game::HelixController& helix,
-                     game::CameraMovement& camera, const Tuning& tuning) {
+                     game::CameraMovement& camera, const Tuning& tuning, SceneObject& gameParent) {
     auto* canvasObj = SceneObject::Create("Canvas");
-    canvasObj->AddComponent<engine::Canvas>();
-
-    // Gameplay root: menu, heads-up display and death screen.
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;  // over the heads-up display
     auto* gameUI = u::Group(canvasObj, "GameUI");
-    gm.GameParent = gameUI;
 
-    // Heads-up display.
-    gm.scoreText = u::Label(gameUI, "ScoreText", {0, 90, 720, 150}, "00", 120);
-    auto* hudCoins = u::Group(gameUI, "GameplayCoins", false);
+    // Heads-up display: part of the world, so it goes with it while the shop is open.
+    auto* hudObj = SceneObject::Create("HUD", &gameParent);
+    hudObj->AddComponent<engine::Canvas>();
+    auto* hud = u::Group(hudObj, "HUDGroup");
+    gm.scoreText = u::Label(hud, "ScoreText", {0, 90, 720, 150}, "00", 120);
+    auto* hudCoins = u::Group(hud, "GameplayCoins", false);
     engine::Text* runCoins = nullptr;
     CoinPill(hudCoins, "GameplayCoinsPill", {500, 40, 190, 70}, runCoins);
     gm.gameplayCoinsText = runCoins;
     gm.gameplayCoinsTextParent = hudCoins;
-    auto* doubleCoins = u::Panel(gameUI, "DoubleCoinsText", {520, 122, 170, 50}, {0.62f, 0.35f, 1.0f, 0.9f});
+    auto* doubleCoins = u::Panel(hud, "DoubleCoinsText", {520, 122, 170, 50}, {0.62f, 0.35f, 1.0f, 0.9f});
+    doubleCoins->raycastTarget = false;
     u::Label(doubleCoins->gameObject(), "Text", {0, 0, 170, 50}, "x2 COINS", 30);
     doubleCoins->gameObject()->SetActive(false);
     gm.DoubleCoinsText = doubleCoins->gameObject();
-    auto* centre = u::Label(gameUI, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
+    auto* centre = u::Label(hud, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
     centre->gameObject()->SetActive(false);
     character.PowerupCollectText = centre;
-    auto* timer = u::Panel(gameUI, "RainbowTimer", {40, 40, 100, 100}, {1, 1, 1, 0.95f}, "circle");
+    auto* timer = u::Panel(hud, "RainbowTimer", {40, 40, 100, 100}, {1, 1, 1, 0.95f}, "circle");
     timer->fillMethod = engine::FillMethod::Radial;
+    timer->raycastTarget = false;
     auto* timerAnim = timer->gameObject()->AddComponent<engine::Animator>();
     timerAnim->states = {"Timer"};
     timer->gameObject()->AddComponent<TimerFill>();
@@ -67,8 +70,8 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     character.RainbowTimer = timerAnim;
 
     // The drag hint, hidden at the first drag of the tower.
-    auto* hint = u::Group(gameUI, "DragHint");
-    u::Panel(hint, "Hand", {320, 780, 80, 80}, u::kWhite, "hand");
+    auto* hint = u::Group(hud, "DragHint");
+    u::Panel(hint, "Hand", {320, 780, 80, 80}, u::kWhite, "hand")->raycastTarget = false;
     u::Label(hint, "Text", {0, 860, 720, 60}, "DRAG TO TURN THE TOWER", 36);
     helix.Tutorial = hint;
 
@@ -117,24 +120,6 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
                                   Bind(&gm, [](game::GameManager& g) { g.ShowRespawnAd(); }), 38);
     respawn->gameObject()->SetActive(false);
     gm.RespawnButton = respawn->gameObject();
-
-    // Shop screen (the strips of models live in the 3D scene at the shop position).
-    auto* shopUI = u::Group(canvasObj, "ShopMenu", false);
-    gm.ShopMenu = shopUI;
-    u::Label(shopUI, "Title", {0, 60, 720, 100}, "SHOP", 72);
-    gm.ShopBackBttn = u::MakeButton(shopUI, "ShopBackButton", {40, 1130, 200, 100}, "BACK", u::kAccent,
-                                    Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
-    // Leaves the shop while the tutorial still locks the back button.
-    u::MakeButton(shopUI, "ShopDoneButton", {480, 1130, 200, 100}, "DONE", u::kGreen,
-                  Bind(&gm, [](game::GameManager& g) { g.CloseShop(); }), 40);
-    auto* ponyHand = u::MakeButton(shopUI, "ShopTutorialPonyHand", {320, 560, 80, 80}, "", u::kWhite,
-                                   Bind(&gm, [](game::GameManager& g) { g.ShopTutorialDisable(); }));
-    ponyHand->gameObject()->SetActive(false);
-    gm.ShopTutorialPonyHand = ponyHand->gameObject();
-    auto* buyHand = u::Panel(shopUI, "ShopTutorialBuyHand", {480, 1000, 80, 80}, u::kWhite, "hand");
-    buyHand->raycastTarget = false;
-    buyHand->gameObject()->SetActive(false);
-    gm.ShopTutorialBuyHand = buyHand->gameObject();
 
     // Settings panel.
     auto* settings = u::Group(canvasObj, "SettingsParent", false);

@@ -6,15 +6,6 @@
 
 namespace content {
 
-namespace {
-std::vector<engine::MaterialPtr> Skins(const std::string& animal, const std::vector<engine::Color>& colors) {
-    std::vector<engine::MaterialPtr> out;
-    for (std::size_t i = 0; i < colors.size(); ++i)
-        out.push_back(engine::MakeMaterial(animal + "Skin" + std::to_string(i), colors[i]));
-    return out;
-}
-}  // namespace
-
 const Palette& Palette::Get() {
     static const Palette p = [] {
         Palette p;
@@ -33,15 +24,6 @@ const Palette& Palette::Get() {
         p.details = engine::MakeMaterial("Details", {0.12f, 0.10f, 0.14f});
         p.rainbow = engine::MakeMaterial("Rainbow", {1, 1, 1}, engine::Shading::Rainbow);
         p.white = engine::MakeMaterial("White", {1, 1, 1}, engine::Shading::Unlit);
-        p.dogSkins = Skins("Dog", {{0.86f, 0.62f, 0.38f}, {0.95f, 0.95f, 0.92f}, {0.35f, 0.28f, 0.25f},
-                                   {0.98f, 0.82f, 0.45f}, {0.55f, 0.60f, 0.70f}, {0.95f, 0.45f, 0.35f},
-                                   {0.40f, 0.70f, 0.95f}, {0.20f, 0.20f, 0.22f}});
-        p.ponySkins = Skins("Pony", {{0.98f, 0.75f, 0.85f}, {0.90f, 0.90f, 1.00f}, {0.65f, 0.45f, 0.30f},
-                                     {0.70f, 0.55f, 0.95f}, {0.55f, 0.90f, 0.75f}, {1.00f, 0.90f, 0.45f},
-                                     {0.45f, 0.65f, 1.00f}, {0.25f, 0.22f, 0.35f}});
-        p.catSkins = Skins("Cat", {{1.00f, 0.62f, 0.25f}, {0.30f, 0.30f, 0.33f}, {0.97f, 0.96f, 0.94f},
-                                   {0.75f, 0.70f, 0.65f}, {0.95f, 0.80f, 0.55f}, {0.60f, 0.75f, 0.95f},
-                                   {0.85f, 0.45f, 0.70f}, {0.45f, 0.85f, 0.45f}});
         return p;
     }();
     return p;

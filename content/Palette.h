@@ -12,7 +12,6 @@ struct Palette {
     };
     std::vector<BandLook> bands;  // one per score band, in band order
     engine::MaterialPtr pole, coin, gem, shield, coinStack, details, rainbow, white;
-    std::vector<engine::MaterialPtr> dogSkins, ponySkins, catSkins;  // eight each, in shop order
 
     static const Palette& Get();
 };

@@ -1,5 +1,6 @@
 #include "content/PlayerBuilder.h"
 
+#include "content/Catalogue.h"
 #include "content/Effects.h"
 #include "content/Models.h"
 #include "content/Palette.h"
@@ -72,14 +73,25 @@ player::CharacterMovement* BuildPlayer() {
     cm->ImpulseForce = t.impulseForce;
     cm->CoinPlatformDuration = t.coinPlatformDuration;
     cm->trail = trail;
-    cm->DogSkins = pal.dogSkins;
-    cm->PonySkins = pal.ponySkins;
-    cm->CatSkins = pal.catSkins;
+    const Catalogue& catalogue = Catalogue::Get();
+    auto skins = [](const std::vector<shop::BuyablePtr>& items) {
+        std::vector<engine::MaterialPtr> out;
+        for (auto& b : items) out.push_back(b->thisMaterial);
+        return out;
+    };
+    cm->DogSkins = skins(catalogue.dog);
+    cm->PonySkins = skins(catalogue.pony);
+    cm->CatSkins = skins(catalogue.cat);
     cm->RainbowMat = pal.rainbow;
+    cm->ScoreUnlockables = catalogue.scoreItems;
+    cm->TimesPlayedUnlockables = catalogue.playedItems;
+    cm->PlatformSmashedUnlockable = catalogue.smashedItem;
+    cm->PowerupsUsedUnlockable = catalogue.powerupsItem;
+    cm->FinalWorldUnlockable = catalogue.finalWorldItem;
 
-    auto dog = BuildAnimal(p, "Dog", Models::Dog(), pal.dogSkins[0]);
-    auto pony = BuildAnimal(p, "Pony", Models::Pony(), pal.ponySkins[0]);
-    auto cat = BuildAnimal(p, "Cat", Models::Cat(), pal.catSkins[0]);
+    auto dog = BuildAnimal(p, "Dog", Models::Dog(), cm->DogSkins[0]);
+    auto pony = BuildAnimal(p, "Pony", Models::Pony(), cm->PonySkins[0]);
+    auto cat = BuildAnimal(p, "Cat", Models::Cat(), cm->CatSkins[0]);
     // A fresh install shows the dog until the player picks another animal.
     cm->curAnimal = player::CharacterMovement::Animal::Dog;
     pony.parent->SetActive(false);

@@ -47,20 +47,30 @@ Vec3 RingSegmentCollider::ClosestPoint(Vec3 p) const {
 }
 
 ColliderBounds RingSegmentCollider::Bounds() const {
+    if (!cache_.shaped || cache_.inner != innerRadius || cache_.outer != outerRadius ||
+        cache_.start != startAngle || cache_.sweep != sweepAngle || cache_.half != halfHeight) {
+        // Centre on the sector's middle radius and angle; radius covers the whole slab.
+        float mid = (startAngle + sweepAngle * 0.5f) * kDeg2Rad;
+        float rm = (innerRadius + outerRadius) * 0.5f;
+        Vec3 c{std::sin(mid) * rm, 0, std::cos(mid) * rm};
+        float half = std::min(sweepAngle, 360.0f) * 0.5f * kDeg2Rad;
+        // Farthest corner from c: outer radius at the sector's ends, or across the ring.
+        float chord = sweepAngle >= 180.0f ? outerRadius + rm : std::max(
+            Length(Vec3{std::sin(mid + half) * outerRadius, 0, std::cos(mid + half) * outerRadius} - c),
+            Length(Vec3{std::sin(mid + half) * innerRadius, 0, std::cos(mid + half) * innerRadius} - c));
+        chord = std::max(chord, outerRadius - rm);
+        cache_ = {true, innerRadius, outerRadius, startAngle, sweepAngle, halfHeight, c,
+                  std::sqrt(chord * chord + halfHeight * halfHeight), 0, {}};
+    }
     const Transform* t = transform();
-    // Centre on the sector's middle radius and angle; radius covers the whole slab.
-    float mid = (startAngle + sweepAngle * 0.5f) * kDeg2Rad;
-    float rm = (innerRadius + outerRadius) * 0.5f;
-    Vec3 c{std::sin(mid) * rm, 0, std::cos(mid) * rm};
-    float half = std::min(sweepAngle, 360.0f) * 0.5f * kDeg2Rad;
-    // Farthest corner from c: outer radius at the sector's ends, or across the ring.
-    float chord = sweepAngle >= 180.0f ? outerRadius + rm : std::max(
-        Length(Vec3{std::sin(mid + half) * outerRadius, 0, std::cos(mid + half) * outerRadius} - c),
-        Length(Vec3{std::sin(mid + half) * innerRadius, 0, std::cos(mid + half) * innerRadius} - c));
-    chord = std::max(chord, outerRadius - rm);
-    Vec3 s = t->lossyScale();
-    float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-    return {t->TransformPoint(c), std::sqrt(chord * chord + halfHeight * halfHeight) * scale};
+    const std::uint64_t stamp = t->worldStamp();
+    if (cache_.stamp != stamp) {
+        Vec3 s = t->lossyScale();
+        float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        cache_.bounds = {t->TransformPoint(cache_.localCenter), cache_.localRadius * scale};
+        cache_.stamp = stamp;
+    }
+    return cache_.bounds;
 }
 
 }  // namespace engine

@@ -17,6 +17,19 @@ public:
     ColliderBounds Bounds() const override;
     // The same test in the collider's own space, for tests and tools.
     Vec3 ClosestPointLocal(Vec3 local) const;
+
+private:
+    // Each body's step asks every segment for its bounds: keep the shape's part until a field
+    // changes and the world part until the pose changes.
+    struct BoundsCache {
+        bool shaped = false;
+        float inner, outer, start, sweep, half;
+        Vec3 localCenter;
+        float localRadius;
+        std::uint64_t stamp = 0;
+        ColliderBounds bounds;
+    };
+    mutable BoundsCache cache_{};
 };
 
 }  // namespace engine

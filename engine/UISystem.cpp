@@ -16,8 +16,10 @@ std::vector<Canvas*> UISystem::Canvases() const {
     for (auto& o : Engine::Get().objects())
         if (o->activeInHierarchy() && !o->destroyPending())
             if (auto* c = o->GetComponent<Canvas>())
-                if (c->enabled() && !o->transform().parent()) out.push_back(c);
-    // Nested canvases draw as part of their root's tree.
+                if (c->enabled() && !(o->transform().parent() &&
+                                      o->transform().parent()->gameObject()->GetComponentInParent<Canvas>()))
+                    out.push_back(c);
+    // A canvas inside another canvas draws as part of the outer one's tree.
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->worldSpace != b->worldSpace) return b->worldSpace;
         return a->sortingOrder < b->sortingOrder;

@@ -7,7 +7,7 @@ namespace game {
 // The interstitial countdown, kept across scene loads so the pacing spans restarts. Read and
 // written by the game manager.
 class AdvertTimeManager : public engine::Component {
-public:
+  public:
     bool useTimer = true;
     float AdvertTimer = 60.0f;  // seconds before an interstitial is prepared; set in the scene
     bool processingAd = false;

@@ -17,11 +17,13 @@ void CameraMovement::FixedUpdate() {
         return;
     }
     if (!target) {
-        // The character is rebuilt with every scene load; pick it up again, moving from the next step.
+        // The character is rebuilt with every scene load; pick it up again, moving from the next
+        // step.
         if (gm->player) target = gm->player->transform();
         return;
     }
-    engine::Vec3 goal = gm->currentState == GameState::Menu ? menu_offset : target->position() + gameplay_offset;
+    engine::Vec3 goal =
+        gm->currentState == GameState::Menu ? menu_offset : target->position() + gameplay_offset;
     self->SetPosition(engine::Lerp(self->position(), goal, std::clamp(smoothness, 0.0f, 1.0f)));
 }
 

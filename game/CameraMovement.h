@@ -9,7 +9,7 @@ namespace game {
 // The main camera: eases to the menu view, trails the character during a run and on the death
 // screen, parks at the shop view. Also carries the restart and shop commands of the UI.
 class CameraMovement : public engine::Component {
-public:
+  public:
     static constexpr engine::Vec3 kShopPosition{0.0f, 3.25f, -8.0f};
 
     engine::Vec3 gameplay_offset;  // relative to the target

@@ -65,9 +65,13 @@ std::string TwoDigits(int n) {
 bool Online() { return engine::AppFacts::Current().online(); }
 
 // This manager's own test: unlike the advert gate it does not wait for the region answer.
-bool ConsentPermitsAdverts() { return !BQConsentForm::isInEEAOrUnknown || BQConsentForm::hasPickedConsent(); }
+bool ConsentPermitsAdverts() {
+    return !BQConsentForm::isInEEAOrUnknown || BQConsentForm::hasPickedConsent();
+}
 
-bool ReadFlag(const std::string& key, int fallback) { return engine::Prefs().GetInt(key, fallback) != 0; }
+bool ReadFlag(const std::string& key, int fallback) {
+    return engine::Prefs().GetInt(key, fallback) != 0;
+}
 void WriteFlag(const std::string& key, bool on) { engine::Prefs().SetInt(key, on ? 1 : 0); }
 
 }  // namespace
@@ -97,12 +101,15 @@ void GameManager::Update() {
 
     Show(ShopNotification, ShowNotification);
 
-    if (timer && timer->useTimer && timer->AdvertTimer > 0) timer->AdvertTimer -= engine::Time::deltaTime();
+    if (timer && timer->useTimer && timer->AdvertTimer > 0)
+        timer->AdvertTimer -= engine::Time::deltaTime();
 
-    if (TimesPlayed == 3 && currentState == GameState::Menu && Online() && !hasRated) Show(RateMeMenu, true);
+    if (TimesPlayed == 3 && currentState == GameState::Menu && Online() && !hasRated)
+        Show(RateMeMenu, true);
 
     if (timer && timer->AdvertTimer <= 5) {
-        if (!ConsentPermitsAdverts() || !Online() || !RedMaple::RedMapleAdInstance()->IsInterstitialAvailable()) {
+        if (!ConsentPermitsAdverts() || !Online() ||
+            !RedMaple::RedMapleAdInstance()->IsInterstitialAvailable()) {
             VideoWatched();
             return;
         }
@@ -111,14 +118,16 @@ void GameManager::Update() {
     }
 
     GameManager* live = instance.get();
-    if (timer && !timer->showingAd && timer->processingAd && live && live->currentState == GameState::Respawning)
+    if (timer && !timer->showingAd && timer->processingAd && live &&
+        live->currentState == GameState::Respawning)
         timer->showingAd = true;
     else
         SetButtonOn(RestartGameBttn, true);
 
     if (BQConsentForm::downloadedEEALocation && Online()) {
         Show(HouseAd, true);
-        Show(InterstitialRewardVideo, RedMaple::RedMapleAdInstance()->IsVideoAvailable() && ConsentPermitsAdverts());
+        Show(InterstitialRewardVideo,
+             RedMaple::RedMapleAdInstance()->IsVideoAvailable() && ConsentPermitsAdverts());
     } else {
         Show(HouseAd, false);
         Show(InterstitialRewardVideo, false);
@@ -153,8 +162,9 @@ void GameManager::Update() {
                 Show(DeathUI, true);
                 SetText(d_HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
                 SetText(d_coinsText, std::to_string(Coins));
-                SetText(EndingText, "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
-                                        "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
+                SetText(EndingText,
+                        "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
+                            "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
                 break;
             case GameState::Gameplay:
                 if (timer) timer->useTimer = true;
@@ -177,7 +187,7 @@ void GameManager::Update() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused) SaveGame(); else LoadGame();
+    if (paused) SaveGame();
 }
 
 void GameManager::OnApplicationQuit() { SaveGame(); }
@@ -191,11 +201,13 @@ void GameManager::OnPlayerDeath() {
     int runCoins = player ? player->coinsThisGame : 0;
     auto* analytics = PluginInterface::GoogleAnalyticsInstance();
     analytics->LogPageView("Death Menu");
-    analytics->LogEvent("Player", "Died",
-                        "Score: " + std::to_string(Score) + " || Coins: " + std::to_string(runCoins), 0);
+    analytics->LogEvent(
+        "Player", "Died",
+        "Score: " + std::to_string(Score) + " || Coins: " + std::to_string(runCoins), 0);
 
     bool offerRespawn = !hasRespawned && BQConsentForm::downloadedEEALocation &&
-                        RedMaple::RedMapleAdInstance()->IsVideoAvailable() && ConsentPermitsAdverts();
+                        RedMaple::RedMapleAdInstance()->IsVideoAvailable() &&
+                        ConsentPermitsAdverts();
     Show(RespawnButton, offerRespawn);
     SetButtonOn(RespawnButton, offerRespawn);
     Show(RestartGameBttn, true);
@@ -245,9 +257,13 @@ void GameManager::AddCoins(int coinsToAdd) {
     RunRecord::Get().coins = Coins;
 }
 
-void GameManager::ShowRewardedAd() { VideoRewardHelper::Instance()->WatchVideo(RewardType::basicCoins); }
+void GameManager::ShowRewardedAd() {
+    VideoRewardHelper::Instance()->WatchVideo(RewardType::basicCoins);
+}
 
-void GameManager::ShowRespawnAd() { VideoRewardHelper::Instance()->WatchVideo(RewardType::basicRez); }
+void GameManager::ShowRespawnAd() {
+    VideoRewardHelper::Instance()->WatchVideo(RewardType::basicRez);
+}
 
 void GameManager::EnablePopup() {
     engine::EngineLog::Log("Last reward: Enable Popup");

@@ -15,7 +15,9 @@ bool BQConsentForm::hasPickedConsent() { return ReadFlag("hasPickedConsent"); }
 void BQConsentForm::hasPickedConsent(bool value) { WriteFlag("hasPickedConsent", value); }
 
 bool BQConsentForm::personalisedAdsAllowed() const { return ReadFlag("personalisedAdsAllowed"); }
-void BQConsentForm::personalisedAdsAllowed(bool value) { WriteFlag("personalisedAdsAllowed", value); }
+void BQConsentForm::personalisedAdsAllowed(bool value) {
+    WriteFlag("personalisedAdsAllowed", value);
+}
 
 bool BQConsentForm::isGermany() { return ReadFlag("isGermany"); }
 void BQConsentForm::isGermany(bool value) { WriteFlag("isGermany", value); }

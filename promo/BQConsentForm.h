@@ -6,7 +6,7 @@ namespace promo {
 // The consent component. Here: the region flags of this run, the stored consent answers and the
 // advert gate computed from them.
 class BQConsentForm : public engine::Component {
-public:
+  public:
     // In memory only: every start of the app asks the region again.
     static inline bool isInEEAOrUnknown = false;
     static inline bool downloadedEEALocation = false;  // a region answer has arrived; never cleared

@@ -9,7 +9,7 @@ namespace services {
 // An event without arguments. Subscribers are removed by the id Add returns, so a component that
 // goes away with its scene can leave a longer-lived event without leaving a dangling handler.
 class AdEvent {
-public:
+  public:
     using Handler = std::function<void()>;
 
     int Add(Handler handler) {
@@ -30,7 +30,7 @@ public:
     }
     std::size_t subscriberCount() const { return handlers_.size(); }
 
-private:
+  private:
     struct Entry {
         int id;
         Handler run;

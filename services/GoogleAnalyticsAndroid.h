@@ -11,7 +11,7 @@ namespace services {
 // Analytics for the Android plug-in. The plug-in is not bridged yet, so the hits it would be sent
 // are kept in memory, the newest last, and nothing else happens to them.
 class GoogleAnalyticsAndroid : public GoogleAnalytics {
-public:
+  public:
     struct Hit {
         enum class Kind { Event, PageView };
         Kind kind = Kind::Event;
@@ -21,14 +21,14 @@ public:
     };
     static constexpr std::size_t kKeptHits = 64;
 
-    void LogEvent(const std::string& category, const std::string& action, const std::string& opt_label,
-                  std::int64_t opt_value) override;
+    void LogEvent(const std::string& category, const std::string& action,
+                  const std::string& opt_label, std::int64_t opt_value) override;
     void LogPageView(const std::string& page) override;
     void Dispatch() override;
 
     const std::deque<Hit>& recentHits() const { return recent_; }
 
-private:
+  private:
     void Keep(Hit hit);
     std::deque<Hit> recent_;
 };

@@ -15,7 +15,7 @@ struct BannerShowOptions {
 // The only link to the ad-mediation SDK: thin fetch, show and availability calls per format. It
 // checks nothing itself; the advert facade applies the advert gate.
 class HeyZapManager : public engine::Component {
-public:
+  public:
     AdEvent OnVideoWatched;
     AdEvent OnInterstitialClosed;
     bool HeyZapCreated = false;

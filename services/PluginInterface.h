@@ -9,7 +9,7 @@ namespace services {
 // The registry of the service framework: each service is reached only through its getter, which
 // creates it once on a named object of its own that survives scene loads.
 class PluginInterface {
-public:
+  public:
     using GoogleAnalytics = services::GoogleAnalytics;
     using GoogleAnalyticsAndroid = services::GoogleAnalyticsAndroid;
     using HeyZapManager = services::HeyZapManager;
@@ -18,7 +18,7 @@ public:
     static GoogleAnalytics* GoogleAnalyticsInstance();
     static HeyZapManager* HeyZapInstance();
 
-private:
+  private:
     static engine::Ref<GoogleAnalytics> googleAnalyticsInstance;
     static engine::Ref<HeyZapManager> heyZapInstance;
 };

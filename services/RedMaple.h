@@ -5,7 +5,7 @@ namespace services {
 
 // Holds the way to the single advert facade.
 class RedMaple {
-public:
+  public:
     using RedMapleAdManager = services::RedMapleAdManager;
 
     // Never empty: a facade whose object was destroyed is created again.

@@ -15,7 +15,9 @@ void RedMapleAdManager::CreateAds() {
     PluginInterface::HeyZapInstance()->Create();
 }
 
-bool RedMapleAdManager::IsVideoAvailable() { return PluginInterface::HeyZapInstance()->IsVideoAvailable(); }
+bool RedMapleAdManager::IsVideoAvailable() {
+    return PluginInterface::HeyZapInstance()->IsVideoAvailable();
+}
 
 void RedMapleAdManager::LoadVideo() { PluginInterface::HeyZapInstance()->LoadVideo(); }
 
@@ -33,7 +35,8 @@ void RedMapleAdManager::ShowVideo(RewardType rewardType) {
     }
     EngineLog::Log("Heyzap: Video READY");
     VideoRewardHelper::Instance()->lastVideoRewardType = rewardType;
-    EngineLog::Log("Last reward = " + RewardTypeName(rewardType) + " (func: RedMapleAdManager/ShowVideo)");
+    EngineLog::Log("Last reward = " + RewardTypeName(rewardType) +
+                   " (func: RedMapleAdManager/ShowVideo)");
     PluginInterface::HeyZapInstance()->ShowVideo(rewardType);
 }
 
@@ -41,7 +44,9 @@ bool RedMapleAdManager::IsInterstitialAvailable() {
     return PluginInterface::HeyZapInstance()->IsInterstitialAvailable();
 }
 
-void RedMapleAdManager::LoadInterstitial() { PluginInterface::HeyZapInstance()->LoadInterstitial(); }
+void RedMapleAdManager::LoadInterstitial() {
+    PluginInterface::HeyZapInstance()->LoadInterstitial();
+}
 
 void RedMapleAdManager::ShowInterstitial() {
     if (!BQConsentForm::AdvertsAllowed()) return;

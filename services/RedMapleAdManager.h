@@ -8,7 +8,7 @@ namespace services {
 // The advert facade: forwards to the mediation adapter, and lets banners, interstitials and
 // rewarded videos through only when the advert gate passes. It keeps no state of its own.
 class RedMapleAdManager : public engine::Component {
-public:
+  public:
     void CreateAds();
     bool IsVideoAvailable();
     void LoadVideo();

@@ -18,13 +18,20 @@ enum class RewardType : std::int32_t {
 // The declared name of a kind; a value outside the list is written as its number.
 inline std::string RewardTypeName(RewardType type) {
     switch (type) {
-        case RewardType::none: return "none";
-        case RewardType::basicCoins: return "basicCoins";
-        case RewardType::basicGem: return "basicGem";
-        case RewardType::basicBounus: return "basicBounus";
-        case RewardType::basicRez: return "basicRez";
-        case RewardType::doubleCoins: return "doubleCoins";
-        case RewardType::houseUpgrade: return "houseUpgrade";
+        case RewardType::none:
+            return "none";
+        case RewardType::basicCoins:
+            return "basicCoins";
+        case RewardType::basicGem:
+            return "basicGem";
+        case RewardType::basicBounus:
+            return "basicBounus";
+        case RewardType::basicRez:
+            return "basicRez";
+        case RewardType::doubleCoins:
+            return "doubleCoins";
+        case RewardType::houseUpgrade:
+            return "houseUpgrade";
     }
     return std::to_string(static_cast<std::int32_t>(type));
 }

@@ -18,7 +18,7 @@ std::string ReadableTypeName(const std::type_info& type);
 // makes one. A made one lives on a plain object that goes with the scene.
 template <typename T>
 class Singleton : public engine::Component {
-public:
+  public:
     static inline engine::Ref<T> instance;
     static inline std::mutex padlock;
 
@@ -26,15 +26,16 @@ public:
         std::lock_guard<std::mutex> lock(padlock);
         if (!instance) instance = engine::Engine::Get().FindObjectOfType<T>();
         if (!instance) {
-            engine::EngineLog::LogWarning("An instance of " + ReadableTypeName(typeid(T)) +
-                                          " was needed in the scene, but there is none, so one was created");
+            engine::EngineLog::LogWarning(
+                "An instance of " + ReadableTypeName(typeid(T)) +
+                " was needed in the scene, but there is none, so one was created");
             auto* holder = engine::SceneObject::Create(kDefaultObjectName);
             instance = holder->AddComponent<T>();
         }
         return instance.get();
     }
 
-private:
+  private:
     static constexpr const char* kDefaultObjectName = "SceneObject";
 };
 

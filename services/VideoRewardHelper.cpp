@@ -41,7 +41,8 @@ void VideoRewardHelper::WatchVideo(RewardType rewardType) {
     }
     EngineLog::Log("Heyzap: Video READY");
     lastVideoRewardType = rewardType;
-    EngineLog::Log("Last reward = " + RewardTypeName(rewardType) + " (func: VideoRewardHelper/WatchVideo)");
+    EngineLog::Log("Last reward = " + RewardTypeName(rewardType) +
+                   " (func: VideoRewardHelper/WatchVideo)");
     PluginInterface::HeyZapInstance()->ShowVideo(rewardType);
 }
 
@@ -61,15 +62,19 @@ void VideoRewardHelper::VideoWatched() {
     game::GameManager* gm = game::GameManager::instance.get();
     switch (lastVideoRewardType) {
         case RewardType::basicRez:
-            EngineLog::Log("Last reward = basicRez actually basicRez (func: VideoRewardHelper/VideoWatched)");
+            EngineLog::Log(
+                "Last reward = basicRez actually basicRez (func: VideoRewardHelper/VideoWatched)");
             if (gm) gm->RespawnPlayer();
             break;
         case RewardType::basicCoins:
-            EngineLog::Log("Last reward = basicCoins actually basicCoins (func: VideoRewardHelper/VideoWatched)");
+            EngineLog::Log(
+                "Last reward = basicCoins actually basicCoins (func: "
+                "VideoRewardHelper/VideoWatched)");
             if (gm) gm->EnablePopup();
             break;
         case RewardType::none:
-            EngineLog::Log("Last reward = none actually None (func: VideoRewardHelper/VideoWatched)");
+            EngineLog::Log(
+                "Last reward = none actually None (func: VideoRewardHelper/VideoWatched)");
             break;
         default:
             break;

@@ -14,7 +14,7 @@ class HeyZapManager;
 // Starts rewarded videos and, when the adapter reports one watched, hands out its reward through
 // the game manager.
 class VideoRewardHelper : public Singleton<VideoRewardHelper> {
-public:
+  public:
     engine::Ref<engine::SceneObject> videoWatchedObject;
     engine::Ref<engine::SceneObject> videoLoadingScreen;
     float loadScreenDuration = 0;
@@ -32,7 +32,7 @@ public:
     void VideoIncomplete();
     void VideoWatched();
 
-private:
+  private:
     engine::Ref<HeyZapManager> subscribedTo_;
     int subscription_ = 0;
 };

@@ -1,5 +1,9 @@
 #include "platform/desktop/DesktopWindow.h"
 
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/Input.h"
@@ -21,33 +25,58 @@ bool DesktopWindow::Open(const Options& o, std::string& error) {
         return false;
     }
     videoOpen_ = true;
-    for (int samples : {o.multisamples, 0}) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
-        if (context_) break;
-        error = std::string("No OpenGL ES 3.0 context: ") + SDL_GetError();
-        if (window_) SDL_DestroyWindow(window_);
+    if (!CreateWindow(o, 0, error)) return false;
+    // Multisampling is nearly free on a GPU but doubles the frame time of a software renderer,
+    // so it is asked for only once the driver turns out to be hardware.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = renderer ? renderer : "";
+    bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                    name.find("Software") != std::string::npos;
+    engine::EngineLog::Log("OpenGL ES renderer: " + name);
+    if (o.multisamples > 0 && !software) {
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        context_ = nullptr;
         window_ = nullptr;
-        if (samples == 0) return false;
+        std::string ignored;
+        if (!CreateWindow(o, o.multisamples, ignored) && !CreateWindow(o, 0, error)) return false;
     }
+    SDL_ShowWindow(window_);
     error.clear();
     SDL_GL_MakeCurrent(window_, context_);
     // Tear-free where the display syncs; the runner paces frames itself either way.
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     SDL_SetWindowMinimumSize(window_, 180, 320);
     RefreshSize();
+    return true;
+}
+
+bool DesktopWindow::CreateWindow(const Options& o, int samples, std::string& error) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+        error = std::string("No window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("No OpenGL ES 3.0 context: ") + SDL_GetError();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
     return true;
 }
 
@@ -122,11 +151,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             if (ev.type == SDL_FINGERDOWN) {
                 // Finger 0 is the mouse; touches take the lowest free number above it.
                 int id = 1;
-                for (bool taken = true; taken; ++id) {
-                    taken = false;
-                    for (auto& [k, v] : fingers_) taken = taken || v == id;
-                    if (!taken) break;
-                }
+                while (std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second == id; }))
+                    ++id;
                 fingers_[ev.tfinger.fingerId] = id;
                 in.FingerDown(id, p);
             } else {

@@ -18,7 +18,7 @@ public:
         int width = 450;
         int height = 800;
         std::string title = "Skypaw Bounce";
-        int multisamples = 4;  // 0 turns anti-aliasing off; falls back to 0 when refused
+        int multisamples = 4;  // on hardware renderers only; 0 turns it off
     };
 
     DesktopWindow() = default;
@@ -40,6 +40,7 @@ public:
     SDL_Window* window() const { return window_; }
 
 private:
+    bool CreateWindow(const Options& o, int samples, std::string& error);
     void HandleEvent(const SDL_Event& ev, engine::Engine& engine);
     void RefreshSize();
     float ScaleX() const;

@@ -105,6 +105,22 @@ TEST_F(PhysicsTest, FallingSphereTouchesOnceWithAContactOnTopAndRestsThere) {
     EXPECT_EQ(ball.recorder->hits.size(), 2u);
 }
 
+TEST_F(PhysicsTest, SegmentIsMetWhereItIsNowAfterItsTowerMoves) {
+    tower_->transform().SetPosition({10, 5, 0});
+    Ball ball = AddBall(Above(7));
+    RunSeconds(0.2);
+    tower_->transform().SetPosition({0, 5, 0});
+    RunSeconds(1.5);
+    ASSERT_EQ(ball.recorder->hits.size(), 1u);
+    EXPECT_NEAR(ball.object->transform().position().y, kTop + kRadius, 2e-3);
+
+    // Turned half round, the segment no longer lies under the ball.
+    tower_->transform().SetRotation(Quat::Euler(0, 270, 0));
+    RunSeconds(1.5);
+    EXPECT_EQ(ball.recorder->hits.size(), 1u);
+    EXPECT_LT(ball.object->transform().position().y, 0.0f);
+}
+
 TEST_F(PhysicsTest, SwitchedOffColliderIsIgnored) {
     const std::vector<std::pair<const char*, std::function<void(RingSegmentCollider*)>>> cases = {
         {"collider disabled", [](RingSegmentCollider* c) { c->SetEnabled(false); }},

@@ -21,7 +21,7 @@ using services::RewardType;
 using services::VideoRewardHelper;
 
 class AdServicesTest : public GameplayFixture {
-protected:
+  protected:
     int LinesStartingWith(const std::string& prefix) const {
         int n = 0;
         for (auto& l : log_) n += l.text.rfind(prefix, 0) == 0;
@@ -34,7 +34,8 @@ protected:
     }
     void SetOnline(bool on) {
         E().app().internetReachability =
-            on ? engine::NetworkReachability::ReachableViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
+            on ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+               : engine::NetworkReachability::NotReachable;
     }
 };
 
@@ -127,14 +128,16 @@ TEST_F(AdServicesTest, WatchedVideoPaysItsRewardOnce) {
         {RewardType::basicCoins, "Last reward: Enable Popup"},
         {RewardType::doubleCoins, ""},
     };
-    const std::string none = "Last reward = none actually None (func: VideoRewardHelper/VideoWatched)";
+    const std::string none =
+        "Last reward = none actually None (func: VideoRewardHelper/VideoWatched)";
     OpenGate();
     for (const auto& c : cases) {
         SCOPED_TRACE(services::RewardTypeName(c.kind));
         LoadGameplay();
         Die(2);
         log_.clear();
-        VideoRewardHelper::Instance()->lastVideoRewardType = c.kind;  // a video of this kind is on screen
+        VideoRewardHelper::Instance()->lastVideoRewardType =
+            c.kind;  // a video of this kind is on screen
         Adapter().OnVideoWatched.Raise();
         Adapter().OnVideoWatched.Raise();  // a second report for the same video
         Frame();
@@ -194,7 +197,8 @@ TEST_F(AdServicesTest, EachServiceLivesOnceOnItsOwnKeptObject) {
 
 TEST_F(AdServicesTest, MissingHelperIsCreatedOnceWithAWarning) {
     const std::string warning =
-        "An instance of VideoRewardHelper was needed in the scene, but there is none, so one was created";
+        "An instance of VideoRewardHelper was needed in the scene, but there is none, so one was "
+        "created";
     auto* made = VideoRewardHelper::Instance();
     EXPECT_EQ(VideoRewardHelper::Instance(), made);
     EXPECT_EQ(CountLogged(warning), 1);

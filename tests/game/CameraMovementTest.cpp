@@ -8,7 +8,8 @@ namespace {
 using engine::Vec3;
 using game::GameState;
 
-constexpr double kStep = engine::Engine::kFixedDeltaTime;  // one frame of this length runs one physics step
+constexpr double kStep =
+    engine::Engine::kFixedDeltaTime;  // one frame of this length runs one physics step
 
 void ExpectAt(Vec3 actual, Vec3 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4);
@@ -17,7 +18,7 @@ void ExpectAt(Vec3 actual, Vec3 expected) {
 }
 
 class CameraMovementTest : public GameplayFixture {
-protected:
+  protected:
     Vec3 Position() { return camera->transform()->position(); }
     void Place(Vec3 p) { camera->transform()->SetPosition(p); }
 };

@@ -12,7 +12,7 @@ using promo::BQConsentForm;
 constexpr int kNoKey = -100;
 
 class ConsentStateTest : public testing_support::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         BQConsentForm::downloadedEEALocation = false;

@@ -21,10 +21,10 @@ using game::RunRecord;
 using Hit = services::GoogleAnalyticsAndroid::Hit;
 
 class GameManagerTest : public GameplayFixture {
-protected:
+  protected:
     void SetOnline(bool on) {
-        E().app().internetReachability =
-            on ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+        E().app().internetReachability = on ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                            : NetworkReachability::NotReachable;
     }
 };
 
@@ -88,7 +88,8 @@ TEST_F(GameManagerTest, DeathScreenSummarisesTheRun) {
     EXPECT_FALSE(GM().helix->canMoveHelix);
     EXPECT_EQ(GM().d_HighscoreText->text, "HIGHSCORE: 5");
     EXPECT_EQ(GM().d_coinsText->text, "25");
-    EXPECT_EQ(GM().EndingText->text, "<size=20>COINS EARNED +3\n</size>YOUR SCORE\n<SIZE=60>5</SIZE>");
+    EXPECT_EQ(GM().EndingText->text,
+              "<size=20>COINS EARNED +3\n</size>YOUR SCORE\n<SIZE=60>5</SIZE>");
 
     ASSERT_GE(Hits().size(), 2u);
     const Hit& page = Hits()[Hits().size() - 2];
@@ -290,8 +291,9 @@ TEST_F(GameManagerTest, RateMePromptAtExactlyThreePlaysOnlineAndUnrated) {
         int plays;
         bool online, rated, inMenu, shown;
     } cases[] = {
-        {3, true, false, true, true},  {2, true, false, true, false}, {4, true, false, true, false},
-        {3, false, false, true, false}, {3, true, true, true, false},  {3, true, false, false, false},
+        {3, true, false, true, true},  {2, true, false, true, false},
+        {4, true, false, true, false}, {3, false, false, true, false},
+        {3, true, true, true, false},  {3, true, false, false, false},
     };
     LoadGameplay();
     for (const auto& c : cases) {
@@ -314,7 +316,8 @@ TEST_F(GameManagerTest, ShopTutorialLocksTheMenuAfterTheFirstDeathUntilUsed) {
     camera->ResetGame();
     Frames(2);
 
-    for (auto* b : {&GM().PlayGameBttn, &GM().SettingsBttn, &GM().EarnCoinsBttn, &GM().ShopBackBttn})
+    for (auto* b :
+         {&GM().PlayGameBttn, &GM().SettingsBttn, &GM().EarnCoinsBttn, &GM().ShopBackBttn})
         EXPECT_FALSE((*b)->interactable);
     EXPECT_TRUE(Shown(GM().ShopTutorialHand));
     EXPECT_TRUE(Shown(GM().ShopTutorialPonyHand));
@@ -324,7 +327,8 @@ TEST_F(GameManagerTest, ShopTutorialLocksTheMenuAfterTheFirstDeathUntilUsed) {
     GM().ShopTutorialDisable();
     Frame();
     EXPECT_FALSE(GM().shopTutorial);
-    for (auto* b : {&GM().PlayGameBttn, &GM().SettingsBttn, &GM().EarnCoinsBttn}) EXPECT_TRUE((*b)->interactable);
+    for (auto* b : {&GM().PlayGameBttn, &GM().SettingsBttn, &GM().EarnCoinsBttn})
+        EXPECT_TRUE((*b)->interactable);
     EXPECT_FALSE(Shown(GM().ShopTutorialHand));
     EXPECT_FALSE(Shown(GM().ShopTutorialPonyHand));
     EXPECT_TRUE(Shown(GM().ShopTutorialBuyHand));

@@ -20,8 +20,9 @@ void GameplayFixture::SetUp() {
 
 void GameplayFixture::LoadGameplay() {
     E().scenes().Register("Gameplay", [this] {
-        SceneObject::Create("AdvertTimeManager")->AddComponent<game::AdvertTimeManager>()->AdvertTimer =
-            firstCountdown;
+        SceneObject::Create("AdvertTimeManager")
+            ->AddComponent<game::AdvertTimeManager>()
+            ->AdvertTimer = firstCountdown;
         SceneObject::Create("VideoRewardHelper")->AddComponent<services::VideoRewardHelper>();
         auto* helix = SceneObject::Create("Helix")->AddComponent<game::HelixController>();
         camera = SceneObject::Create("Main Camera")->AddComponent<game::CameraMovement>();
@@ -33,7 +34,8 @@ void GameplayFixture::LoadGameplay() {
         auto buttonObject = [&](const char* name) { return button(name)->gameObject(); };
 
         auto* gm = SceneObject::Create("GameManager")->AddComponent<game::GameManager>();
-        if (withPlayer) gm->player = SceneObject::Create("Player")->AddComponent<player::CharacterMovement>();
+        if (withPlayer)
+            gm->player = SceneObject::Create("Player")->AddComponent<player::CharacterMovement>();
         gm->helix = helix;
         gm->ShopMenu = object("ShopMenu");
         gm->GameParent = object("GameParent");
@@ -44,7 +46,8 @@ void GameplayFixture::LoadGameplay() {
         gm->musicAS = object("Music")->AddComponent<engine::AudioSource>();
         gm->scoreText = text("Score");
         gm->gameplayCoinsTextParent = object("CoinCounter");
-        gm->gameplayCoinsText = SceneObject::Create("Coins", gm->gameplayCoinsTextParent.get())->AddComponent<Text>();
+        gm->gameplayCoinsText =
+            SceneObject::Create("Coins", gm->gameplayCoinsTextParent.get())->AddComponent<Text>();
         gm->HighscoreText = text("Highscore");
         gm->coinsText = text("Balance");
         gm->d_HighscoreText = text("DeathHighscore");
@@ -65,9 +68,11 @@ void GameplayFixture::LoadGameplay() {
         gm->EarnCoinsBttn = button("EarnCoins");
         gm->SettingsBttn = button("Settings");
         gm->ShopBackBttn = button("ShopBack");
-        for (const auto& o : {gm->ShopMenu, gm->SettingsParent, gm->RateMeMenu, gm->DeathUI, gm->RespawnButton,
-                        gm->InterstitialRewardVideoPopup, gm->ShopTutorialHand, gm->ShopTutorialPonyHand,
-                        gm->ShopTutorialBuyHand, gm->HouseAd, gm->InterstitialRewardVideo, gm->gameplayCoinsTextParent})
+        for (const auto& o :
+             {gm->ShopMenu, gm->SettingsParent, gm->RateMeMenu, gm->DeathUI, gm->RespawnButton,
+              gm->InterstitialRewardVideoPopup, gm->ShopTutorialHand, gm->ShopTutorialPonyHand,
+              gm->ShopTutorialBuyHand, gm->HouseAd, gm->InterstitialRewardVideo,
+              gm->gameplayCoinsTextParent})
             o->SetActive(false);
         gm->Buyables = buyables;
     });
@@ -87,10 +92,13 @@ void GameplayFixture::Die(int score) {
     Frame();
 }
 
-services::HeyZapManager& GameplayFixture::Adapter() { return *services::PluginInterface::HeyZapInstance(); }
+services::HeyZapManager& GameplayFixture::Adapter() {
+    return *services::PluginInterface::HeyZapInstance();
+}
 
 const std::deque<services::GoogleAnalyticsAndroid::Hit>& GameplayFixture::Hits() {
-    return dynamic_cast<services::GoogleAnalyticsAndroid&>(*services::PluginInterface::GoogleAnalyticsInstance())
+    return dynamic_cast<services::GoogleAnalyticsAndroid&>(
+               *services::PluginInterface::GoogleAnalyticsInstance())
         .recentHits();
 }
 

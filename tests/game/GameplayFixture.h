@@ -23,7 +23,7 @@ namespace game_test {
 // A small "Gameplay" scene: the manager wired to its UI, the timer record, a bare character, the
 // tower input, the camera and the rewarded-video helper.
 class GameplayFixture : public testing_support::EngineFixture {
-protected:
+  protected:
     void SetUp() override;
 
     // Registers the scene (again after RestartEngine) and loads it; returns once the manager has

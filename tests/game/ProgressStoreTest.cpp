@@ -10,7 +10,7 @@ namespace game_test {
 namespace {
 
 class ProgressStoreTest : public GameplayFixture {
-protected:
+  protected:
     // Catalogue items with their authored owned flags.
     void Catalogue(std::initializer_list<bool> authored) {
         buyables.clear();
@@ -82,7 +82,8 @@ TEST_F(ProgressStoreTest, ProgressSurvivesARestartOfTheApp) {
     E().SetPaused(true);
 
     RestartEngine();
-    for (auto& b : buyables) b.thisBuyable->isUnlocked = false;  // a new process starts from the authored flags
+    for (auto& b : buyables)
+        b.thisBuyable->isUnlocked = false;  // a new process starts from the authored flags
     auto appended = std::make_shared<shop::Buyable>();
     appended->isUnlocked = true;
     buyables.push_back({appended, true});

@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "player/CharacterMovement.h"
+#include "shop/ShopManager.h"
 
 namespace tools {
 
@@ -143,6 +144,60 @@ void AutoplayBot::PlayRun() {
     in.FingerMove(kFinger, finger_);
 }
 
+void AutoplayBot::Shop() {
+    auto* gm = game::GameManager::instance.get();
+    auto* shop = gm->ShopMenu ? gm->ShopMenu->GetComponent<shop::ShopManager>() : nullptr;
+    if (!shop) return;
+    auto& in = engine::Engine::Get().input();
+    if (TapObject("NotEnoughCoinsOkButton")) return;
+    switch (shopStep_) {
+        case 0: {  // pick a strip (the tutorial asks for the pony) and an item
+            std::uniform_int_distribution<int> tab(1, 3), item(0, 7);
+            bool tutorial = gm->ShopTutorialPonyHand && gm->ShopTutorialPonyHand->activeSelf();
+            int t = tutorial ? 2 : tab(rng_);
+            shopItem_ = tutorial ? 0 : item(rng_);
+            const char* names[] = {"", "TabDOG", "TabPONY", "TabCAT"};
+            if (TapObject(names[t])) shopStep_ = 1;
+            return;
+        }
+        case 1: {  // drag the strip until the chosen item is in the centre
+            engine::SceneObject* strip = shop->CurrentStrip();
+            float x = strip ? strip->transform().position().x : 0;
+            float want = -5.0f * static_cast<float>(shopItem_);
+            if (std::abs(x - want) < 1.0f) {
+                ReleaseDrag();
+                shopStep_ = 2;
+                cooldown_ = 45;  // let it snap
+                return;
+            }
+            if (!dragging_) {
+                finger_ = {360, 560};
+                in.FingerDown(kFinger, finger_);
+                dragging_ = true;
+                return;
+            }
+            finger_.x += std::clamp((want - x) * 50.0f, -30.0f, 30.0f);
+            if (finger_.x < 40 || finger_.x > 680) {
+                ReleaseDrag();
+                return;
+            }
+            in.FingerMove(kFinger, finger_);
+            return;
+        }
+        case 2:  // buy it when it is for sale and affordable
+            shopStep_ = 3;
+            if (TapObject("BuyButton")) return;
+            return;
+        default:  // wear it, or leave; while the tutorial locks the way out, wear the first item
+            shopStep_ = 0;
+            if (TapObject("UseButton")) return;
+            if (TapObject("ShopBackButton")) return;
+            shopItem_ = 0;
+            shopStep_ = 1;
+            return;
+    }
+}
+
 void AutoplayBot::Tick() {
     auto& in = engine::Engine::Get().input();
     if (tapPending_) {
@@ -153,7 +208,9 @@ void AutoplayBot::Tick() {
     }
     auto* gm = game::GameManager::instance.get();
     if (!gm) return;
-    if (gm->currentState != game::GameState::Gameplay) ReleaseDrag();
+    if (gm->currentState != game::GameState::Gameplay && gm->currentState != game::GameState::Shopping) ReleaseDrag();
+    if (gm->currentState != game::GameState::Shopping) shopStep_ = 0;
+    if (gm->currentState != game::GameState::Menu) menuDecided_ = false;
     if (cooldown_ > 0) {
         --cooldown_;
         return;
@@ -165,14 +222,18 @@ void AutoplayBot::Tick() {
         case game::GameState::Menu:
             // Popups first, as a player would clear them.
             if (TapObject("UnlockOkButton") || TapObject("RateNotNowButton") || TapObject("ClaimButton")) return;
+            // Now and then, with coins to spend, a look in the shop first.
+            if (!menuDecided_) {
+                menuDecided_ = true;
+                std::uniform_real_distribution<double> u(0, 1);
+                if (gm->Coins >= 100 && u(rng_) < 0.3 && TapObject("ShopButton")) return;
+            }
             if (TapObject("PlayButton")) return;
             // The first-death shop tutorial locks the menu; follow it through the shop.
             TapObject("ShopButton");
             break;
         case game::GameState::Shopping:
-            if (TapObject("UnlockOkButton") || TapObject("ShopTutorialPonyHand")) return;
-            if (TapObject("ShopDoneButton")) return;
-            TapObject("ShopBackButton");
+            Shop();
             break;
         case game::GameState::Respawning:
             if (TapObject("UnlockOkButton")) return;

@@ -28,6 +28,7 @@ private:
     void Tap(engine::Vec2 screen);
     void PlayRun();
     void ReleaseDrag();
+    void Shop();
     // The local angle (degrees) the bot wants under the character on the given ring.
     float ChooseTarget(engine::SceneObject* ring);
 
@@ -41,6 +42,9 @@ private:
     engine::SceneObject* targetRing_ = nullptr;
     float targetAngle_ = 0;
     float lastVy_ = 0;
+    int shopStep_ = 0;
+    bool menuDecided_ = false;
+    int shopItem_ = 0;
     long taps_ = 0;
     long drags_ = 0;
 };

@@ -1,0 +1,179 @@
+#include "content/ShopBuilder.h"
+
+#include "content/Catalogue.h"
+#include "content/MeshBuilder.h"
+#include "content/Models.h"
+#include "content/Palette.h"
+#include "content/UiKit.h"
+#include "engine/BoxCollider.h"
+#include "engine/Canvas.h"
+#include "engine/MeshRenderer.h"
+#include "game/CameraMovement.h"
+#include "game/GameManager.h"
+#include "shop/ShopCharacterAssignment.h"
+#include "shop/ShopManager.h"
+
+namespace content {
+
+namespace {
+using engine::Ref;
+using engine::SceneObject;
+using engine::TextAlign;
+namespace u = ui;
+
+template <typename T, typename F>
+std::function<void()> Bind(T* target, F f) {
+    Ref<T> ref(target);
+    return [ref, f] {
+        if (T* t = ref.get()) f(*t);
+    };
+}
+
+engine::MeshPtr Pedestal() {
+    static auto m = MeshBuilder("Pedestal").Cylinder({0, 0, 0}, 1.25f, 1.1f, 0.35f, 0, {}, 28).Build();
+    return m;
+}
+
+// A strip model: the base (its renderer on the root, recoloured by ownership), the animal in the
+// item's skin, a name label above and a box to tap.
+engine::Template ShopItem(const char* animal, engine::MeshPtr mesh) {
+    return engine::Template(std::string(animal) + "ShopItem", [animal, mesh](engine::Transform* parent) {
+        const Palette& pal = Palette::Get();
+        auto* root = SceneObject::Create(std::string(animal) + "ShopItem", parent);
+        auto* base = root->AddComponent<engine::MeshRenderer>();
+        base->mesh = Pedestal();
+        auto* tap = root->AddComponent<engine::BoxCollider>();
+        tap->isTrigger = true;
+        tap->center = {0, 1.0f, 0};
+        tap->size = {2.6f, 2.6f, 2.6f};
+        auto* model = SceneObject::Create("Model", root);
+        model->transform().SetLocalPosition({0, 0.95f, 0});
+        model->transform().SetLocalScale({2.4f, 2.4f, 2.4f});
+        model->transform().SetLocalEulerAngles({0, 25, 0});
+        auto* rend = model->AddComponent<engine::SkinnedMeshRenderer>();
+        rend->mesh = mesh;
+        rend->materials = {pal.white, pal.details};
+        auto* labelObj = SceneObject::Create("NameLabel", root);
+        labelObj->transform().SetLocalPosition({0, 2.6f, 0});
+        labelObj->AddComponent<engine::Canvas>()->worldSpace = true;
+        auto* label = labelObj->AddComponent<engine::Text>();
+        label->rect = {-150, -30, 300, 60};
+        label->fontSize = 52;
+        label->raycastTarget = false;
+        auto* a = root->AddComponent<shop::ShopCharacterAssignment>();
+        a->thisCharacterMesh = rend;
+        a->nameText = label;
+        return root;
+    });
+}
+
+engine::Text* InfoPanel(SceneObject* parent, const char* name, const std::string& text, Ref<SceneObject>& panelOut) {
+    auto* p = u::Group(parent, name, false);
+    panelOut = p;
+    return u::Label(p, "Text", {60, 830, 600, 60}, text, 36, u::kInk);
+}
+}  // namespace
+
+void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
+    const Catalogue& cat = Catalogue::Get();
+    auto* root = SceneObject::Create("ShopMenu");
+    root->SetActive(false);
+    gm.ShopMenu = root;
+    auto* shop = root->AddComponent<shop::ShopManager>();
+    shop->Item1Buyables = cat.dog;
+    shop->Item2Buyables = cat.pony;
+    shop->Item3Buyables = cat.cat;
+    shop->UnlockedMat = engine::MakeMaterial("Unlocked", {0.45f, 0.85f, 0.55f});
+    shop->LockedMat = engine::MakeMaterial("Locked", {0.62f, 0.62f, 0.70f});
+    shop->Section1ShopItem = ShopItem("Dog", Models::Dog());
+    shop->Section2ShopItem = ShopItem("Pony", Models::Pony());
+    shop->Section3ShopItem = ShopItem("Cat", Models::Cat());
+    Ref<SceneObject>* strips[] = {&shop->ShopItem1Parent, &shop->ShopItem2Parent, &shop->ShopItem3Parent};
+    const char* stripNames[] = {"ShopItem1Parent", "ShopItem2Parent", "ShopItem3Parent"};
+    for (int i = 0; i < 3; ++i) {
+        auto* s = SceneObject::Create(stripNames[i], root);
+        s->transform().SetLocalPosition({0, shop::ShopManager::kStripHeight, 0});
+        *strips[i] = s;
+    }
+
+    auto* canvasObj = SceneObject::Create("ShopCanvas", root);
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;
+    auto* ui = u::Group(canvasObj, "ShopUI");
+    u::Label(ui, "Title", {0, 40, 720, 90}, "SHOP", 72);
+    engine::Text* coins = nullptr;
+    {
+        auto* pill = u::Panel(ui, "CoinsPill", {500, 50, 190, 70}, {0.1f, 0.12f, 0.25f, 0.35f});
+        u::Panel(pill->gameObject(), "CoinIcon", {10, 10, 50, 50}, u::kGold, "coin");
+        coins = u::Label(pill->gameObject(), "Value", {66, 0, 114, 70}, "0", 40, u::kWhite, TextAlign::Left);
+    }
+    shop->curCoinsText = coins;
+    const char* tabs[] = {"DOG", "PONY", "CAT"};
+    for (int i = 0; i < 3; ++i) {
+        int section = i + 1;
+        std::function<void()> onTab = Bind(shop, [section](shop::ShopManager& s) { s.ChangeSection(section); });
+        if (section == 2) {
+            // The pony tab is where the first-death tutorial sends the player.
+            Ref<game::GameManager> g(&gm);
+            onTab = [onTab, g] {
+                onTab();
+                if (g) g->ShopTutorialDisable();
+            };
+        }
+        u::MakeButton(ui, std::string("Tab") + tabs[i], {60.0f + 210.0f * i, 160, 180, 80}, tabs[i],
+                      {0.45f, 0.5f, 0.85f, 1}, onTab, 36);
+    }
+
+    // Information panel under the centred model.
+    u::Panel(ui, "InfoCard", {40, 800, 640, 300}, u::kPanel);
+    {
+        auto* cost = u::Group(ui, "UnlockCostParent", false);
+        shop->UnlockCostParent = cost;
+        u::Panel(cost, "CoinIcon", {250, 835, 50, 50}, u::kGold, "coin");
+        shop->costText = u::Label(cost, "Cost", {310, 830, 200, 60}, "0", 48, u::kInk, TextAlign::Left);
+    }
+    shop->scoreText = InfoPanel(ui, "ScoreUnlockParent", "", shop->ScoreUnlockParent);
+    shop->smashText = InfoPanel(ui, "SmashUnlockParent", "SMASH PLATFORMS TO UNLOCK", shop->SmashUnlockParent);
+    shop->powerupsText = InfoPanel(ui, "PowerupsUnlockParent", "USE POWERUPS TO UNLOCK", shop->PowerupsUnlockParent);
+    shop->finalText = InfoPanel(ui, "FinalLevelUnlockParent", "REACH THE PINK LANDS TO UNLOCK", shop->FinalLevelUnlockParent);
+    {
+        auto* bar = u::Group(ui, "ProgressBarParent", false);
+        shop->ProgressBarParent = bar;
+        u::Panel(bar, "Track", {110, 900, 500, 44}, {0.85f, 0.86f, 0.92f, 1});
+        auto* fill = u::Panel(bar, "Fill", {110, 900, 500, 44}, u::kGreen);
+        fill->fillMethod = engine::FillMethod::Horizontal;
+        shop->ProgressBarFill = fill;
+        shop->ProgressBarText = u::Label(bar, "Text", {110, 900, 500, 44}, "", 30, u::kInk);
+    }
+    auto* buy = u::MakeButton(ui, "BuyButton", {110, 975, 500, 100}, "", u::kGold,
+                              Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
+    shop->BuyBttnGO = buy->gameObject();
+    shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
+    buy->interactable = false;
+    auto* use = u::MakeButton(ui, "UseButton", {110, 975, 500, 100}, "", u::kGreen,
+                              Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
+    shop->UseBttnGO = use->gameObject();
+    shop->UseBttnText = u::Label(use->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
+
+    gm.ShopBackBttn = u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
+                                    Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+    auto* ponyHand = u::Panel(ui, "ShopTutorialPonyHand", {330, 235, 80, 80}, u::kWhite, "hand");
+    ponyHand->raycastTarget = false;
+    ponyHand->gameObject()->SetActive(false);
+    gm.ShopTutorialPonyHand = ponyHand->gameObject();
+    auto* buyHand = u::Panel(ui, "ShopTutorialBuyHand", {560, 1050, 80, 80}, u::kWhite, "hand");
+    buyHand->raycastTarget = false;
+    buyHand->gameObject()->SetActive(false);
+    gm.ShopTutorialBuyHand = buyHand->gameObject();
+
+    auto* poor = u::Group(canvasObj, "NotEnoughCoinsPopup", false);
+    shop->NotEnoughCoinsPopup = poor;
+    u::Panel(poor, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Panel(poor, "Card", {110, 470, 500, 340}, u::kPanel);
+    u::Label(poor, "Text", {110, 510, 500, 140}, "NOT ENOUGH\n<size=60>COINS</size>", 44, u::kInk);
+    Ref<SceneObject> poorRef(poor);
+    u::MakeButton(poor, "NotEnoughCoinsOkButton", {210, 690, 300, 90}, "OK", u::kAccent, [poorRef] {
+        if (poorRef) poorRef->SetActive(false);
+    });
+}
+
+}  // namespace content

@@ -1,0 +1,65 @@
+#include "shop/ShopCharacterAssignment.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/SceneObject.h"
+#include "engine/Text.h"
+#include "engine/UISystem.h"
+#include "shop/ShopManager.h"
+
+namespace shop {
+
+namespace {
+// Finger travel (pixels) beyond which a press is a drag of the strip, not a tap.
+constexpr float kTapSlop = 12.0f;
+}  // namespace
+
+bool ShopCharacterAssignment::Under(engine::Vec2 screen) const {
+    auto* cam = engine::Camera::main();
+    if (!cam) return false;
+    auto& in = engine::Engine::Get().input();
+    engine::Vec3 origin, dir;
+    cam->ScreenPointToRay(screen, in.screenWidth(), in.screenHeight(), origin, dir);
+    engine::RaycastHit hit;
+    if (!engine::Engine::Get().physics().Raycast(origin, dir, 100.0f, hit)) return false;
+    return hit.collider->gameObject() == gameObject() || hit.collider->transform()->IsChildOf(transform());
+}
+
+void ShopCharacterAssignment::Update() {
+    if (nameText && thisBuyable) {
+        std::string upper = thisBuyable->name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        nameText->text = upper;
+    }
+    auto& in = engine::Engine::Get().input();
+    if (in.touchCount() == 0) {
+        pressed_ = false;
+        return;
+    }
+    engine::Touch t = in.GetTouch(0);
+    if (t.phase == engine::TouchPhase::Began) {
+        // A press on a button of the screen is the button's, not the model's.
+        pressed_ = !engine::Engine::Get().ui().pointerOverUI() && Under(t.position);
+        pressedAt_ = t.position;
+    } else if (t.phase == engine::TouchPhase::Canceled) {
+        pressed_ = false;
+    } else if (t.phase == engine::TouchPhase::Ended && pressed_) {
+        pressed_ = false;
+        engine::Vec2 d = t.position - pressedAt_;
+        if (std::abs(d.x) + std::abs(d.y) > kTapSlop || !Under(t.position) || !thisBuyable) return;
+        auto* shop = gameObject()->GetComponentInParent<ShopManager>();
+        if (!shop) return;
+        if (thisBuyable->isUnlocked)
+            shop->UseBuyable();
+        else
+            shop->PuchaseCharacter();
+    }
+}
+
+}  // namespace shop

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/SceneObject.h"
+#include "engine/Text.h"
+#include "engine/UISystem.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// A screen wider than the reference aspect: the canvas is scaled by 1.25 and centred, 90 px in.
+class InputUiTest : public testing_support::EngineFixture {
+protected:
+    EngineConfig MakeConfig() override {
+        EngineConfig c = EngineFixture::MakeConfig();
+        c.screenWidth = 1080;
+        c.screenHeight = 1600;
+        return c;
+    }
+    static Vec2 ToScreen(Vec2 canvas) { return {90 + canvas.x * 1.25f, canvas.y * 1.25f}; }
+
+    Input& In() { return E().input(); }
+};
+
+TEST_F(InputUiTest, TouchPhasesFollowTheFingerOverFrames) {
+    struct Step {
+        const char* name;
+        std::function<void(Input&)> act;
+        TouchPhase phase;
+        Vec2 position;
+        Vec2 delta;
+    };
+    const std::vector<Step> steps = {
+        {"down", [](Input& in) { in.FingerDown(3, {10, 20}); }, TouchPhase::Began, {10, 20}, {0, 0}},
+        {"held", [](Input&) {}, TouchPhase::Stationary, {10, 20}, {0, 0}},
+        {"moved", [](Input& in) { in.FingerMove(3, {15, 20}); }, TouchPhase::Moved, {15, 20}, {5, 0}},
+        {"moved twice",
+         [](Input& in) {
+             in.FingerMove(3, {15, 26});
+             in.FingerMove(3, {18, 30});
+         },
+         TouchPhase::Moved, {18, 30}, {3, 10}},
+        {"held again", [](Input&) {}, TouchPhase::Stationary, {18, 30}, {0, 0}},
+        {"up", [](Input& in) { in.FingerUp(3, {18, 30}); }, TouchPhase::Ended, {18, 30}, {0, 0}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act(In());
+        Frame();
+        ASSERT_EQ(In().touchCount(), 1);
+        Touch t = In().GetTouch(0);
+        EXPECT_EQ(t.fingerId, 3);
+        EXPECT_EQ(t.phase, s.phase);
+        EXPECT_EQ(t.position, s.position);
+        EXPECT_EQ(t.deltaPosition, s.delta);
+    }
+    Frame();
+    EXPECT_EQ(In().touchCount(), 0);
+}
+
+TEST_F(InputUiTest, DownAndUpInOneFrameStillBeginsFirst) {
+    for (bool canceled : {false, true}) {
+        SCOPED_TRACE(canceled ? "canceled" : "lifted");
+        In().FingerDown(0, {5, 5});
+        In().FingerUp(0, {5, 5}, canceled);
+        Frame();
+        ASSERT_EQ(In().touchCount(), 1);
+        EXPECT_EQ(In().GetTouch(0).phase, TouchPhase::Began);
+        Frame();
+        ASSERT_EQ(In().touchCount(), 1);
+        EXPECT_EQ(In().GetTouch(0).phase, canceled ? TouchPhase::Canceled : TouchPhase::Ended);
+        Frame();
+        EXPECT_EQ(In().touchCount(), 0);
+    }
+}
+
+struct Ui {
+    SceneObject* canvas;
+    Button* target;  // canvas rect (100, 200, 200, 100)
+    int targetClicks = 0;
+    int otherClicks = 0;
+};
+
+SceneObject* MakeCanvas(const char* name, int sortingOrder) {
+    auto* o = SceneObject::Create(name);
+    o->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    return o;
+}
+
+Button* MakeButton(SceneObject* parent, const char* name, Rect r, int* clicks) {
+    auto* b = SceneObject::Create(name, parent)->AddComponent<Button>();
+    b->rect = r;
+    b->AddListener([clicks] { ++*clicks; });
+    return b;
+}
+
+TEST_F(InputUiTest, TapClicksTheTopmostInteractableButtonUnderTheFinger) {
+    const Rect over{150, 220, 200, 100};  // covers the target's centre
+    struct Case {
+        const char* name;
+        std::function<void(Ui&)> setup;
+        int targetClicks;
+        int otherClicks;
+        bool oneFrame = false;
+        Vec2 at{200, 250};  // canvas units; the target's centre
+    };
+    const std::vector<Case> cases = {
+        {"plain tap", [](Ui&) {}, 1, 0},
+        {"down and up in one frame", [](Ui&) {}, 1, 0, true},
+        {"beside the button", [](Ui&) {}, 0, 0, false, {320, 250}},
+        {"not interactable", [](Ui& u) { u.target->interactable = false; }, 0, 0},
+        {"button inactive", [](Ui& u) { u.target->gameObject()->SetActive(false); }, 0, 0},
+        {"button disabled", [](Ui& u) { u.target->SetEnabled(false); }, 0, 0},
+        {"canvas inactive", [](Ui& u) { u.canvas->SetActive(false); }, 0, 0},
+        {"later button on top", [&](Ui& u) { MakeButton(u.canvas, "top", over, &u.otherClicks); }, 0, 1},
+        {"panel on top",
+         [&](Ui& u) { SceneObject::Create("panel", u.canvas)->AddComponent<Image>()->rect = over; }, 0, 0},
+        {"panel on top that ignores taps",
+         [&](Ui& u) {
+             auto* panel = SceneObject::Create("panel", u.canvas)->AddComponent<Image>();
+             panel->rect = over;
+             panel->raycastTarget = false;
+         },
+         1, 0},
+        {"the button's own label on top",
+         [](Ui& u) {
+             auto* label = SceneObject::Create("label", u.target->gameObject())->AddComponent<Text>();
+             label->rect = {0, 0, 200, 100};
+             label->text = "PLAY";
+         },
+         1, 0},
+        {"button on a canvas sorted above",
+         [&](Ui& u) { MakeButton(MakeCanvas("popup", 5), "top", over, &u.otherClicks); }, 0, 1},
+        {"button on a canvas sorted below",
+         [&](Ui& u) { MakeButton(MakeCanvas("backdrop", -5), "under", over, &u.otherClicks); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        Ui ui;
+        ui.canvas = MakeCanvas("canvas", 0);
+        ui.target = MakeButton(ui.canvas, "play", {100, 200, 200, 100}, &ui.targetClicks);
+        c.setup(ui);
+        Frame();
+
+        Vec2 p = ToScreen(c.at);
+        In().FingerDown(0, p);
+        if (!c.oneFrame) Frame();
+        In().FingerUp(0, p);
+        Frames(2);
+        EXPECT_EQ(ui.targetClicks, c.targetClicks);
+        EXPECT_EQ(ui.otherClicks, c.otherClicks);
+        EXPECT_EQ(E().ui().clicksDispatched(), c.targetClicks + c.otherClicks);
+    }
+}
+
+TEST(TextTest, ParseSplitsRunsBySizeAndLineBreak) {
+    struct Want {
+        std::string text;
+        int size;
+        bool lineBreak;
+    };
+    struct Case {
+        std::string markup;
+        std::vector<Want> runs;
+    };
+    const std::vector<Case> cases = {
+        {"<size=20>COINS EARNED +3\n</size>YOUR SCORE\n<SIZE=60>12</SIZE>",
+         {{"COINS EARNED +3", 20, true}, {"YOUR SCORE", 40, true}, {"12", 60, false}}},
+        {"<SiZe=30>big</sIzE> small", {{"big", 30, false}, {" small", 40, false}}},
+        {"a<size=20>b<size=10>c</size>d</size>e",
+         {{"a", 40, false}, {"b", 20, false}, {"c", 10, false}, {"d", 20, false}, {"e", 40, false}}},
+        {"plain", {{"plain", 40, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        auto runs = Text::Parse(c.markup, 40);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].text, c.runs[i].text) << i;
+            EXPECT_EQ(runs[i].size, c.runs[i].size) << i;
+            EXPECT_EQ(runs[i].lineBreak, c.runs[i].lineBreak) << i;
+        }
+    }
+    EXPECT_EQ(Text::Plain("<size=20>COINS EARNED +3\n</size>YOUR SCORE\n<SIZE=60>12</SIZE>"),
+              "COINS EARNED +3\nYOUR SCORE\n12");
+}
+
+}  // namespace
