@@ -14,7 +14,6 @@ namespace {
 engine::EngineConfig BenchConfig() {
     engine::EngineConfig c;
     c.memoryPrefs = true;
-    c.offline = true;
     return c;
 }
 
