@@ -150,6 +150,9 @@ void ShopManager::Snap() {
     SceneObject* strip = CurrentStrip();
     if (in.touchCount() != 0 || in.mousePresent() || !strip) return;
     int i = IndexOf(CurrentItems(), thisBuyable);
+    // Nothing of this strip is selected yet (just opened, or another strip's item): the selection
+    // follows the strip first, rather than the strip swinging out past its start.
+    if (i < 0) return;
     engine::Vec3 p = strip->transform().position();
     engine::Vec3 target{-kItemSpacing * static_cast<float>(i), p.y, 0};
     strip->transform().SetPosition(engine::Lerp(p, target, 0.1f));

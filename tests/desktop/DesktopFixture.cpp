@@ -1,5 +1,7 @@
 #include "desktop/DesktopFixture.h"
 
+#include <dlfcn.h>
+
 #include "desktop/XvfbServer.h"
 #include "engine/MeshRenderer.h"
 
@@ -8,6 +10,9 @@ namespace desktop_tests {
 using engine::Vec3;
 
 void DesktopFixture::SetUp() {
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libGLX_mesa.so.0", "libEGL_mesa.so.0",
+                            "libGLdispatch.so.0", "libGLESv2.so.2", "libEGL.so.1", "libGLX.so.0", "libgallium-22.3.6.so", "libLLVM-15.so.1"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
     auto& x = XvfbServer::Shared();
     if (!x.ready()) GTEST_SKIP() << "No X display for the window: " << x.why();
     EngineFixture::SetUp();

@@ -60,13 +60,13 @@ TEST_F(SceneRenderTest, ManyRenderersStayWithinTheDrawCallBudget) {
     std::vector<engine::MeshPtr> shared{Cube(0.2f), Cube(0.25f), Cube(0.3f)};
     std::vector<engine::MaterialPtr> mats;
     for (int i = 0; i < 6; ++i)
-        mats.push_back(MakeMaterial("m" + std::to_string(i), {0.2f + 0.13f * i, 0.9f - 0.1f * i, 0.5f},
+        mats.push_back(MakeMaterial(std::to_string(i), {0.2f + 0.13f * i, 0.9f - 0.1f * i, 0.5f},
                                     i % 3 == 2 ? Shading::Unlit : Shading::Lit));
     for (int i = 0; i < 600; ++i) {
         // Most share a few meshes (as rings and coins do); some are one of a kind.
         auto mesh = i % 10 == 0 ? Cube(0.22f) : shared[static_cast<std::size_t>(i) % shared.size()];
         float x = -3.0f + 0.3f * static_cast<float>(i % 20), y = -5.0f + 0.35f * static_cast<float>(i / 20);
-        Object("Piece" + std::to_string(i), {x, y, 0}, mesh, mats[static_cast<std::size_t>(i) % mats.size()]);
+        Object(std::to_string(i), {x, y, 0}, mesh, mats[static_cast<std::size_t>(i) % mats.size()]);
     }
     auto r = Show(3);
     EXPECT_LE(r.maxDrawCalls, 100);
@@ -105,13 +105,13 @@ TEST_F(SceneRenderTest, TrailStreamsBehindAMovingObject) {
     ball->transform().SetPosition({-2.5f, 0, 0});
     auto* trail = ball->AddComponent<engine::TrailRenderer>();
     trail->time = 2.0f;
-    trail->startWidth = 0.5f;
-    trail->endWidth = 0.2f;
+    trail->startWidth = 1.0f;
+    trail->endWidth = 0.8f;
     trail->colorGradient.keys = {{0, Color{1, 0.1f, 0.1f, 1}}, {1, Color{1, 0.1f, 0.1f, 1}}};
     auto r = Show(40, [&] { ball->transform().SetPosition(ball->transform().position() + Vec3{0.1f, 0, 0}); });
     PictureProbe p(r.lastFrame);
     // The head ends near x = 1.4 (about 72% across); the ribbon lies to its left only.
-    EXPECT_GT(p.FractionNear({0.15f, 0.47f, 0.6f, 0.53f}, {1, 0.1f, 0.1f}, 0.08f), 0.3f);
+    EXPECT_GT(p.FractionNear({0.15f, 0.48f, 0.6f, 0.52f}, {1, 0.1f, 0.1f}, 0.05f), 0.8f);
     EXPECT_LT(p.FractionDiffering({0.8f, 0.4f, 1.0f, 0.6f}, kSky, 0.03f), 0.01f);
 }
 

@@ -1,0 +1,134 @@
+// The mixer on its own: one-shots, pitch by resampling, clip rates, loops, stops and volumes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/AudioSource.h"
+#include "engine/SceneObject.h"
+#include "platform/desktop/AudioMixer.h"
+#include "support/EngineFixture.h"
+
+namespace desktop_tests {
+namespace {
+
+using engine::AudioEvent;
+using platform::AudioMixer;
+
+engine::AudioClipPtr Clip(int samples, float value, int rate = 48000) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->sampleRate = rate;
+    c->samples.assign(static_cast<std::size_t>(samples), value);
+    return c;
+}
+
+// Frames of a mixed buffer that are not silent (either channel).
+int Audible(const std::vector<float>& stereo) {
+    int n = 0;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) n += (std::abs(stereo[i]) + std::abs(stereo[i + 1])) > 1e-6f;
+    return n;
+}
+
+std::vector<float> Mix(AudioMixer& m, int frames) {
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+    m.Mix(out.data(), frames);
+    return out;
+}
+
+AudioEvent OneShot(engine::AudioClipPtr c, float volume = 1, float pitch = 1) {
+    return {AudioEvent::Kind::OneShot, nullptr, std::move(c), volume, pitch, false};
+}
+
+TEST(AudioMixerTest, OneShotPlaysOnceAtItsVolumeOnBothChannels) {
+    AudioMixer m(48000);
+    m.masterVolume = 1;
+    m.Apply(OneShot(Clip(100, 0.5f), 0.5f));
+    auto out = Mix(m, 300);
+    EXPECT_NEAR(out[20], 0.25f, 1e-5);
+    EXPECT_NEAR(out[21], 0.25f, 1e-5);
+    EXPECT_EQ(Audible(out), 100);
+    m.Update();
+    EXPECT_EQ(m.voiceCount(), 0);
+}
+
+TEST(AudioMixerTest, PitchAndClipRateChangeTheLength) {
+    AudioMixer m(48000);
+    m.Apply(OneShot(Clip(100, 0.5f), 1, 2.0f));
+    EXPECT_EQ(Audible(Mix(m, 400)), 50);
+    m.Apply(OneShot(Clip(100, 0.5f, 24000)));
+    EXPECT_EQ(Audible(Mix(m, 400)), 200);
+    m.Apply(OneShot(Clip(100, 0.5f, 24000), 1, 0.5f));
+    EXPECT_EQ(Audible(Mix(m, 800)), 400);
+}
+
+TEST(AudioMixerTest, ResamplingInterpolatesBetweenSamples) {
+    auto c = std::make_shared<engine::AudioClip>();
+    c->sampleRate = 24000;
+    c->samples = {0.0f, 1.0f, 0.0f, 1.0f};
+    AudioMixer m(48000);
+    m.masterVolume = 1;
+    m.Apply(OneShot(c));
+    auto out = Mix(m, 4);
+    EXPECT_NEAR(out[2], 0.5f, 1e-5);  // halfway from the first sample to the second
+    EXPECT_NEAR(out[4], 1.0f, 1e-5);
+}
+
+TEST(AudioMixerTest, VoicesAddUpAndClip) {
+    AudioMixer m(48000);
+    m.masterVolume = 1;
+    m.Apply(OneShot(Clip(10, 0.3f)));
+    m.Apply(OneShot(Clip(10, 0.4f)));
+    EXPECT_NEAR(Mix(m, 10)[0], 0.7f, 1e-5);
+    m.Apply(OneShot(Clip(10, 0.8f)));
+    m.Apply(OneShot(Clip(10, 0.8f)));
+    EXPECT_FLOAT_EQ(Mix(m, 10)[0], 1.0f);
+}
+
+class MixerSourceTest : public testing_support::EngineFixture {};
+
+TEST_F(MixerSourceTest, MusicLoopsFollowsItsSourceAndStopsWithAFade) {
+    auto* o = engine::SceneObject::Create("Music");
+    auto* src = o->AddComponent<engine::AudioSource>();
+    Frame();
+    AudioMixer m(48000);
+    m.masterVolume = 1;
+    m.Apply({AudioEvent::Kind::Play, src, Clip(64, 0.5f), 1, 1, true});
+    EXPECT_EQ(Audible(Mix(m, 1000)), 1000);
+
+    // Playing again replaces the clip rather than layering it.
+    m.Apply({AudioEvent::Kind::Play, src, Clip(64, 0.2f), 1, 1, true});
+    Mix(m, 2000);
+    m.Update();
+    EXPECT_EQ(m.voiceCount(), 1);
+    EXPECT_NEAR(Mix(m, 10)[0], 0.2f, 1e-5);
+
+    // A volume change on the source is heard at once.
+    src->volume = 0.5f;
+    m.Update();
+    EXPECT_NEAR(Mix(m, 10)[0], 0.1f, 1e-5);
+
+    m.Apply({AudioEvent::Kind::Stop, src, nullptr, 1, 1, true});
+    auto fading = Mix(m, 2000);
+    int fade = Audible(fading);
+    EXPECT_GT(fade, 0);
+    EXPECT_LE(fade, static_cast<int>(AudioMixer::kStopFadeSeconds * 48000) + 1);
+    EXPECT_LT(std::abs(fading[static_cast<std::size_t>(fade - 1) * 2]), 0.1f * 0.2f);
+    m.Update();
+    EXPECT_EQ(m.voiceCount(), 0);
+}
+
+TEST_F(MixerSourceTest, ADestroyedSourceFallsSilent) {
+    auto* o = engine::SceneObject::Create("Music");
+    auto* src = o->AddComponent<engine::AudioSource>();
+    Frame();
+    AudioMixer m(48000);
+    m.Apply({AudioEvent::Kind::Play, src, Clip(64, 0.5f), 1, 1, true});
+    engine::SceneObject::Destroy(o);
+    Frame();
+    m.Update();
+    Mix(m, 2000);
+    m.Update();
+    EXPECT_EQ(m.voiceCount(), 0);
+}
+
+}  // namespace
+}  // namespace desktop_tests

@@ -1,0 +1,171 @@
+// Screen-space and world-space canvases: shapes, fills, pictograms, text, buttons and clipping.
+#include <gtest/gtest.h>
+
+#include "desktop/DesktopFixture.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+#include "engine/Text.h"
+
+namespace desktop_tests {
+namespace {
+
+using engine::Color;
+using engine::Rect;
+using Region = PictureProbe::Region;
+
+// Reference-frame rect (720x1280) to a region of the screenshot.
+Region Ref(float x, float y, float w, float h) { return {x / 720, y / 1280, (x + w) / 720, (y + h) / 1280}; }
+
+class UiRenderTest : public DesktopFixture {
+protected:
+    engine::SceneObject* Canvas() {
+        auto* c = engine::SceneObject::Create("Canvas");
+        c->AddComponent<engine::Canvas>();
+        return c;
+    }
+    engine::Image* Img(engine::SceneObject* parent, Rect r, Color c, const std::string& shape) {
+        auto* o = engine::SceneObject::Create("Image", parent);
+        auto* img = o->AddComponent<engine::Image>();
+        img->rect = r;
+        img->color = c;
+        auto s = std::make_shared<engine::Sprite>();
+        s->shape = shape;
+        img->sprite = s;
+        return img;
+    }
+    engine::Text* Label(engine::SceneObject* parent, Rect r, const std::string& text, int size) {
+        auto* o = engine::SceneObject::Create("Text", parent);
+        auto* t = o->AddComponent<engine::Text>();
+        t->rect = r;
+        t->text = text;
+        t->fontSize = size;
+        t->color = {1, 1, 1, 1};
+        return t;
+    }
+};
+
+TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
+    MakeCamera();
+    auto* canvas = Canvas();
+    Img(canvas, {60, 100, 600, 80}, {0.1f, 0.2f, 0.9f, 1}, "rect")->fillMethod = engine::FillMethod::Horizontal;
+    canvas->transform().GetChild(0)->gameObject()->GetComponent<engine::Image>()->fillAmount = 0.5f;
+    Img(canvas, {60, 300, 200, 200}, {0.9f, 0.1f, 0.1f, 1}, "circle");
+    Img(canvas, {460, 300, 200, 200}, {1.0f, 0.85f, 0.1f, 1}, "star");
+    auto* radial = Img(canvas, {60, 800, 200, 200}, {0.1f, 0.8f, 0.2f, 1}, "rect");
+    radial->fillMethod = engine::FillMethod::Radial;
+    radial->fillAmount = 0.25f;
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+
+    // Half a bar: filled from the left.
+    EXPECT_GT(p.FractionNear(Ref(70, 110, 280, 60), {0.1f, 0.2f, 0.9f}, 0.03f), 0.95f);
+    EXPECT_GT(p.FractionNear(Ref(370, 110, 280, 60), kSky, 0.03f), 0.95f);
+    // A circle: full at the centre, sky in the corners of its rect.
+    EXPECT_GT(p.FractionNear(Ref(130, 370, 60, 60), {0.9f, 0.1f, 0.1f}, 0.03f), 0.95f);
+    EXPECT_GT(p.FractionNear(Ref(60, 300, 30, 30), kSky, 0.03f), 0.9f);
+    // A star covers part of its rect, not all of it.
+    float star = p.FractionNear(Ref(460, 300, 200, 200), {1.0f, 0.85f, 0.1f}, 0.1f);
+    EXPECT_GT(star, 0.2f);
+    EXPECT_LT(star, 0.7f);
+    // A quarter, clockwise from twelve o'clock: the top-right quadrant only.
+    EXPECT_GT(p.FractionNear(Ref(170, 810, 80, 80), {0.1f, 0.8f, 0.2f}, 0.03f), 0.9f);
+    EXPECT_GT(p.FractionNear(Ref(70, 910, 80, 80), kSky, 0.03f), 0.95f);
+    EXPECT_GT(p.FractionNear(Ref(70, 810, 80, 80), kSky, 0.03f), 0.95f);
+}
+
+TEST_F(UiRenderTest, TextSizesLineBreaksAndAlignment) {
+    MakeCamera();
+    auto* canvas = Canvas();
+    Label(canvas, {0, 100, 720, 200}, "BIG\n<size=30>small</size>", 120);
+    auto* left = Label(canvas, {0, 700, 720, 100}, "LEFT", 60);
+    left->alignment = engine::TextAlign::Left;
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+    auto big = p.BoundsDiffering(Ref(0, 60, 720, 280), kSky, 0.1f);
+    ASSERT_FALSE(big.empty());
+    // Two lines: the large one above the small one, both centred.
+    auto top = p.BoundsDiffering(Ref(0, 60, 720, 170), kSky, 0.1f);
+    auto bottom = p.BoundsDiffering(Ref(0, 240, 720, 100), kSky, 0.1f);
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(bottom.empty());
+    EXPECT_GT(top.height(), bottom.height() * 2);
+    EXPECT_NEAR((top.x0 + top.x1) / 2.0, 225, 12);
+    EXPECT_NEAR((bottom.x0 + bottom.x1) / 2.0, 225, 12);
+    EXPECT_GT(p.FractionWhite(Ref(0, 60, 720, 280)), 0.02f);
+    // Left-aligned text starts at the rect's left edge.
+    auto l = p.BoundsDiffering(Ref(0, 690, 720, 120), kSky, 0.1f);
+    ASSERT_FALSE(l.empty());
+    EXPECT_LT(l.x0, 20);
+    EXPECT_LT(l.x1, 225);
+}
+
+TEST_F(UiRenderTest, ButtonsLookDimmedWhenTheyCannotBePressed) {
+    MakeCamera();
+    auto* canvas = Canvas();
+    auto button = [&](Rect r, bool on) {
+        auto* img = Img(canvas, r, {0.2f, 0.8f, 0.3f, 1}, "rounded");
+        auto* b = img->gameObject()->AddComponent<engine::Button>();
+        b->rect = r;
+        b->interactable = on;
+        return b;
+    };
+    button({60, 300, 260, 120}, true);
+    button({400, 300, 260, 120}, false);
+    auto* bare = engine::SceneObject::Create("Bare", canvas);
+    auto* b = bare->AddComponent<engine::Button>();
+    b->rect = {160, 700, 400, 140};
+    b->color = {0.9f, 0.3f, 0.3f, 1};
+    b->label = "GO";
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+    Color on = p.Average(Ref(100, 330, 180, 60)), off = p.Average(Ref(440, 330, 180, 60));
+    auto sat = [](Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+    EXPECT_GT(on.g, off.g + 0.15f) << PictureProbe::Describe(on) << " " << PictureProbe::Describe(off);
+    EXPECT_GT(sat(on), sat(off) + 0.15f);
+    // A button without an image gets a face and its label.
+    EXPECT_GT(p.FractionNear(Ref(180, 710, 60, 40), {0.9f, 0.3f, 0.3f}, 0.04f), 0.9f);
+    EXPECT_GT(p.FractionWhite(Ref(160, 700, 400, 140)), 0.03f);
+}
+
+TEST_F(UiRenderTest, ScrollViewsClipTheirContent) {
+    MakeCamera();
+    auto* canvas = Canvas();
+    auto* view = engine::SceneObject::Create("Scroll", canvas);
+    auto* sv = view->AddComponent<engine::ScrollView>();
+    sv->rect = {200, 400, 320, 300};
+    sv->contentSize = {320, 900};
+    Img(view, {0, 150, 320, 600}, {0.8f, 0.1f, 0.8f, 1}, "rect");
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+    EXPECT_GT(p.FractionNear(Ref(210, 560, 300, 130), {0.8f, 0.1f, 0.8f}, 0.03f), 0.95f);
+    // The content goes on below the view, but nothing of it shows there.
+    EXPECT_GT(p.FractionNear(Ref(200, 710, 320, 300), kSky, 0.03f), 0.99f);
+}
+
+TEST_F(UiRenderTest, WorldSpaceTextFollowsItsObject) {
+    auto* cam = MakeCamera();
+    auto* canvas = engine::SceneObject::Create("WorldCanvas");
+    canvas->AddComponent<engine::Canvas>()->worldSpace = true;
+    auto* popup = engine::SceneObject::Create("Popup", canvas);
+    popup->transform().SetPosition({1.5f, 2.0f, 0});
+    auto* t = popup->AddComponent<engine::Text>();
+    t->rect = {-100, -50, 200, 100};
+    t->text = "+1";
+    t->fontSize = 90;
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+    engine::Vec3 at = cam->WorldToScreenPoint({1.5f, 2.0f, 0}, 450, 800);
+    auto box = p.BoundsDiffering({0, 0, 1, 1}, kSky, 0.1f);
+    ASSERT_FALSE(box.empty());
+    EXPECT_NEAR((box.x0 + box.x1) / 2.0, at.x, 10);
+    EXPECT_NEAR((box.y0 + box.y1) / 2.0, at.y, 10);
+    // 0.9 world units tall at 10 units away is about 60 px on an 800 px screen.
+    EXPECT_GT(box.height(), 30);
+    EXPECT_LT(box.height(), 90);
+}
+
+}  // namespace
+}  // namespace desktop_tests

@@ -1,0 +1,170 @@
+// What the window hands the game: the mouse as finger 0, clicks on buttons, pause on focus loss,
+// quit on close, and a silent run when there is no sound device.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "desktop/DesktopFixture.h"
+#include "engine/AudioSource.h"
+#include "engine/AudioSystem.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Input.h"
+
+namespace desktop_tests {
+namespace {
+
+class Recorder : public engine::Component {
+public:
+    std::vector<engine::TouchPhase> phases;
+    std::vector<int> ids;
+    std::vector<bool> pauses;
+    bool quit = false;
+    bool mouse = false;
+    int width = 0, height = 0;
+    void Update() override {
+        auto& in = engine::Input::Current();
+        mouse = in.mousePresent();
+        width = in.screenWidth();
+        height = in.screenHeight();
+        for (auto& t : in.touches()) {
+            phases.push_back(t.phase);
+            ids.push_back(t.fingerId);
+        }
+    }
+    void OnApplicationPause(bool p) override { pauses.push_back(p); }
+    void OnApplicationQuit() override { quit = true; }
+};
+
+void Push(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+    }
+    SDL_PushEvent(&e);
+}
+
+void PushWindow(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+class WindowEventsTest : public DesktopFixture {};
+
+TEST_F(WindowEventsTest, MouseDragIsFingerZeroAndClicksAButton) {
+    MakeCamera();
+    auto* rec = engine::SceneObject::Create("Recorder")->AddComponent<Recorder>();
+    auto* canvas = engine::SceneObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* b = engine::SceneObject::Create("Play", canvas)->AddComponent<engine::Button>();
+    b->rect = {160, 540, 400, 200};
+    int clicks = 0;
+    b->AddListener([&] { ++clicks; });
+    int frame = 0;
+    auto r = Show(12, [&] {
+        ++frame;
+        if (frame == 3) Push(SDL_MOUSEBUTTONDOWN, 225, 400);
+        if (frame == 5) Push(SDL_MOUSEMOTION, 240, 405);
+        if (frame == 7) Push(SDL_MOUSEBUTTONUP, 240, 405);
+    });
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(rec->mouse);
+    EXPECT_EQ(rec->width, 450);
+    EXPECT_EQ(rec->height, 800);
+    using P = engine::TouchPhase;
+    ASSERT_GE(rec->phases.size(), 3u);
+    EXPECT_EQ(rec->phases.front(), P::Began);
+    EXPECT_NE(std::find(rec->phases.begin(), rec->phases.end(), P::Moved), rec->phases.end());
+    EXPECT_EQ(rec->phases.back(), P::Ended);
+    for (int id : rec->ids) EXPECT_EQ(id, 0);
+}
+
+TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturns) {
+    MakeCamera();
+    auto* rec = engine::SceneObject::Create("Recorder")->AddComponent<Recorder>();
+    int frame = 0;
+    std::thread later;
+    auto r = Show(10, [&] {
+        if (++frame == 3) {
+            PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+            later = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+            });
+        }
+    });
+    if (later.joinable()) later.join();
+    EXPECT_EQ(r.frames, 10);
+    EXPECT_EQ(rec->pauses, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(E().paused());
+    EXPECT_FALSE(E().quitRequested());
+}
+
+TEST_F(WindowEventsTest, ClosingTheWindowQuitsTheGame) {
+    MakeCamera();
+    auto* rec = engine::SceneObject::Create("Recorder")->AddComponent<Recorder>();
+    int frame = 0;
+    platform::DesktopRunner::Options o;
+    o.fixedFrameTime = 1.0 / 60.0;
+    auto r = platform::DesktopRunner().Run(E(), o, [&] {
+        if (++frame == 4) {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+    });
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.closedByUser);
+    EXPECT_EQ(r.frames, 4);
+    EXPECT_TRUE(E().quitRequested());
+    EXPECT_TRUE(rec->quit);
+}
+
+class Beeper : public engine::Component {
+public:
+    engine::AudioSource* source = nullptr;
+    engine::AudioClipPtr clip;
+    void Update() override { source->PlayOneShot(clip); }
+};
+
+TEST_F(WindowEventsTest, RunsSilentWithoutASoundDeviceAndMixesWithOne) {
+    MakeCamera();
+    auto* o = engine::SceneObject::Create("Speaker");
+    auto* beeper = o->AddComponent<Beeper>();
+    beeper->source = o->AddComponent<engine::AudioSource>();
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->samples.assign(2000, 0.3f);
+    beeper->clip = clip;
+
+    const char* was = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = was ? was : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto silent = Show(5);
+    EXPECT_FALSE(silent.audioOpen);
+    EXPECT_FALSE(E().audio().collecting);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto heard = Show(5);
+    if (was)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(heard.audioOpen);
+    // Each frame's sounds were taken by the mixer, none left behind.
+    EXPECT_TRUE(E().audio().Drain().empty());
+    EXPECT_GE(E().audio().playedCount(), 10);
+}
+
+}  // namespace
+}  // namespace desktop_tests

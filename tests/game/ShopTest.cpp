@@ -1,0 +1,226 @@
+// The shop screen in the real scene: strips, drag and snap, the information panel, buy and use.
+#include "SceneFixture.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Image.h"
+#include "engine/Input.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Text.h"
+#include "game/CameraMovement.h"
+#include "shop/ShopCharacterAssignment.h"
+#include "shop/ShopManager.h"
+
+namespace game_test {
+namespace {
+
+class ShopTest : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+        Frames(30);
+    }
+    shop::ShopManager& Shop() { return *GM().ShopMenu->GetComponent<shop::ShopManager>(); }
+    float StripX() { return Shop().CurrentStrip()->transform().position().x; }
+    bool Shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeSelf(); }
+    bool Clickable(const engine::Ref<engine::SceneObject>& o) { return o->GetComponent<engine::Button>()->interactable; }
+    // Puts item k of the current strip in the centre and lets the panel refresh.
+    void Select(int k) {
+        Shop().CurrentStrip()->transform().SetPosition({-5.0f * k, 1.5f, 0});
+        Frames(2);
+    }
+    void Drag(float fromX, float toX) {
+        E().input().FingerDown(0, {fromX, 600});
+        Frame();
+        E().input().FingerMove(0, {toX, 600});
+        Frame();
+    }
+};
+
+TEST_F(ShopTest, OpeningBuildsThreeStripsOfEightWithOwnershipColours) {
+    EXPECT_EQ(GM().currentState, game::GameState::Shopping);
+    EXPECT_FALSE(GM().GameParent->activeSelf());  // the world hides behind the shop
+    ASSERT_EQ(Shop().ShopObjects.size(), 24u);
+    EXPECT_EQ(Shop().curSection, shop::ShopManager::Section::Section1);
+    EXPECT_TRUE(Shop().ShopItem1Parent->activeSelf());
+    EXPECT_FALSE(Shop().ShopItem2Parent->activeSelf());
+    for (auto& o : Shop().ShopObjects) {
+        auto* a = o->GetComponent<shop::ShopCharacterAssignment>();
+        EXPECT_EQ(a->thisCharacterMesh->material(), a->thisBuyable->thisMaterial);
+        EXPECT_EQ(o->GetComponent<engine::MeshRenderer>()->material(),
+                  a->thisBuyable->isUnlocked ? Shop().UnlockedMat : Shop().LockedMat);
+    }
+    auto* first = Shop().ShopObjects[1]->GetComponent<shop::ShopCharacterAssignment>();
+    EXPECT_NEAR(Shop().ShopObjects[1]->transform().position().x, 5.0f, 1e-4);
+    EXPECT_EQ(first->nameText->text, "SNOWY");
+    Shop().ChangeSection(3);
+    EXPECT_TRUE(Shop().ShopItem3Parent->activeSelf());
+    EXPECT_FALSE(Shop().ShopItem1Parent->activeSelf());
+    Shop().ChangeSection(7);
+    EXPECT_EQ(Shop().curSection, shop::ShopManager::Section::Section3);
+
+    // Closing tears the strips down and puts them back at the start.
+    Select(3);
+    E().FindObjectOfType<game::CameraMovement>()->CloseShop();
+    Frame();
+    EXPECT_EQ(Count("DogShopItem") + Count("PonyShopItem") + Count("CatShopItem"), 0);
+    EXPECT_FLOAT_EQ(Shop().ShopItem3Parent->transform().localPosition().x, 0.0f);
+    EXPECT_EQ(GM().currentState, game::GameState::Menu);
+}
+
+TEST_F(ShopTest, DragClampAndSnap) {
+    E().input().FingerDown(0, {400, 600});
+    Frame();
+    EXPECT_FLOAT_EQ(StripX(), 0.0f);  // the first frame of a drag moves nothing
+    E().input().FingerMove(0, {300, 600});
+    Frame();
+    EXPECT_NEAR(StripX(), -2.0f, 1e-4);  // 100 px left: 2 units left
+    E().input().FingerMove(0, {600, 600});
+    Frame();
+    EXPECT_FLOAT_EQ(StripX(), 0.0f);  // stopped at the start, at strip height
+    EXPECT_FLOAT_EQ(Shop().CurrentStrip()->transform().position().y, 1.5f);
+    E().input().FingerMove(0, {-2000, 600});
+    Frame();
+    EXPECT_FLOAT_EQ(StripX(), -35.0f);  // and at the far end
+    // Drag back to -6.5 and let go there: item 1 is already selected and the strip glides to -5.
+    E().input().FingerMove(0, {-2000 + 28.5f * 50, 600});
+    Frame();
+    EXPECT_NEAR(StripX(), -6.5f, 1e-3);
+    EXPECT_EQ(Shop().thisBuyable, Shop().Item1Buyables[1]);
+    E().input().FingerUp(0, {-575, 600});
+    Frame();
+    EXPECT_EQ(Shop().lastPos, (engine::Vec2{0, 0}));
+    Frames(120);
+    EXPECT_NEAR(StripX(), -5.0f, 0.01);
+}
+
+TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
+    auto& s = Shop();
+    GM().Coins = 0;
+    Select(0);  // owned starter
+    EXPECT_TRUE(Shown(s.UseBttnGO));
+    EXPECT_FALSE(Shown(s.BuyBttnGO));
+    EXPECT_TRUE(Clickable(s.UseBttnGO));
+    EXPECT_EQ(s.UseBttnText->text, "USE BISCUIT");
+    EXPECT_FALSE(Shown(s.UnlockCostParent) || Shown(s.ProgressBarParent));
+
+    Select(1);  // a coin item the player cannot afford
+    EXPECT_TRUE(Shown(s.BuyBttnGO));
+    EXPECT_TRUE(Shown(s.UnlockCostParent));
+    EXPECT_EQ(s.BuyBttnText->text, "PURCHASE SNOWY");
+    EXPECT_EQ(s.costText->text, std::to_string(s.Item1Buyables[1]->cost));
+    EXPECT_FALSE(Clickable(s.BuyBttnGO));
+    s.PuchaseCharacter();
+    EXPECT_TRUE(Shown(s.NotEnoughCoinsPopup));
+    EXPECT_FALSE(s.Item1Buyables[1]->isUnlocked);
+    EXPECT_EQ(GM().Coins, 0);
+
+    Select(2);  // a score item
+    EXPECT_TRUE(Shown(s.ScoreUnlockParent));
+    EXPECT_FALSE(Shown(s.ProgressBarParent) || Shown(s.UnlockCostParent));
+    EXPECT_EQ(s.scoreText->text, "SCORE: " + std::to_string(s.Item1Buyables[2]->scoreToUnlock));
+    EXPECT_FALSE(Clickable(s.UseBttnGO));
+
+    GM().TimesPlayed = s.Item1Buyables[4]->TimesPlayedToUnlock + 3;
+    Select(4);  // games played, already past its threshold but not yet granted: a full bar
+    EXPECT_TRUE(Shown(s.ScoreUnlockParent) && Shown(s.ProgressBarParent));
+    EXPECT_FLOAT_EQ(s.ProgressBarFill->fillAmount, 1.0f);
+    EXPECT_EQ(s.ProgressBarText->text, std::to_string(GM().TimesPlayed) + "/" + std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock));
+    EXPECT_EQ(s.scoreText->text, "PLAY " + std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock) + " TIMES TO UNLOCK");
+    EXPECT_EQ(s.UseBttnText->text, "USE SMOKY");
+
+    GM().PlatformsSmashed = s.Item1Buyables[6]->SmashCountToUnlock / 2;
+    Select(6);  // rings smashed: half way
+    EXPECT_TRUE(Shown(s.SmashUnlockParent));
+    EXPECT_FALSE(Shown(s.ScoreUnlockParent));
+    EXPECT_NEAR(s.ProgressBarFill->fillAmount, 0.5f, 0.01f);
+}
+
+TEST_F(ShopTest, BuyingKeepsTheShopOpenAndUsingWearsTheSkin) {
+    auto& s = Shop();
+    Select(1);
+    auto item = s.Item1Buyables[1];
+    GM().Coins = item->cost + 5;
+    Frame();
+    EXPECT_TRUE(Clickable(s.BuyBttnGO));
+    s.PuchaseCharacter();
+    EXPECT_TRUE(item->isUnlocked);
+    EXPECT_EQ(GM().Coins, 5);
+    EXPECT_EQ(s.ShopObjects[1]->GetComponent<engine::MeshRenderer>()->material(), s.UnlockedMat);
+    Frame();
+    EXPECT_TRUE(Shown(s.UseBttnGO));
+    EXPECT_EQ(GM().currentState, game::GameState::Shopping);
+
+    // Cost 0 is not for sale.
+    auto free = s.Item1Buyables[2];
+    int cost = free->cost;
+    free->cost = 0;
+    Select(2);
+    s.PuchaseCharacter();
+    EXPECT_FALSE(free->isUnlocked);
+    free->cost = cost;
+
+    s.ChangeSection(2);
+    Select(0);
+    s.UseBuyable();
+    EXPECT_EQ(GM().currentState, game::GameState::Menu);
+    EXPECT_EQ(Player().curAnimal, player::CharacterMovement::Animal::Pony);
+    EXPECT_EQ(Player().PonyCurSkin, 0);
+    E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+    Frame();
+    Select(1);
+    s.UseBuyable();
+    EXPECT_EQ(Player().curAnimal, player::CharacterMovement::Animal::Dog);
+    EXPECT_EQ(Player().DogCurSkin, 1);
+    Frames(2);
+    EXPECT_EQ(Player().DogIdleRend->material(), item->thisMaterial);
+}
+
+TEST_F(ShopTest, TappingTheCentredModelBuysOrUses) {
+    auto& s = Shop();
+    s.Item1Buyables[1]->isUnlocked = false;
+    Select(1);
+    GM().Coins = 10000;
+    int coins = GM().Coins;
+    // A tap in the middle of the screen lands on the centred model.
+    E().input().FingerDown(0, {360, 640});
+    Frame();
+    E().input().FingerUp(0, {360, 640});
+    Frames(2);
+    EXPECT_TRUE(s.Item1Buyables[1]->isUnlocked);
+    EXPECT_EQ(GM().Coins, coins - s.Item1Buyables[1]->cost);
+    E().input().FingerDown(0, {360, 640});
+    Frame();
+    E().input().FingerUp(0, {360, 640});
+    Frames(2);
+    EXPECT_EQ(GM().currentState, game::GameState::Menu);  // owned: the tap uses it
+    EXPECT_EQ(Player().DogCurSkin, 1);
+}
+
+TEST_F(ShopTest, FirstDeathTutorialLeadsThroughThePonyStrip) {
+    E().FindObjectOfType<game::CameraMovement>()->CloseShop();
+    GM().TimesPlayed = 1;
+    GM().shopTutorial = true;
+    Frames(2);
+    EXPECT_FALSE(GM().PlayGameBttn->interactable);
+    EXPECT_TRUE(GM().ShopTutorialHand->activeSelf());
+    E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+    Frames(2);
+    EXPECT_FALSE(GM().ShopTutorialHand->activeSelf());
+    EXPECT_TRUE(GM().ShopTutorialPonyHand->activeSelf());
+    EXPECT_FALSE(GM().ShopBackBttn->interactable);
+    auto* tab = E().FindObject("TabPONY")->GetComponent<engine::Button>();
+    ASSERT_TRUE(tab->Click());
+    EXPECT_FALSE(GM().shopTutorial);
+    EXPECT_TRUE(GM().ShopTutorialBuyHand->activeSelf());
+    EXPECT_EQ(Shop().curSection, shop::ShopManager::Section::Section2);
+    Frames(2);
+    EXPECT_FALSE(GM().ShopBackBttn->interactable);  // locked until the menu
+    Shop().UseBuyable();
+    Frames(2);
+    EXPECT_TRUE(GM().PlayGameBttn->interactable);
+    EXPECT_TRUE(GM().ShopBackBttn->interactable);
+}
+
+}  // namespace
+}  // namespace game_test
