@@ -1,0 +1,62 @@
+// Progress survives restarts of the whole game process, and the bot's play unlocks by statistics.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+namespace game_test {
+namespace {
+
+std::string RunGame(const std::string& args) {
+    std::string cmd = std::string(SKYPAW_BINARY) + " " + args + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
+    pclose(p);
+    return out;
+}
+
+nlohmann::json LastJsonLine(const std::string& out) {
+    auto end = out.find_last_not_of("\n");
+    auto start = out.rfind('\n', end);
+    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1, end + 1));
+}
+
+TEST(ProcessRestartTest, ProgressSurvivesAndGrowsAcrossRuns) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("skypaw-restart-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const std::string data = " --data-dir " + dir.string();
+
+    auto fresh = LastJsonLine(RunGame("--print-prefs" + data));
+    EXPECT_TRUE(fresh.empty());  // nothing stored before the first run
+
+    auto first = LastJsonLine(RunGame("--headless --autoplay --seconds 900 --seed 5" + data));
+    EXPECT_GT(first["plays"].get<int>(), 0);
+    EXPECT_GT(first["unlocks"].get<int>(), 0);
+    EXPECT_EQ(first["errors"].get<int>(), 0);
+    auto saved = LastJsonLine(RunGame("--print-prefs" + data));
+    EXPECT_EQ(saved["TimesPlayed"].get<int>(), first["plays"].get<int>());
+    EXPECT_EQ(saved["Highscore"].get<int>(), first["best_score"].get<int>());
+    EXPECT_EQ(saved["Currency"].get<int>(), first["coins"].get<int>());
+    // Unlocked by statistics: the first score item of the dog (catalogue position 2).
+    EXPECT_EQ(saved["2_Unlocked"].get<int>(), 1);
+    EXPECT_EQ(saved["0_Unlocked"].get<int>(), 1);
+
+    auto second = LastJsonLine(RunGame("--headless --autoplay --seconds 120 --seed 6" + data));
+    auto after = LastJsonLine(RunGame("--print-prefs" + data));
+    EXPECT_EQ(after["TimesPlayed"].get<int>(), saved["TimesPlayed"].get<int>() + second["plays"].get<int>());
+    EXPECT_GE(after["Highscore"].get<int>(), saved["Highscore"].get<int>());
+    EXPECT_EQ(after["2_Unlocked"].get<int>(), 1);
+    EXPECT_EQ(after["ShopTutorial"].get<int>(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace game_test
