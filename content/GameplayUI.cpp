@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "game/RateMeMenu.h"
+#include "game/SettingsMenu.h"
 #include "player/CharacterMovement.h"
 
 namespace content {
@@ -124,11 +125,38 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     // Settings panel.
     auto* settings = u::Group(canvasObj, "SettingsParent", false);
     gm.SettingsParent = settings;
+    auto* menuSettings = settings->AddComponent<game::SettingsMenu>();
+    menuSettings->publisherSite = tuning.publisherSite;
     u::Panel(settings, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
-    u::Panel(settings, "Card", {90, 300, 540, 560}, u::kPanel);
-    u::Label(settings, "Title", {90, 330, 540, 80}, "SETTINGS", 56, u::kInk);
-    u::MakeButton(settings, "CloseSettingsButton", {210, 740, 300, 90}, "CLOSE", u::kAccent,
-                  Bind(&gm, [](game::GameManager& g) { g.CloseSettings(); }), 40);
+    u::Panel(settings, "Card", {90, 250, 540, 780}, u::kPanel);
+    u::Label(settings, "Title", {90, 280, 540, 80}, "SETTINGS", 56, u::kInk);
+    menuSettings->MusicBttnOn = u::Shape("music-on");
+    menuSettings->MusicBttnOff = u::Shape("music-off");
+    menuSettings->SFXBttnOn = u::Shape("sound-on");
+    menuSettings->SFXBttnOff = u::Shape("sound-off");
+    auto toggle = [&](const char* name, float x, const char* caption, engine::SpritePtr on, auto op) {
+        auto* b = u::MakeButton(settings, name, {x, 400, 200, 200}, "", {0.45f, 0.5f, 0.85f, 1},
+                                Bind(menuSettings, op));
+        auto* icon = u::Panel(b->gameObject(), "Icon", {40, 20, 120, 120}, u::kWhite, "");
+        icon->sprite = on;
+        icon->raycastTarget = false;
+        u::Label(b->gameObject(), "Text", {0, 140, 200, 50}, caption, 30);
+        return icon;
+    };
+    menuSettings->MusicBttn = toggle("MusicButton", 140, "MUSIC", menuSettings->MusicBttnOn,
+                                     [](game::SettingsMenu& m) { m.ToggleMusic(); });
+    menuSettings->SFXBttn = toggle("SFXButton", 380, "SOUND", menuSettings->SFXBttnOn,
+                                   [](game::SettingsMenu& m) { m.ToggleSFX(); });
+    u::MakeButton(settings, "TermsButton", {140, 640, 440, 80}, "TERMS OF SERVICE", {0.6f, 0.62f, 0.7f, 1},
+                  Bind(menuSettings, [](game::SettingsMenu& m) { m.TOS_Bttn(); }), 32);
+    u::MakeButton(settings, "PrivacyButton", {140, 735, 440, 80}, "PRIVACY POLICY", {0.6f, 0.62f, 0.7f, 1},
+                  Bind(menuSettings, [](game::SettingsMenu& m) { m.PP_Bttn(); }), 32);
+    auto* consent = u::MakeButton(settings, "ConsentButton", {140, 830, 440, 70}, "ADVERT CONSENT", u::kPink, nullptr, 30);
+    consent->gameObject()->SetActive(false);
+    menuSettings->ConsentForm = consent;
+    menuSettings->versionText = u::Label(settings, "VersionText", {90, 905, 540, 40}, "", 26, u::kInk);
+    u::MakeButton(settings, "CloseSettingsButton", {210, 950, 300, 70}, "CLOSE", u::kAccent,
+                  Bind(&gm, [](game::GameManager& g) { g.CloseSettings(); }), 36);
 
     // Coin-video reward popup.
     auto* reward = u::Group(canvasObj, "InterstitialRewardVideoPopup", false);

@@ -1,0 +1,46 @@
+#include "game/SettingsMenu.h"
+
+#include "engine/AppFacts.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/SceneObject.h"
+#include "engine/Text.h"
+#include "game/GameManager.h"
+#include "promo/BQConsentForm.h"
+
+namespace game {
+
+void SettingsMenu::OnEnable() {
+    GameManager* gm = GameManager::instance.get();
+    if (gm && gm->MuteMusic && MusicBttn) MusicBttn->sprite = MusicBttnOff;
+    if (gm && gm->MuteSFX && SFXBttn) SFXBttn->sprite = SFXBttnOff;
+    if (versionText) versionText->text = "VERSION: " + engine::AppFacts::Current().version;
+}
+
+void SettingsMenu::Update() {
+    if (ConsentForm) {
+        bool show = promo::BQConsentForm::isInEEAOrUnknown;
+        if (ConsentForm->gameObject()->activeSelf() != show) ConsentForm->gameObject()->SetActive(show);
+    }
+}
+
+void SettingsMenu::ToggleMusic() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    gm->MuteMusic = !gm->MuteMusic;
+    gm->MuteMusicPlayer();
+    if (MusicBttn) MusicBttn->sprite = gm->MuteMusic ? MusicBttnOff : MusicBttnOn;
+}
+
+void SettingsMenu::ToggleSFX() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    gm->MuteSFX = !gm->MuteSFX;
+    gm->MuteSFXPlayer();
+    if (SFXBttn) SFXBttn->sprite = gm->MuteSFX ? SFXBttnOff : SFXBttnOn;
+}
+
+void SettingsMenu::TOS_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/tos"); }
+void SettingsMenu::PP_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/privacy"); }
+
+}  // namespace game

@@ -1,0 +1,78 @@
+// The settings panel and the rate-me popup in the real scene.
+#include "SceneFixture.h"
+#include "engine/AppFacts.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "engine/Text.h"
+#include "game/RateMeMenu.h"
+#include "game/SettingsMenu.h"
+#include "promo/BQConsentForm.h"
+
+namespace game_test {
+namespace {
+
+class MenusTest : public SceneFixture {
+protected:
+    game::SettingsMenu& Settings() { return *GM().SettingsParent->GetComponent<game::SettingsMenu>(); }
+    game::RateMeMenu& RateMe() { return *GM().RateMeMenu->GetComponent<game::RateMeMenu>(); }
+};
+
+TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
+    GM().MuteMusic = true;
+    GM().MuteMusicPlayer();
+    GM().OpenSettings();
+    Frame();
+    auto& s = Settings();
+    EXPECT_EQ(s.MusicBttn->sprite, s.MusicBttnOff);
+    EXPECT_EQ(s.SFXBttn->sprite, s.SFXBttnOn);
+    EXPECT_EQ(s.versionText->text, "VERSION: " + engine::AppFacts::Current().version);
+    EXPECT_FALSE(GM().musicAS->enabled());
+    s.ToggleMusic();
+    EXPECT_FALSE(GM().MuteMusic);
+    EXPECT_TRUE(GM().musicAS->enabled());
+    EXPECT_EQ(s.MusicBttn->sprite, s.MusicBttnOn);
+    s.ToggleSFX();
+    EXPECT_TRUE(GM().MuteSFX);
+    EXPECT_FALSE(GM().mainAS->enabled());
+    EXPECT_EQ(s.SFXBttn->sprite, s.SFXBttnOff);
+
+    // The consent button shows only in the consent region.
+    EXPECT_FALSE(s.ConsentForm->gameObject()->activeSelf());
+    promo::BQConsentForm::isInEEAOrUnknown = true;
+    Frame();
+    EXPECT_TRUE(s.ConsentForm->gameObject()->activeSelf());
+    promo::BQConsentForm::isInEEAOrUnknown = false;
+
+    s.TOS_Bttn();
+    s.PP_Bttn();
+    auto& links = engine::AppFacts::Current().openedLinks();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].rfind("http://", 0), 0u);
+    EXPECT_NE(links[0].find("/tos"), std::string::npos);
+    EXPECT_NE(links[1].find("/privacy"), std::string::npos);
+}
+
+TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
+    GM().TimesPlayed = 3;
+    Frame();
+    ASSERT_TRUE(GM().RateMeMenu->activeSelf());  // online, three plays, not rated
+    RateMe().ClosePopup();
+    Frame();
+    EXPECT_TRUE(GM().hasRated);
+    EXPECT_FALSE(GM().RateMeMenu->activeSelf());
+
+    GM().hasRated = false;
+    Frame();
+    ASSERT_TRUE(GM().RateMeMenu->activeSelf());
+    RateMe().RateUs();
+    EXPECT_TRUE(GM().hasRated);
+    EXPECT_FALSE(GM().RateMeMenu->activeSelf());
+    const auto& link = engine::AppFacts::Current().openedLinks().back();
+    EXPECT_EQ(link.rfind("https://", 0), 0u);
+    EXPECT_NE(link.find("/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace game_test
