@@ -47,8 +47,9 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     auto* hudObj = SceneObject::Create("HUD", &gameParent);
     hudObj->AddComponent<engine::Canvas>();
     auto* hud = u::Group(hudObj, "HUDGroup");
-    gm.scoreText = u::Label(hud, "ScoreText", {0, 90, 720, 150}, "00", 120);
+    // The run's score and coins show only during a run.
     auto* hudCoins = u::Group(hud, "GameplayCoins", false);
+    gm.scoreText = u::Label(hudCoins, "ScoreText", {0, 90, 720, 150}, "00", 120);
     engine::Text* runCoins = nullptr;
     CoinPill(hudCoins, "GameplayCoinsPill", {500, 40, 190, 70}, runCoins);
     gm.gameplayCoinsText = runCoins;

@@ -68,6 +68,7 @@ player::CharacterMovement* BuildPlayer() {
     auto* trail = p->AddComponent<engine::TrailRenderer>();
     trail->colorGradient = t.bands.front().trail;
     trail->startWidth = 0.35f;
+    trail->time = 0.25f;
 
     auto* cm = p->AddComponent<player::CharacterMovement>();
     cm->ImpulseForce = t.impulseForce;
