@@ -134,6 +134,19 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
     EXPECT_TRUE(Shown(s.SmashUnlockParent));
     EXPECT_FALSE(Shown(s.ScoreUnlockParent));
     EXPECT_NEAR(s.ProgressBarFill->fillAmount, 0.5f, 0.01f);
+
+    s.ChangeSection(2);
+    GM().PowerupsUsed = 0;
+    Select(6);  // power-ups taken
+    EXPECT_TRUE(Shown(s.PowerupsUnlockParent) && Shown(s.ProgressBarParent));
+    EXPECT_FALSE(Shown(s.SmashUnlockParent));
+    EXPECT_FLOAT_EQ(s.ProgressBarFill->fillAmount, 0.0f);
+    s.ChangeSection(3);
+    GM().FinalLevelReached = 1;
+    Select(6);  // final-world reaches
+    EXPECT_TRUE(Shown(s.FinalLevelUnlockParent) && Shown(s.ProgressBarParent));
+    EXPECT_FALSE(Shown(s.PowerupsUnlockParent));
+    EXPECT_EQ(s.ProgressBarText->text, "1/" + std::to_string(s.Item3Buyables[6]->FinalWorldReachesToUnlock));
 }
 
 TEST_F(ShopTest, BuyingKeepsTheShopOpenAndUsingWearsTheSkin) {
