@@ -63,6 +63,50 @@ bool JpegIsComplete(const std::uint8_t* data, std::size_t size) {
     return lastEnd > lastScan;
 }
 
+// This stb's JPEG reader trusts the code counts of a Huffman table: counts adding up to more than
+// 256 codes write past its tables. Walk the segments (and the scans between them) and refuse such a file.
+bool JpegTablesAreSafe(const std::uint8_t* data, std::size_t size) {
+    // The reader takes any run of fill bytes before the start marker.
+    std::size_t pos = 0;
+    while (pos < size && data[pos] == 0xFF) ++pos;
+    if (pos == 0 || pos >= size || data[pos] != 0xD8) return true;  // not read as a JPEG at all
+    ++pos;
+    while (pos + 1 < size) {
+        if (data[pos] != 0xFF) return false;
+        const std::uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9) return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            pos += 2;
+            continue;
+        }
+        if (pos + 3 >= size) return false;
+        const std::size_t length = (static_cast<std::size_t>(data[pos + 2]) << 8) | data[pos + 3];
+        if (length < 2 || pos + 2 + length > size) return false;
+        const std::size_t end = pos + 2 + length;
+        if (marker == 0xC4) {
+            for (std::size_t t = pos + 4; t < end;) {
+                if (t + 17 > end) return false;
+                std::size_t codes = 0;
+                for (int i = 1; i <= 16; ++i) codes += data[t + static_cast<std::size_t>(i)];
+                if (codes > 256) return false;
+                t += 17 + codes;
+            }
+        }
+        pos = end;
+        if (marker == 0xDA) {
+            // Entropy-coded data runs to the next marker that is neither a stuffed byte nor a restart.
+            while (pos + 1 < size && !(data[pos] == 0xFF && data[pos + 1] != 0x00 &&
+                                       !(data[pos + 1] >= 0xD0 && data[pos + 1] <= 0xD7)))
+                ++pos;
+        }
+    }
+    return true;
+}
+
 bool IsComplete(const std::uint8_t* data, std::size_t size) {
     static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PngIsComplete(data, size);
@@ -84,6 +128,8 @@ std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t siz
     const int length = static_cast<int>(size);
 
     if (!IsComplete(data, size)) return Fail(error, "picture data is truncated");
+    if (!JpegTablesAreSafe(data, size))
+        return Fail(error, "damaged JPEG tables");
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         return Fail(error, std::string("not a picture: ") + stbi_failure_reason());

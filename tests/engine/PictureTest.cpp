@@ -168,3 +168,21 @@ TEST(PictureTest, SideOverTheLimitIsRefusedBeforeDecoding) {
         }
     }
 }
+
+TEST(PictureTest, JpegWithOverfullHuffmanTableIsRefused) {
+    const Bytes jpeg = EncodeJpeg(Noise(16, 16, 3));
+    ASSERT_TRUE(Picture::Decode(jpeg.data(), jpeg.size()).has_value());
+    // Make the first Huffman table claim 16 x 255 codes: far more than a table can hold.
+    Bytes bad = jpeg;
+    std::size_t dht = 0;
+    for (std::size_t i = 2; i + 1 < bad.size(); ++i)
+        if (bad[i] == 0xFF && bad[i + 1] == 0xC4) {
+            dht = i;
+            break;
+        }
+    ASSERT_NE(dht, 0u);
+    for (int k = 1; k <= 16; ++k) bad[dht + 4 + static_cast<std::size_t>(k)] = 0xFF;
+    std::string error;
+    EXPECT_FALSE(Picture::Decode(bad.data(), bad.size(), &error).has_value());
+    EXPECT_EQ(error, "damaged JPEG tables");
+}
