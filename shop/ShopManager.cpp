@@ -148,7 +148,9 @@ void ShopManager::Drag() {
 void ShopManager::Snap() {
     auto& in = engine::Engine::Get().input();
     SceneObject* strip = CurrentStrip();
-    if (in.touchCount() != 0 || in.mousePresent() || !strip) return;
+    // No finger down and no mouse button held. (Waiting for the mouse to be absent would keep a
+    // desktop's strips from ever snapping.)
+    if (in.touchCount() != 0 || in.GetMouseButton(0) || !strip) return;
     int i = IndexOf(CurrentItems(), thisBuyable);
     // Nothing of this strip is selected yet (just opened, or another strip's item): the selection
     // follows the strip first, rather than the strip swinging out past its start.

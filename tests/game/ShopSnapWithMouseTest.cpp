@@ -1,0 +1,28 @@
+// With a mouse present (the desktop), the shop's strip still snaps once the button is up.
+#include "SceneFixture.h"
+#include "engine/Input.h"
+#include "game/CameraMovement.h"
+#include "shop/ShopManager.h"
+
+namespace game_test {
+namespace {
+
+class ShopSnapWithMouseTest : public SceneFixture {};
+
+TEST_F(ShopSnapWithMouseTest, StripSnapsWhenTheMouseButtonIsUp) {
+    E().input().SetMousePresent(true);
+    E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+    Frames(5);
+    auto& shop = *GM().ShopMenu->GetComponent<shop::ShopManager>();
+    shop.CurrentStrip()->transform().SetPosition({-11.0f, 1.5f, 0});
+    E().input().SetMouse({300, 600}, true);
+    Frames(30);
+    EXPECT_NEAR(shop.CurrentStrip()->transform().position().x, -11.0f, 1e-4);  // held: no snap
+    E().input().SetMouse({300, 600}, false);
+    Frames(120);
+    EXPECT_NEAR(shop.CurrentStrip()->transform().position().x, -10.0f, 0.01);
+    EXPECT_EQ(shop.thisBuyable, shop.Item1Buyables[2]);
+}
+
+}  // namespace
+}  // namespace game_test
