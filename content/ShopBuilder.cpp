@@ -21,13 +21,6 @@ using engine::SceneObject;
 using engine::TextAlign;
 namespace u = ui;
 
-template <typename T, typename F>
-std::function<void()> Bind(T* target, F f) {
-    Ref<T> ref(target);
-    return [ref, f] {
-        if (T* t = ref.get()) f(*t);
-    };
-}
 
 engine::MeshPtr Pedestal() {
     static auto m = MeshBuilder("Pedestal").Cylinder({0, 0, 0}, 1.25f, 1.1f, 0.35f, 0, {}, 28).Build();
@@ -100,17 +93,11 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;
     auto* ui = u::Group(canvasObj, "ShopUI");
     u::Label(ui, "Title", {0, 40, 720, 90}, "SHOP", 72);
-    engine::Text* coins = nullptr;
-    {
-        auto* pill = u::Panel(ui, "CoinsPill", {500, 50, 190, 70}, {0.1f, 0.12f, 0.25f, 0.35f});
-        u::Panel(pill->gameObject(), "CoinIcon", {10, 10, 50, 50}, u::kGold, "coin");
-        coins = u::Label(pill->gameObject(), "Value", {66, 0, 114, 70}, "0", 40, u::kWhite, TextAlign::Left);
-    }
-    shop->curCoinsText = coins;
+    shop->curCoinsText = u::CoinPill(ui, "CoinsPill", {500, 50, 190, 70});
     const char* tabs[] = {"DOG", "PONY", "CAT"};
     for (int i = 0; i < 3; ++i) {
         int section = i + 1;
-        std::function<void()> onTab = Bind(shop, [section](shop::ShopManager& s) { s.ChangeSection(section); });
+        std::function<void()> onTab = u::Bind(shop, [section](shop::ShopManager& s) { s.ChangeSection(section); });
         if (section == 2) {
             // The pony tab is where the first-death tutorial sends the player.
             Ref<game::GameManager> g(&gm);
@@ -145,17 +132,17 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
         shop->ProgressBarText = u::Label(bar, "Text", {110, 900, 500, 44}, "", 30, u::kInk);
     }
     auto* buy = u::MakeButton(ui, "BuyButton", {110, 975, 500, 100}, "", u::kGold,
-                              Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
+                              u::Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
     shop->BuyBttnGO = buy->gameObject();
     shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
     buy->interactable = false;
     auto* use = u::MakeButton(ui, "UseButton", {110, 975, 500, 100}, "", u::kGreen,
-                              Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
+                              u::Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
     shop->UseBttnGO = use->gameObject();
     shop->UseBttnText = u::Label(use->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
 
     gm.ShopBackBttn = u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
-                                    Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+                                    u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
     auto* ponyHand = u::Panel(ui, "ShopTutorialPonyHand", {330, 235, 80, 80}, u::kWhite, "hand");
     ponyHand->raycastTarget = false;
     ponyHand->gameObject()->SetActive(false);
@@ -165,10 +152,8 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     buyHand->gameObject()->SetActive(false);
     gm.ShopTutorialBuyHand = buyHand->gameObject();
 
-    auto* poor = u::Group(canvasObj, "NotEnoughCoinsPopup", false);
+    auto* poor = u::Popup(canvasObj, "NotEnoughCoinsPopup", {110, 470, 500, 340});
     shop->NotEnoughCoinsPopup = poor;
-    u::Panel(poor, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
-    u::Panel(poor, "Card", {110, 470, 500, 340}, u::kPanel);
     u::Label(poor, "Text", {110, 510, 500, 140}, "NOT ENOUGH\n<size=60>COINS</size>", 44, u::kInk);
     Ref<SceneObject> poorRef(poor);
     u::MakeButton(poor, "NotEnoughCoinsOkButton", {210, 690, 300, 90}, "OK", u::kAccent, [poorRef] {

@@ -55,6 +55,20 @@ engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine
     return t;
 }
 
+engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r) {
+    auto* pill = Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});
+    pill->raycastTarget = false;
+    Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, kGold, "coin")->raycastTarget = false;
+    return Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40, kWhite, engine::TextAlign::Left);
+}
+
+engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card) {
+    auto* g = Group(parent, name, false);
+    Panel(g, "Shade", {0, 0, 720, 1280}, kShade, "rect");
+    Panel(g, "Card", card, kPanel);
+    return g;
+}
+
 engine::Button* MakeButton(engine::SceneObject* parent, const std::string& name, engine::Rect r,
                            const std::string& caption, engine::Color face, std::function<void()> onClick,
                            int textSize) {

@@ -21,6 +21,21 @@ engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engin
                      const std::string& shape = "rounded");
 engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r, const std::string& text,
                     int size, engine::Color c = kWhite, engine::TextAlign align = engine::TextAlign::Center);
+// A coin icon and a number on a pill; returns the number's text.
+engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r);
+
+// A hidden popup: a group with a shade over the screen and a card; returns the group.
+engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card);
+
+// Wraps a component operation as a click handler that does nothing once the component is gone.
+template <typename T, typename F>
+std::function<void()> Bind(T* target, F f) {
+    engine::Ref<T> ref(target);
+    return [ref, f] {
+        if (T* t = ref.get()) f(*t);
+    };
+}
+
 // A button with a rounded face and a caption child; the handler runs on click.
 engine::Button* MakeButton(engine::SceneObject* parent, const std::string& name, engine::Rect r,
                            const std::string& caption, engine::Color face, std::function<void()> onClick,
