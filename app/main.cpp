@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
                 if (bot) bot->Tick();
             });
             if (!result.ok) {
-                std::cerr << "skypaw: no window (" << result.error << "); --headless runs without one\n";
+                std::cerr << "skypaw: no window (" << result.error
+                          << "); --headless runs without one\n";
                 return 1;
             }
             e.Quit();
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
             std::cerr << "This build has no window front end; running headless.\n";
 #endif
         }
-        if (!cl.screenshot.empty()) std::cerr << "--screenshot needs the window front end; ignored headless\n";
+        if (!cl.screenshot.empty())
+            std::cerr << "--screenshot needs the window front end; ignored headless\n";
         platform::HeadlessRunner::Options o;
         o.frames = cl.frames;
         o.seconds = cl.seconds;

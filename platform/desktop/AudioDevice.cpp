@@ -45,6 +45,10 @@ void AudioDevice::Callback(void* self, Uint8* stream, int len) {
         SDL_memset(stream, 0, static_cast<std::size_t>(len));
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioDevice::Pump(engine::AudioSystem& audio) {
     if (!mixer_) return;
     audio.collecting = true;

@@ -40,7 +40,8 @@ void AudioMixer::Apply(const engine::AudioEvent& e) {
     }
     if (static_cast<int>(voices_.size()) >= kMaxVoices) {
         // Out of voices: the oldest one-shot makes room.
-        auto it = std::find_if(voices_.begin(), voices_.end(), [](const Voice& x) { return !x.played; });
+        auto it =
+            std::find_if(voices_.begin(), voices_.end(), [](const Voice& x) { return !x.played; });
         if (it == voices_.end()) return;
         voices_.erase(it);
     }
@@ -59,8 +60,9 @@ void AudioMixer::Update() {
         v.volume = std::max(0.0f, s->volume);
         v.step = StepFor(*v.clip, s->pitch);
     }
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.done; }),
-                  voices_.end());
+    voices_.erase(
+        std::remove_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.done; }),
+        voices_.end());
 }
 
 void AudioMixer::Mix(float* out, int frames) {

@@ -16,7 +16,7 @@ namespace platform {
 // volume, loops, and stops with a short fade so nothing clicks. Events and upkeep run on the
 // main thread, Mix on the audio thread.
 class AudioMixer {
-public:
+  public:
     static constexpr int kMaxVoices = 32;
     static constexpr float kStopFadeSeconds = 0.008f;
 
@@ -32,7 +32,7 @@ public:
     int outputRate() const { return rate_; }
     float masterVolume = 0.8f;
 
-private:
+  private:
     struct Voice {
         engine::AudioClipPtr clip;
         engine::Ref<engine::AudioSource> source;  // only for played (not one-shot) voices
@@ -42,7 +42,7 @@ private:
         float volume = 1;
         bool loop = false;
         bool played = false;
-        float fade = 1;        // towards 0 once stopping
+        float fade = 1;  // towards 0 once stopping
         bool stopping = false;
         bool done = false;
     };

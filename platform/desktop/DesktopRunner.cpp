@@ -44,10 +44,11 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     Result r;
     const auto runStart = Clock::now();
     const double ageAtStart = o.processStart == Clock::time_point{} ? ProcessAgeSeconds() : -1;
-    const auto origin = o.processStart != Clock::time_point{}
-                            ? o.processStart
-                            : runStart - std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(std::max(ageAtStart, 0.0)));
+    const auto origin =
+        o.processStart != Clock::time_point{}
+            ? o.processStart
+            : runStart - std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(std::max(ageAtStart, 0.0)));
 
     DesktopWindow window;
     DesktopWindow::Options wo;
@@ -76,6 +77,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     long drawCallSum = 0;
     auto lastStart = Clock::now();
     bool first = true;
+    bool audioPaused = false;
     while (!engine.quitRequested()) {
         const auto frameStart = Clock::now();
         window.PollEvents(engine);
@@ -83,6 +85,10 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
             r.closedByUser = true;
             engine.Quit();
             break;
+        }
+        if (window.paused() != audioPaused) {
+            audioPaused = window.paused();
+            audio.SetPaused(audioPaused);
         }
         if (window.paused()) {
             // Nothing runs while the app is in the background, as on a phone.
@@ -132,11 +138,13 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
 
     if (!o.screenshot.empty()) {
         r.screenshotSaved = r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot);
-        if (!r.screenshotSaved) engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
+        if (!r.screenshotSaved)
+            engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
     }
     r.gameSeconds = engine.time() - startTime;
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
-    r.meanDrawCalls = r.frames > 0 ? static_cast<double>(drawCallSum) / static_cast<double>(r.frames) : 0;
+    r.meanDrawCalls =
+        r.frames > 0 ? static_cast<double>(drawCallSum) / static_cast<double>(r.frames) : 0;
     r.frameStats = stats.Summary();
     r.ok = true;
     return r;

@@ -14,13 +14,13 @@ namespace platform {
 // The desktop front end: a window, the GL ES renderer and the audio mixer around the engine.
 // Frames hold the engine's frame-rate target and step by the measured frame time.
 class DesktopRunner {
-public:
+  public:
     static constexpr double kMaxFrameTime = 0.1;  // longer hitches are not replayed as game time
 
     struct Options {
-        long frames = -1;       // stop after this many frames (-1: until the window closes)
-        double seconds = -1;    // stop after this much game time (-1: no limit)
-        std::string screenshot; // save the last frame here as PNG
+        long frames = -1;            // stop after this many frames (-1: until the window closes)
+        double seconds = -1;         // stop after this much game time (-1: no limit)
+        std::string screenshot;      // save the last frame here as PNG
         bool keepLastFrame = false;  // hand the last frame back in the result
         int width = 450;
         int height = 800;
@@ -49,7 +49,8 @@ public:
     };
 
     // beforeFrame runs ahead of each frame, after the window's events (the bot plays there).
-    Result Run(engine::Engine& engine, const Options& options, const std::function<void()>& beforeFrame = {});
+    Result Run(engine::Engine& engine, const Options& options,
+               const std::function<void()>& beforeFrame = {});
 
     // Seconds since this process started, from the kernel's record; negative when unknown.
     static double ProcessAgeSeconds();

@@ -30,7 +30,8 @@ bool DesktopWindow::Open(const Options& o, std::string& error) {
     // so it is asked for only once the driver turns out to be hardware.
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string name = renderer ? renderer : "";
-    bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+    bool software = name.find("llvmpipe") != std::string::npos ||
+                    name.find("softpipe") != std::string::npos ||
                     name.find("Software") != std::string::npos;
     engine::EngineLog::Log("OpenGL ES renderer: " + name);
     if (o.multisamples > 0 && !software) {
@@ -63,8 +64,9 @@ bool DesktopWindow::CreateWindow(const Options& o, int samples, std::string& err
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(
+        o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         error = std::string("No window: ") + SDL_GetError();
         return false;
@@ -85,8 +87,12 @@ void DesktopWindow::RefreshSize() {
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
 }
 
-float DesktopWindow::ScaleX() const { return windowW_ > 0 ? static_cast<float>(drawableW_) / windowW_ : 1.0f; }
-float DesktopWindow::ScaleY() const { return windowH_ > 0 ? static_cast<float>(drawableH_) / windowH_ : 1.0f; }
+float DesktopWindow::ScaleX() const {
+    return windowW_ > 0 ? static_cast<float>(drawableW_) / windowW_ : 1.0f;
+}
+float DesktopWindow::ScaleY() const {
+    return windowH_ > 0 ? static_cast<float>(drawableH_) / windowH_ : 1.0f;
+}
 
 void DesktopWindow::PollEvents(engine::Engine& engine) {
     RefreshSize();
@@ -108,16 +114,29 @@ void DesktopWindow::WaitEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, tim
 void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
     auto& in = engine.input();
     switch (ev.type) {
-        case SDL_QUIT: closeRequested_ = true; break;
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-                case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    closeRequested_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-                default: break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimized_ = false;
+                    break;
+                default:
+                    break;
             }
             // A drag cut short by leaving the app is a cancelled touch, not a tap.
             if (paused() && mouseDown_) {
@@ -147,11 +166,13 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            engine::Vec2 p{ev.tfinger.x * static_cast<float>(drawableW_), ev.tfinger.y * static_cast<float>(drawableH_)};
+            engine::Vec2 p{ev.tfinger.x * static_cast<float>(drawableW_),
+                           ev.tfinger.y * static_cast<float>(drawableH_)};
             if (ev.type == SDL_FINGERDOWN) {
                 // Finger 0 is the mouse; touches take the lowest free number above it.
                 int id = 1;
-                while (std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second == id; }))
+                while (std::any_of(fingers_.begin(), fingers_.end(),
+                                   [&](const auto& f) { return f.second == id; }))
                     ++id;
                 fingers_[ev.tfinger.fingerId] = id;
                 in.FingerDown(id, p);
@@ -167,7 +188,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

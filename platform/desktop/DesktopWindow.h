@@ -13,7 +13,7 @@ namespace platform {
 // The SDL window with its GL ES 3.0 context, and the events that come to it: the mouse as the
 // first finger, touches as further fingers, focus and minimising as pause, closing as quit.
 class DesktopWindow {
-public:
+  public:
     struct Options {
         int width = 450;
         int height = 800;
@@ -39,7 +39,7 @@ public:
     int drawableHeight() const { return drawableH_; }
     SDL_Window* window() const { return window_; }
 
-private:
+  private:
     bool CreateWindow(const Options& o, int samples, std::string& error);
     void HandleEvent(const SDL_Event& ev, engine::Engine& engine);
     void RefreshSize();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 namespace platform {
@@ -28,11 +27,13 @@ std::string FrameStats::Summary() const {
     j["frames"] = frames();
     j["frame_ms_median"] = ms(Percentile(interval_, 50));
     j["frame_ms_p95"] = ms(Percentile(interval_, 95));
-    j["frame_ms_max"] = ms(interval_.empty() ? 0 : *std::max_element(interval_.begin(), interval_.end()));
+    j["frame_ms_max"] =
+        ms(interval_.empty() ? 0 : *std::max_element(interval_.begin(), interval_.end()));
     j["work_ms_median"] = ms(Percentile(work_, 50));
     j["work_ms_p95"] = ms(Percentile(work_, 95));
     j["work_ms_max"] = ms(work_.empty() ? 0 : *std::max_element(work_.begin(), work_.end()));
-    j["draw_calls_mean"] = work_.empty() ? 0.0 : std::round(drawCalls_ / static_cast<double>(work_.size()) * 10) / 10;
+    j["draw_calls_mean"] =
+        work_.empty() ? 0.0 : std::round(drawCalls_ / static_cast<double>(work_.size()) * 10) / 10;
     j["first_frame_ms"] = firstFrame_ < 0 ? -1.0 : ms(firstFrame_);
     return j.dump();
 }

@@ -6,7 +6,7 @@ namespace platform {
 
 // Frame times and draw calls of a run, summarised at exit as one JSON line.
 class FrameStats {
-public:
+  public:
     // interval: from the previous frame's start to this one's; work: stepping and drawing only.
     void Add(double intervalSeconds, double workSeconds, int drawCalls);
     void SetFirstFrame(double secondsFromStart) { firstFrame_ = secondsFromStart; }
@@ -16,7 +16,7 @@ public:
     static double Percentile(std::vector<double> values, double percent);
     std::string Summary() const;
 
-private:
+  private:
     std::vector<double> interval_;
     std::vector<double> work_;
     double drawCalls_ = 0;

@@ -18,7 +18,8 @@ GLuint Compile(const char* name, GLenum type, const char* source) {
         glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
         glGetShaderInfoLog(s, len, nullptr, log.data());
-        engine::EngineLog::LogError(std::string("Shader '") + name + "' does not compile: " + log.data());
+        engine::EngineLog::LogError(std::string("Shader '") + name +
+                                    "' does not compile: " + log.data());
         glDeleteShader(s);
         return 0;
     }
@@ -51,7 +52,8 @@ bool GlProgram::Build(const char* name, const char* vertexSource, const char* fr
         glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
         glGetProgramInfoLog(p, len, nullptr, log.data());
-        engine::EngineLog::LogError(std::string("Shader '") + name + "' does not link: " + log.data());
+        engine::EngineLog::LogError(std::string("Shader '") + name +
+                                    "' does not link: " + log.data());
         glDeleteProgram(p);
         return false;
     }

@@ -7,7 +7,7 @@ namespace platform {
 
 // A linked GLSL ES program; compile errors go to the engine log and leave it invalid.
 class GlProgram {
-public:
+  public:
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -19,7 +19,7 @@ public:
     GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
     void Use() const { glUseProgram(id_); }
 
-private:
+  private:
     GLuint id_ = 0;
 };
 

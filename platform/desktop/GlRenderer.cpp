@@ -1,8 +1,10 @@
 #include "platform/desktop/GlRenderer.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/Engine.h"
+#include "engine/EngineLog.h"
 
 namespace platform {
 
@@ -12,6 +14,12 @@ void GlRenderer::Render(engine::Engine& engine, int width, int height) {
     stats_.Reset();
     scene_.Render(engine, width, height, stats_);
     ui_.Render(engine, width, height, stats_);
+    // One line for the first GL error, not one a frame.
+    if (GLenum err = glGetError(); err != GL_NO_ERROR && !errorLogged_) {
+        errorLogged_ = true;
+        engine::EngineLog::LogError("OpenGL error " + std::to_string(err) +
+                                    " while drawing a frame");
+    }
 }
 
 engine::Picture GlRenderer::ReadPixels(int width, int height) const {
@@ -23,10 +31,16 @@ engine::Picture GlRenderer::ReadPixels(int width, int height) const {
     std::vector<std::uint8_t> raw(pic.rgba.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+        engine::EngineLog::LogError("The frame cannot be read back (OpenGL error " +
+                                    std::to_string(err) + ")");
+        return {};
+    }
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     // GL rows start at the bottom.
     for (int y = 0; y < height; ++y)
-        std::memcpy(&pic.rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(height - 1 - y) * row], row);
+        std::memcpy(&pic.rgba[static_cast<std::size_t>(y) * row],
+                    &raw[static_cast<std::size_t>(height - 1 - y) * row], row);
     for (std::size_t i = 3; i < pic.rgba.size(); i += 4) pic.rgba[i] = 255;
     return pic;
 }

@@ -15,18 +15,19 @@ namespace platform {
 
 // Draws one frame of the running engine into the current GL ES context: the world, then the UI.
 class GlRenderer {
-public:
+  public:
     bool Init();
     void Render(engine::Engine& engine, int width, int height);
     // The frame just drawn (before it is presented), rows top to bottom.
     engine::Picture ReadPixels(int width, int height) const;
     const RenderStats& stats() const { return stats_; }
 
-private:
+  private:
     PictureTextures textures_;
     SceneRenderer scene_;
     UiRenderer ui_;
     RenderStats stats_;
+    bool errorLogged_ = false;
 };
 
 }  // namespace platform

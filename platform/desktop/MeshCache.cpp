@@ -83,7 +83,8 @@ bool MeshCache::EnsureGpu(Entry& e, const engine::Mesh& mesh) {
     for (const auto& sub : mesh.submeshes) {
         e.submeshOffset.push_back(static_cast<std::uint32_t>(indices.size()));
         std::size_t whole = sub.size() / 3 * 3;
-        indices.insert(indices.end(), sub.begin(), sub.begin() + static_cast<std::ptrdiff_t>(whole));
+        indices.insert(indices.end(), sub.begin(),
+                       sub.begin() + static_cast<std::ptrdiff_t>(whole));
         e.submeshCount.push_back(static_cast<std::uint32_t>(whole));
     }
     glGenVertexArrays(1, &e.vao);
@@ -99,8 +100,9 @@ bool MeshCache::EnsureGpu(Entry& e, const engine::Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
     return true;
 }

@@ -13,7 +13,7 @@ namespace platform {
 // Per-mesh data the renderer derives once: normals (computed when a mesh has none), bounds,
 // the cylindrical texture coordinates and, on first instanced use, GPU buffers.
 class MeshCache {
-public:
+  public:
     struct Entry {
         std::weak_ptr<const engine::Mesh> mesh;
         std::vector<engine::Vec3> normals;
@@ -39,7 +39,7 @@ public:
     void Collect();
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     void Release(Entry& e);
     std::unordered_map<const engine::Mesh*, Entry> entries_;
     std::uint64_t tick_ = 0;

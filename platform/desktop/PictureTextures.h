@@ -11,7 +11,7 @@ namespace platform {
 
 // GL textures of pictures, uploaded once per picture and dropped when the picture is gone.
 class PictureTextures {
-public:
+  public:
     PictureTextures() = default;
     ~PictureTextures();
     PictureTextures(const PictureTextures&) = delete;
@@ -23,7 +23,7 @@ public:
     GLuint White();
     void Collect();
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<const engine::Picture> picture;
         GLuint texture = 0;

@@ -26,13 +26,15 @@ float Unit(std::uint32_t& state) {
     state = Hash(state + 0x9e3779b9U);
     return static_cast<float>(state & 0xffffff) / static_cast<float>(0xffffff);
 }
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t Byte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 struct Look {
-    float gravity;     // downward pull, units/s²
-    float spreadUp;    // how much the directions lean upward (-1..1)
-    float flatten;     // 1: directions lie in the ground plane
-    float growth;      // size change over the life (+1 doubles, -1 shrinks to nothing)
+    float gravity;   // downward pull, units/s²
+    float spreadUp;  // how much the directions lean upward (-1..1)
+    float flatten;   // 1: directions lie in the ground plane
+    float growth;    // size change over the life (+1 doubles, -1 shrinks to nothing)
     bool solid;
 };
 
@@ -77,20 +79,24 @@ void PuffEmitter::Emit(const engine::ParticlePuff& puff, double now, Vec3 right,
         // Fast at first, easing out, with the pull of gravity on top.
         float travel = speed * age * (1.0f - 0.45f * u);
         Vec3 p = origin + dir * travel - Vec3{0, 0.5f * look.gravity * age * age, 0};
-        float size = puff.size * (0.7f + 0.6f * Unit(st32)) * std::max(0.0f, 1.0f + look.growth * u);
+        float size =
+            puff.size * (0.7f + 0.6f * Unit(st32)) * std::max(0.0f, 1.0f + look.growth * u);
         if (size <= 1e-4f) continue;
         float fade = look.solid ? 1.0f - u * u : (1.0f - u) * (1.0f - u);
         // Each particle varies its shade a little so a burst reads as many pieces.
         float shade = 0.85f + 0.3f * Unit(st32);
         engine::Color c = puff.color;
-        std::uint8_t r = Byte(c.r * shade), g = Byte(c.g * shade), b = Byte(c.b * shade), a = Byte(c.a * fade);
-        float mode = static_cast<float>(look.solid ? SurfaceMode::SolidDisc : SurfaceMode::SoftDisc);
+        std::uint8_t r = Byte(c.r * shade), g = Byte(c.g * shade), b = Byte(c.b * shade),
+                     a = Byte(c.a * fade);
+        float mode =
+            static_cast<float>(look.solid ? SurfaceMode::SolidDisc : SurfaceMode::SoftDisc);
         Vec3 rx = right * size, uy = up * size;
         auto v = [&](Vec3 q, float su, float sv) {
-            return SceneVertex{q.x, q.y, q.z, normal.x, normal.y, normal.z, r, g, b, a, su, sv, mode};
+            return SceneVertex{q.x, q.y, q.z, normal.x, normal.y, normal.z, r,
+                               g,   b,   a,   su,       sv,       mode};
         };
-        SceneVertex v0 = v(p - rx - uy, -1, -1), v1 = v(p + rx - uy, 1, -1), v2 = v(p + rx + uy, 1, 1),
-                    v3 = v(p - rx + uy, -1, 1);
+        SceneVertex v0 = v(p - rx - uy, -1, -1), v1 = v(p + rx - uy, 1, -1),
+                    v2 = v(p + rx + uy, 1, 1), v3 = v(p - rx + uy, -1, 1);
         out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
     }
 }

@@ -13,11 +13,11 @@ namespace platform {
 // Turns a particle puff into billboards. Particles are a pure function of the puff and its
 // age, so a burst needs no state between frames.
 class PuffEmitter {
-public:
+  public:
     // False once the burst is over (or before it began).
     static bool Alive(const engine::ParticlePuff& puff, double now);
-    static void Emit(const engine::ParticlePuff& puff, double now, engine::Vec3 right, engine::Vec3 up,
-                     std::vector<SceneVertex>& out);
+    static void Emit(const engine::ParticlePuff& puff, double now, engine::Vec3 right,
+                     engine::Vec3 up, std::vector<SceneVertex>& out);
 };
 
 }  // namespace platform

@@ -99,7 +99,7 @@ void main() {
     vec3 v = normalize(uCamPos - vWorld);
     // Half-Lambert keeps the shadow side soft; a hemisphere ambient tints by the sky.
     float diff = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);
-    diff *= diff;
+    diff = mix(diff, diff * diff, 0.5);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     float spec = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 24.0) * 0.12;
     float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), 3.0) * 0.22;
@@ -108,7 +108,9 @@ void main() {
 }
 )";
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t Byte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Gribb-Hartmann planes of a clip matrix, normalised, pointing inwards.
 void FrustumPlanes(const Mat4& m, float planes[6][4]) {
@@ -127,15 +129,19 @@ void FrustumPlanes(const Mat4& m, float planes[6][4]) {
 
 bool SphereVisible(const float planes[6][4], Vec3 c, float r) {
     for (int i = 0; i < 6; ++i)
-        if (planes[i][0] * c.x + planes[i][1] * c.y + planes[i][2] * c.z + planes[i][3] < -r) return false;
+        if (planes[i][0] * c.x + planes[i][1] * c.y + planes[i][2] * c.z + planes[i][3] < -r)
+            return false;
     return true;
 }
 
 SurfaceMode ModeOf(const engine::Material& m, bool textured) {
     switch (m.shading) {
-        case engine::Shading::Unlit: return SurfaceMode::Unlit;
-        case engine::Shading::Rainbow: return SurfaceMode::Rainbow;
-        default: return textured ? SurfaceMode::LitTextured : SurfaceMode::Lit;
+        case engine::Shading::Unlit:
+            return SurfaceMode::Unlit;
+        case engine::Shading::Rainbow:
+            return SurfaceMode::Rainbow;
+        default:
+            return textured ? SurfaceMode::LitTextured : SurfaceMode::Lit;
     }
 }
 
@@ -169,14 +175,17 @@ bool SceneRenderer::Init(PictureTextures* textures) {
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     const GLsizei stride = sizeof(SceneVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SceneVertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(SceneVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SceneVertex, nx)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(SceneVertex, nx)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(SceneVertex, r)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SceneVertex, u)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(SceneVertex, u)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(SceneVertex, mode)));
@@ -208,30 +217,40 @@ void SceneRenderer::Collect(engine::Engine& engine, Vec3 camPos, const float pla
                 Vec3 pos = t.position();
                 Quat rot = t.rotation();
                 Vec3 scale = t.lossyScale();
-                float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+                float maxScale =
+                    std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
                 if (mr->skinned) maxScale *= 1.3f;  // room for the stretch
                 Vec3 centre = pos + rot * engine::Scale(entry->centre, scale);
                 if (!SphereVisible(planes, centre, entry->radius * maxScale)) continue;
                 float depth = engine::Length(centre - camPos);
-                static const engine::Material kDefault{"default", Color{0.8f, 0.8f, 0.8f, 1}, engine::Shading::Lit, {}};
+                static const engine::Material kDefault{
+                    "default", Color{0.8f, 0.8f, 0.8f, 1}, engine::Shading::Lit, {}};
                 int subs = static_cast<int>(mr->mesh->submeshes.size());
                 // Submesh i uses slot i; submeshes without a slot are not drawn.
-                int drawn = mr->materials.empty() ? subs : std::min<int>(subs, static_cast<int>(mr->materials.size()));
+                int drawn = mr->materials.empty()
+                                ? subs
+                                : std::min<int>(subs, static_cast<int>(mr->materials.size()));
                 for (int i = 0; i < drawn; ++i) {
-                    const engine::Material* m = mr->materials.empty() ? &kDefault : mr->materials[static_cast<std::size_t>(i)].get();
+                    const engine::Material* m =
+                        mr->materials.empty() ? &kDefault
+                                              : mr->materials[static_cast<std::size_t>(i)].get();
                     if (!m) m = &kDefault;
                     if (m->color.a <= 0.003f) continue;
                     GLuint tex = m->texture ? textures_->Get(m->texture) : 0;
-                    Draw d{mr, entry, i, m->color, ModeOf(*m, tex != 0), tex, pos, rot, scale, depth};
+                    Draw d{mr,  entry, i,   m->color, ModeOf(*m, tex != 0),
+                           tex, pos,   rot, scale,    depth};
                     draws_.push_back(d);
-                    if (m->color.a < 0.999f) seeThrough_.push_back({ItemKind::Mesh, mr, draws_.size() - 1, depth});
+                    if (m->color.a < 0.999f)
+                        seeThrough_.push_back({ItemKind::Mesh, mr, draws_.size() - 1, depth});
                 }
             } else if (auto* tr = dynamic_cast<engine::TrailRenderer*>(c)) {
                 trails_.Record(*tr, now_);
-                seeThrough_.push_back({ItemKind::Trail, tr, 0, engine::Length(obj->transform().position() - camPos)});
+                seeThrough_.push_back(
+                    {ItemKind::Trail, tr, 0, engine::Length(obj->transform().position() - camPos)});
             } else if (auto* pf = dynamic_cast<engine::ParticlePuff*>(c)) {
                 if (!PuffEmitter::Alive(*pf, now_)) continue;
-                seeThrough_.push_back({ItemKind::Puff, pf, 0, engine::Length(obj->transform().position() - camPos)});
+                seeThrough_.push_back(
+                    {ItemKind::Puff, pf, 0, engine::Length(obj->transform().position() - camPos)});
             }
         }
     }
@@ -258,7 +277,8 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
         }
     }
     Quat pivotInv = pivotRot.Inverse();
-    Vec3 invScale{1.0f / std::max(std::abs(scale.x), 1e-5f), 1.0f / std::max(std::abs(scale.y), 1e-5f),
+    Vec3 invScale{1.0f / std::max(std::abs(scale.x), 1e-5f),
+                  1.0f / std::max(std::abs(scale.y), 1e-5f),
                   1.0f / std::max(std::abs(scale.z), 1e-5f)};
     Vec3 invSquash{1.0f / squashScale.x, 1.0f / squashScale.y, 1.0f / squashScale.z};
     const Color& c = d.color;
@@ -294,12 +314,14 @@ void SceneRenderer::SetInstanceDefaults() {
     glVertexAttrib1f(4, 0);
 }
 
-void SceneRenderer::DrawStream(const std::vector<SceneVertex>& v, GLuint texture, RenderStats& stats) {
+void SceneRenderer::DrawStream(const std::vector<SceneVertex>& v, GLuint texture,
+                               RenderStats& stats) {
     if (v.empty()) return;
     glBindVertexArray(streamVao_);
     SetStreamDefaults();
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SceneVertex)), v.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SceneVertex)), v.data(),
+                 GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_->White());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
@@ -307,15 +329,15 @@ void SceneRenderer::DrawStream(const std::vector<SceneVertex>& v, GLuint texture
     stats.triangles += static_cast<int>(v.size() / 3);
 }
 
-void SceneRenderer::DrawInstanced(MeshCache::Entry& e, int submesh, const std::vector<Instance>& inst,
-                                  RenderStats& stats) {
+void SceneRenderer::DrawInstanced(MeshCache::Entry& e, int submesh,
+                                  const std::vector<Instance>& inst, RenderStats& stats) {
     auto sub = static_cast<std::size_t>(submesh);
     if (inst.empty() || sub >= e.submeshCount.size() || e.submeshCount[sub] == 0) return;
     glBindVertexArray(e.vao);
     SetInstanceDefaults();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)), inst.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(inst.size() * sizeof(Instance)),
+                 inst.data(), GL_STREAM_DRAW);
     const GLsizei stride = sizeof(Instance);
     auto attrib = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, std::size_t off) {
         glEnableVertexAttribArray(loc);
@@ -329,9 +351,10 @@ void SceneRenderer::DrawInstanced(MeshCache::Entry& e, int submesh, const std::v
     attrib(9, 1, GL_FLOAT, GL_FALSE, offsetof(Instance, mode));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_->White());
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(e.submeshCount[sub]), GL_UNSIGNED_INT,
-                            reinterpret_cast<const void*>(e.submeshOffset[sub] * sizeof(std::uint32_t)),
-                            static_cast<GLsizei>(inst.size()));
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(e.submeshCount[sub]), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(e.submeshOffset[sub] * sizeof(std::uint32_t)),
+        static_cast<GLsizei>(inst.size()));
     ++stats.drawCalls;
     ++stats.instancedGroups;
     stats.triangles += static_cast<int>(e.submeshCount[sub] / 3 * inst.size());
@@ -355,9 +378,10 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     camUp_ = camRot * Vec3{0, 1, 0};
     float nearClip = std::max(cam->nearClip, 0.01f);
     float farClip = std::max(cam->farClip, nearClip + 0.1f);
-    Mat4 viewProj = Mat4::Perspective(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(height),
-                                      nearClip, farClip) *
-                    Mat4::View(camPos_, camRot);
+    Mat4 viewProj =
+        Mat4::Perspective(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(height),
+                          nearClip, farClip) *
+        Mat4::View(camPos_, camRot);
     float planes[6][4];
     FrustumPlanes(viewProj, planes);
     Collect(engine, camPos_, planes);
@@ -370,10 +394,10 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     Vec3 light = engine::Normalize(camRot * Vec3{-0.45f, 0.75f, -0.5f} + Vec3{0, 0.4f, 0});
     glUniform3f(uLightDir_, light.x, light.y, light.z);
     Color sky = Color::Lerp(Color{1, 1, 1, 1}, bg, 0.35f);
-    glUniform3f(uSky_, sky.r * 0.5f, sky.g * 0.5f, sky.b * 0.5f);
+    glUniform3f(uSky_, sky.r * 0.58f, sky.g * 0.58f, sky.b * 0.58f);
     Color ground = Color::Lerp(Color{0.55f, 0.5f, 0.5f, 1}, bg, 0.4f);
-    glUniform3f(uGround_, ground.r * 0.32f, ground.g * 0.32f, ground.b * 0.32f);
-    glUniform3f(uSun_, 0.62f, 0.6f, 0.56f);
+    glUniform3f(uGround_, ground.r * 0.42f, ground.g * 0.42f, ground.b * 0.42f);
+    glUniform3f(uSun_, 0.52f, 0.5f, 0.47f);
     glUniform3f(uFogColor_, bg.r, bg.g, bg.b);
     glUniform2f(uFog_, farClip * 0.35f, farClip);
     glUniform1i(uTex_, 0);
@@ -404,7 +428,8 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     for (std::size_t g = 0; g < opaque.size();) {
         std::size_t h = g;
         const Draw& first = draws_[opaque[g]];
-        while (h < opaque.size() && draws_[opaque[h]].entry == first.entry && draws_[opaque[h]].submesh == first.submesh)
+        while (h < opaque.size() && draws_[opaque[h]].entry == first.entry &&
+               draws_[opaque[h]].submesh == first.submesh)
             ++h;
         int plain = 0;
         for (std::size_t k = g; k < h; ++k) plain += draws_[opaque[k]].renderer->skinned ? 0 : 1;
@@ -438,19 +463,22 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         DrawInstanced(*e, draws_[opaque[grp.begin]].submesh, instances_, stats);
     }
 
-    std::stable_sort(textured.begin(), textured.end(),
-                     [&](std::size_t a, std::size_t b) { return draws_[a].texture < draws_[b].texture; });
+    std::stable_sort(textured.begin(), textured.end(), [&](std::size_t a, std::size_t b) {
+        return draws_[a].texture < draws_[b].texture;
+    });
     for (std::size_t g = 0; g < textured.size();) {
         GLuint tex = draws_[textured[g]].texture;
         stream_.clear();
-        for (; g < textured.size() && draws_[textured[g]].texture == tex; ++g) AppendMesh(draws_[textured[g]], stream_);
+        for (; g < textured.size() && draws_[textured[g]].texture == tex; ++g)
+            AppendMesh(draws_[textured[g]], stream_);
         DrawStream(stream_, tex, stats);
     }
 
     // See-through, far to near, in as few draws as texture changes allow.
     if (!seeThrough_.empty()) {
-        std::stable_sort(seeThrough_.begin(), seeThrough_.end(),
-                         [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
+        std::stable_sort(
+            seeThrough_.begin(), seeThrough_.end(),
+            [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -464,13 +492,16 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
                 tex = want;
             }
             switch (s.kind) {
-                case ItemKind::Mesh: AppendMesh(draws_[s.draw], stream_); break;
+                case ItemKind::Mesh:
+                    AppendMesh(draws_[s.draw], stream_);
+                    break;
                 case ItemKind::Trail:
-                    trails_.Emit(*static_cast<const engine::TrailRenderer*>(s.what), now_, camPos_, stream_);
+                    trails_.Emit(*static_cast<const engine::TrailRenderer*>(s.what), now_, camPos_,
+                                 stream_);
                     break;
                 case ItemKind::Puff:
-                    PuffEmitter::Emit(*static_cast<const engine::ParticlePuff*>(s.what), now_, camRight_, camUp_,
-                                      stream_);
+                    PuffEmitter::Emit(*static_cast<const engine::ParticlePuff*>(s.what), now_,
+                                      camRight_, camUp_, stream_);
                     break;
             }
         }

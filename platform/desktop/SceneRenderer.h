@@ -25,7 +25,7 @@ namespace platform {
 // times go instanced from per-mesh buffers, and everything see-through is sorted back to front
 // into a second stream.
 class SceneRenderer {
-public:
+  public:
     // A (mesh, submesh) drawn at least this often in a frame goes instanced.
     static constexpr int kInstanceThreshold = 4;
     // Squash-and-stretch after a "Jump" trigger lasts this long.
@@ -44,7 +44,7 @@ public:
     // stretched on the way up, back to one at the end.
     static engine::Vec3 SquashScale(double age);
 
-private:
+  private:
     struct Instance {
         float pos[3];
         float rot[4];
@@ -75,14 +75,15 @@ private:
     void Collect(engine::Engine& engine, engine::Vec3 camPos, const float planes[6][4]);
     void AppendMesh(const Draw& d, std::vector<SceneVertex>& out) const;
     void DrawStream(const std::vector<SceneVertex>& v, GLuint texture, RenderStats& stats);
-    void DrawInstanced(MeshCache::Entry& e, int submesh, const std::vector<Instance>& inst, RenderStats& stats);
+    void DrawInstanced(MeshCache::Entry& e, int submesh, const std::vector<Instance>& inst,
+                       RenderStats& stats);
     void SetStreamDefaults();
     void SetInstanceDefaults();
 
     PictureTextures* textures_ = nullptr;
     GlProgram program_;
-    GLint uViewProj_ = -1, uCamPos_ = -1, uTime_ = -1, uLightDir_ = -1, uSky_ = -1, uGround_ = -1, uSun_ = -1,
-          uFogColor_ = -1, uFog_ = -1, uTex_ = -1;
+    GLint uViewProj_ = -1, uCamPos_ = -1, uTime_ = -1, uLightDir_ = -1, uSky_ = -1, uGround_ = -1,
+          uSun_ = -1, uFogColor_ = -1, uFog_ = -1, uTex_ = -1;
     GLuint streamVao_ = 0, streamVbo_ = 0, instanceVbo_ = 0;
     MeshCache meshes_;
     TrailHistory trails_;

@@ -35,7 +35,7 @@ float Polygon(P p, const std::vector<P>& v) {
         float h = std::clamp(Dot(w, e) / std::max(Dot(e, e), 1e-9f), 0.0f, 1.0f);
         P b{w.x - e.x * h, w.y - e.y * h};
         d = std::min(d, Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -48,6 +48,10 @@ std::vector<P> Star(int points, float outer, float inner, P c = {0, 0}, float tu
         v.push_back({c.x + std::sin(a) * r, c.y + std::cos(a) * r});
     }
     return v;
+}
+float Ellipse(P p, P c, float rx, float ry) {
+    P q{(p.x - c.x) / rx, (p.y - c.y) / ry};
+    return (Len(q) - 1.0f) * std::min(rx, ry);
 }
 float Union(float a, float b) { return std::min(a, b); }
 float Cut(float a, float b) { return std::max(a, -b); }
@@ -63,9 +67,34 @@ float Plain(P, float) { return 1.0f; }
 float Outlined(P, float d) { return d > -0.07f ? 0.32f : 1.0f; }
 
 bool Lookup(const std::string& name, Drawing& out) {
+    // "x-on" is the pictogram x; "x-off" is x struck through.
+    auto ends = [&](const char* suffix) {
+        std::size_t n = std::char_traits<char>::length(suffix);
+        return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
+    };
+    if (ends("-on")) return Lookup(name.substr(0, name.size() - 3), out);
+    if (ends("-off")) {
+        Drawing base;
+        if (!Lookup(name.substr(0, name.size() - 4), base)) return false;
+        auto baseSdf = base.sdf;
+        auto baseShade = base.shade;
+        out = {[baseSdf](P p) {
+                   float bar = Capsule(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.09f);
+                   float gap = Capsule(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.2f);
+                   return Union(Cut(baseSdf(p), gap), bar);
+               },
+               [baseShade](P p, float d) {
+                   return Capsule(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.1f) < 0
+                              ? 1.0f
+                              : baseShade(p, d) * 0.85f;
+               }};
+        return true;
+    }
     if (name == "coin") {
         static const std::vector<P> star = Star(5, 0.42f, 0.18f);
-        out = {[](P p) { return Circle(p, {0, 0}, 0.94f); },
+        out = {[](P p) {
+                   return Circle(p, {0, 0}, 0.94f);
+               },
                [](P p, float d) {
                    float r = Len(p);
                    if (d > -0.05f) return 0.62f;
@@ -75,15 +104,78 @@ bool Lookup(const std::string& name, Drawing& out) {
                }};
         return true;
     }
+    // Animal faces for portraits: the skin's colour with darker features.
+    if (name == "dog") {
+        out = {[](P p) {
+                   float head = Circle(p, {0, -0.05f}, 0.62f);
+                   float ears = Union(Ellipse(p, {-0.62f, 0.0f}, 0.22f, 0.48f),
+                                      Ellipse(p, {0.62f, 0.0f}, 0.22f, 0.48f));
+                   return Union(head, ears);
+               },
+               [](P p, float) {
+                   if (Circle(p, {-0.24f, 0.1f}, 0.09f) < 0 || Circle(p, {0.24f, 0.1f}, 0.09f) < 0)
+                       return 0.1f;
+                   if (Ellipse(p, {0, -0.22f}, 0.13f, 0.09f) < 0) return 0.1f;
+                   if (Circle(p, {0, -0.05f}, 0.62f) > 0) return 0.62f;  // the ears
+                   if (Ellipse(p, {0, -0.32f}, 0.32f, 0.24f) < 0) return 1.0f;
+                   return 0.86f;
+               }};
+        return true;
+    }
+    if (name == "cat") {
+        static const std::vector<P> left{{-0.62f, 0.25f}, {-0.52f, 0.86f}, {-0.14f, 0.5f}};
+        static const std::vector<P> right{{0.62f, 0.25f}, {0.52f, 0.86f}, {0.14f, 0.5f}};
+        static const std::vector<P> nose{{-0.09f, -0.12f}, {0.09f, -0.12f}, {0, -0.22f}};
+        out = {[](P p) {
+                   return Union(Ellipse(p, {0, -0.1f}, 0.68f, 0.6f),
+                                Union(Polygon(p, left) - 0.04f, Polygon(p, right) - 0.04f));
+               },
+               [](P p, float) {
+                   if (Ellipse(p, {-0.26f, 0.06f}, 0.09f, 0.12f) < 0 ||
+                       Ellipse(p, {0.26f, 0.06f}, 0.09f, 0.12f) < 0)
+                       return 0.1f;
+                   if (Polygon(p, nose) < 0.02f) return 0.35f;
+                   for (float y : {-0.2f, -0.3f})
+                       if (Capsule(p, {0.3f, y}, {0.62f, y + 0.04f}, 0.012f) < 0 ||
+                           Capsule(p, {-0.3f, y}, {-0.62f, y + 0.04f}, 0.012f) < 0)
+                           return 0.3f;
+                   if (Polygon(p, left) < -0.07f || Polygon(p, right) < -0.07f)
+                       return 0.72f;  // inner ears
+                   return 0.92f;
+               }};
+        return true;
+    }
+    if (name == "pony") {
+        static const std::vector<P> left{{-0.42f, 0.42f}, {-0.36f, 0.9f}, {-0.12f, 0.5f}};
+        static const std::vector<P> right{{0.42f, 0.42f}, {0.36f, 0.9f}, {0.12f, 0.5f}};
+        out = {
+            [](P p) {
+                float head = Ellipse(p, {0, 0.05f}, 0.5f, 0.62f);
+                float muzzle = Ellipse(p, {0, -0.45f}, 0.42f, 0.34f);
+                return Union(Union(head, muzzle),
+                             Union(Polygon(p, left) - 0.04f, Polygon(p, right) - 0.04f));
+            },
+            [](P p, float) {
+                if (Circle(p, {-0.22f, 0.12f}, 0.085f) < 0 || Circle(p, {0.22f, 0.12f}, 0.085f) < 0)
+                    return 0.1f;
+                if (Ellipse(p, {-0.14f, -0.5f}, 0.06f, 0.04f) < 0 ||
+                    Ellipse(p, {0.14f, -0.5f}, 0.06f, 0.04f) < 0)
+                    return 0.25f;
+                if (Ellipse(p, {0, 0.55f}, 0.2f, 0.18f) < 0) return 0.55f;  // the forelock
+                if (Ellipse(p, {0, -0.45f}, 0.42f, 0.34f) < 0) return 0.8f;
+                return 1.0f;
+            }};
+        return true;
+    }
     if (name == "hand") {
         out = {[](P p) {
-                   float palm = Box(p, {0.08f, -0.42f}, {0.42f, 0.4f}, 0.22f);
-                   float index = Capsule(p, {-0.18f, 0.72f}, {-0.18f, -0.2f}, 0.15f);
-                   float f2 = Capsule(p, {0.08f, 0.12f}, {0.08f, -0.3f}, 0.14f);
-                   float f3 = Capsule(p, {0.3f, 0.06f}, {0.3f, -0.3f}, 0.13f);
-                   float f4 = Capsule(p, {0.5f, -0.02f}, {0.5f, -0.34f}, 0.12f);
-                   float thumb = Capsule(p, {-0.62f, -0.05f}, {-0.32f, -0.45f}, 0.14f);
-                   return Union(Union(Union(palm, index), Union(f2, f3)), Union(f4, thumb));
+                   float palm = Box(p, {0.12f, -0.5f}, {0.42f, 0.36f}, 0.26f);
+                   float index = Capsule(p, {-0.2f, 0.76f}, {-0.2f, -0.2f}, 0.17f);
+                   float k2 = Circle(p, {0.07f, -0.17f}, 0.19f);
+                   float k3 = Circle(p, {0.31f, -0.21f}, 0.18f);
+                   float k4 = Circle(p, {0.5f, -0.28f}, 0.16f);
+                   float thumb = Capsule(p, {-0.6f, -0.14f}, {-0.3f, -0.52f}, 0.16f);
+                   return Union(Union(Union(palm, index), Union(k2, k3)), Union(k4, thumb));
                },
                Outlined};
         return true;
@@ -96,8 +188,9 @@ bool Lookup(const std::string& name, Drawing& out) {
     if (name == "heart") {
         static const std::vector<P> tri{{-0.86f, 0.18f}, {0.86f, 0.18f}, {0, -0.88f}};
         out = {[](P p) {
-                   return Union(Union(Circle(p, {-0.42f, 0.32f}, 0.47f), Circle(p, {0.42f, 0.32f}, 0.47f)),
-                                Polygon(p, tri) - 0.04f);
+                   return Union(
+                       Union(Circle(p, {-0.42f, 0.32f}, 0.47f), Circle(p, {0.42f, 0.32f}, 0.47f)),
+                       Polygon(p, tri) - 0.04f);
                },
                Plain};
         return true;
@@ -105,10 +198,13 @@ bool Lookup(const std::string& name, Drawing& out) {
     if (name == "lock") {
         out = {[](P p) {
                    float body = Box(p, {0, -0.3f}, {0.7f, 0.55f}, 0.14f);
-                   float shackle = Cut(Box(p, {0, 0.38f}, {0.46f, 0.5f}, 0.4f), Box(p, {0, 0.34f}, {0.28f, 0.4f}, 0.26f));
+                   float shackle = Cut(Box(p, {0, 0.38f}, {0.46f, 0.5f}, 0.4f),
+                                       Box(p, {0, 0.34f}, {0.28f, 0.4f}, 0.26f));
                    return Union(body, Cut(shackle, Box(p, {0, -0.3f}, {1, 0.55f})));
                },
-               [](P p, float) { return Capsule(p, {0, -0.2f}, {0, -0.45f}, 0.1f) < 0 ? 0.55f : 1.0f; }};
+               [](P p, float) {
+                   return Capsule(p, {0, -0.2f}, {0, -0.45f}, 0.1f) < 0 ? 0.55f : 1.0f;
+               }};
         return true;
     }
     if (name == "check" || name == "tick") {
@@ -128,7 +224,10 @@ bool Lookup(const std::string& name, Drawing& out) {
         return true;
     }
     if (name == "plus") {
-        out = {[](P p) { return Union(Box(p, {0, 0}, {0.75f, 0.18f}, 0.1f), Box(p, {0, 0}, {0.18f, 0.75f}, 0.1f)); },
+        out = {[](P p) {
+                   return Union(Box(p, {0, 0}, {0.75f, 0.18f}, 0.1f),
+                                Box(p, {0, 0}, {0.18f, 0.75f}, 0.1f));
+               },
                Plain};
         return true;
     }
@@ -163,15 +262,17 @@ bool Lookup(const std::string& name, Drawing& out) {
         return true;
     }
     if (name == "gem" || name == "diamond") {
-        static const std::vector<P> v{{-0.85f, 0.3f}, {-0.45f, 0.72f}, {0.45f, 0.72f}, {0.85f, 0.3f}, {0, -0.86f}};
+        static const std::vector<P> v{
+            {-0.85f, 0.3f}, {-0.45f, 0.72f}, {0.45f, 0.72f}, {0.85f, 0.3f}, {0, -0.86f}};
         static const std::vector<P> facet{{-0.85f, 0.3f}, {0.85f, 0.3f}, {0, -0.86f}};
         out = {[](P p) { return Polygon(p, v); },
                [](P p, float) { return Polygon(p, facet) < 0 && p.x > 0 ? 0.8f : 1.0f; }};
         return true;
     }
     if (name == "shield") {
-        static const std::vector<P> v{{-0.78f, 0.72f}, {0.78f, 0.72f}, {0.78f, 0.1f}, {0.45f, -0.5f}, {0, -0.9f},
-                                      {-0.45f, -0.5f}, {-0.78f, 0.1f}};
+        static const std::vector<P> v{{-0.78f, 0.72f}, {0.78f, 0.72f}, {0.78f, 0.1f},
+                                      {0.45f, -0.5f},  {0, -0.9f},     {-0.45f, -0.5f},
+                                      {-0.78f, 0.1f}};
         out = {[](P p) { return Polygon(p, v) - 0.04f; },
                [](P p, float) { return p.x > 0 ? 0.82f : 1.0f; }};
         return true;
@@ -192,35 +293,54 @@ bool Lookup(const std::string& name, Drawing& out) {
         return true;
     }
     if (name == "pause") {
-        out = {[](P p) { return Union(Box(p, {-0.32f, 0}, {0.17f, 0.7f}, 0.08f), Box(p, {0.32f, 0}, {0.17f, 0.7f}, 0.08f)); },
+        out = {[](P p) {
+                   return Union(Box(p, {-0.32f, 0}, {0.17f, 0.7f}, 0.08f),
+                                Box(p, {0.32f, 0}, {0.17f, 0.7f}, 0.08f));
+               },
                Plain};
         return true;
     }
-    if (name == "sound" || name == "speaker" || name == "music") {
-        static const std::vector<P> cone{{-0.7f, 0.25f}, {-0.35f, 0.25f}, {0.1f, 0.65f}, {0.1f, -0.65f},
-                                         {-0.35f, -0.25f}, {-0.7f, -0.25f}};
+    if (name == "sound" || name == "speaker") {
+        static const std::vector<P> cone{{-0.7f, 0.25f}, {-0.35f, 0.25f},  {0.1f, 0.65f},
+                                         {0.1f, -0.65f}, {-0.35f, -0.25f}, {-0.7f, -0.25f}};
         out = {[](P p) {
                    float d = Polygon(p, cone) - 0.05f;
-                   float wave = Cut(std::abs(Circle(p, {0.05f, 0}, 0.62f)) - 0.08f, Box(p, {-0.5f, 0}, {0.75f, 1}));
-                   return Union(d, wave);
+                   float wave = Union(std::abs(Circle(p, {0.05f, 0}, 0.42f)) - 0.07f,
+                                      std::abs(Circle(p, {0.05f, 0}, 0.72f)) - 0.07f);
+                   return Union(d, Cut(wave, Box(p, {-0.45f, 0}, {0.7f, 1})));
+               },
+               Plain};
+        return true;
+    }
+    if (name == "music" || name == "note") {
+        out = {[](P p) {
+                   float heads = Union(Ellipse(p, {-0.42f, -0.52f}, 0.24f, 0.18f),
+                                       Ellipse(p, {0.38f, -0.4f}, 0.24f, 0.18f));
+                   float stems = Union(Box(p, {-0.24f, 0.08f}, {0.07f, 0.6f}),
+                                       Box(p, {0.56f, 0.2f}, {0.07f, 0.6f}));
+                   static const std::vector<P> beam{
+                       {-0.31f, 0.5f}, {0.63f, 0.7f}, {0.63f, 0.86f}, {-0.31f, 0.68f}};
+                   return Union(Union(heads, stems), Polygon(p, beam));
                },
                Plain};
         return true;
     }
     if (name == "crown") {
-        static const std::vector<P> v{{-0.8f, -0.55f}, {0.8f, -0.55f}, {0.9f, 0.5f}, {0.42f, 0.05f}, {0, 0.7f},
-                                      {-0.42f, 0.05f}, {-0.9f, 0.5f}};
+        static const std::vector<P> v{{-0.8f, -0.55f}, {0.8f, -0.55f}, {0.9f, 0.5f},
+                                      {0.42f, 0.05f},  {0, 0.7f},      {-0.42f, 0.05f},
+                                      {-0.9f, 0.5f}};
         out = {[](P p) { return Polygon(p, v) - 0.04f; }, Plain};
         return true;
     }
     if (name == "gift") {
-        out = {[](P p) {
-                   float box = Box(p, {0, -0.3f}, {0.68f, 0.5f}, 0.06f);
-                   float lid = Box(p, {0, 0.3f}, {0.8f, 0.15f}, 0.06f);
-                   float bows = Union(Circle(p, {-0.25f, 0.6f}, 0.2f), Circle(p, {0.25f, 0.6f}, 0.2f));
-                   return Union(Union(box, lid), bows);
-               },
-               [](P p, float) { return std::abs(p.x) < 0.12f ? 0.7f : 1.0f; }};
+        out = {
+            [](P p) {
+                float box = Box(p, {0, -0.3f}, {0.68f, 0.5f}, 0.06f);
+                float lid = Box(p, {0, 0.3f}, {0.8f, 0.15f}, 0.06f);
+                float bows = Union(Circle(p, {-0.25f, 0.6f}, 0.2f), Circle(p, {0.25f, 0.6f}, 0.2f));
+                return Union(Union(box, lid), bows);
+            },
+            [](P p, float) { return std::abs(p.x) < 0.12f ? 0.7f : 1.0f; }};
         return true;
     }
     return false;
@@ -238,8 +358,10 @@ ShapeLibrary::Vector ShapeLibrary::VectorShape(const std::string& name) {
 
 const std::vector<std::string>& ShapeLibrary::Pictograms() {
     static const std::vector<std::string> names{
-        "coin", "hand", "star", "heart", "lock",  "check", "cross", "plus",  "play",
-        "arrow", "right", "gear", "gem", "shield", "paw",  "ring",  "pause", "sound", "crown", "gift"};
+        "coin",  "hand",  "dog",    "cat",      "pony",      "star",     "heart",
+        "lock",  "check", "cross",  "plus",     "play",      "arrow",    "right",
+        "gear",  "gem",   "shield", "paw",      "ring",      "pause",    "sound",
+        "music", "crown", "gift",   "sound-on", "sound-off", "music-on", "music-off"};
     return names;
 }
 
@@ -250,7 +372,8 @@ std::vector<std::uint8_t> ShapeLibrary::Rasterise(const std::string& name) {
     const float unitsPerPixel = 2.0f / static_cast<float>(kCell);
     for (int y = 0; y < kCell; ++y)
         for (int x = 0; x < kCell; ++x) {
-            P p{(static_cast<float>(x) + 0.5f) * unitsPerPixel - 1.0f, 1.0f - (static_cast<float>(y) + 0.5f) * unitsPerPixel};
+            P p{(static_cast<float>(x) + 0.5f) * unitsPerPixel - 1.0f,
+                1.0f - (static_cast<float>(y) + 0.5f) * unitsPerPixel};
             float dist = d.sdf(p);
             float a = std::clamp(0.5f - dist / unitsPerPixel, 0.0f, 1.0f);
             float s = a > 0 ? d.shade(p, std::min(dist, 0.0f)) : 1.0f;

@@ -9,7 +9,7 @@ namespace platform {
 // by the UI shader at any size; the pictograms are rasterised once into grey-and-alpha masks that
 // the sprite's tint colours.
 class ShapeLibrary {
-public:
+  public:
     static constexpr int kCell = 160;  // mask side in pixels
 
     enum class Vector { None, Rect, Rounded, Circle, Pill };

@@ -13,7 +13,7 @@ namespace platform {
 
 TextCache::~TextCache() {
     for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
     if (ttfOpen_) TTF_Quit();
 }
 
@@ -31,12 +31,29 @@ bool TextCache::Init() {
     return true;
 }
 
+int TextCache::Quantise(int pixels) {
+    pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
+    if (pixels <= 32) return pixels;
+    if (pixels <= 64) return (pixels + 1) / 2 * 2;
+    return (pixels + 2) / 4 * 4;
+}
+
 TTF_Font* TextCache::Font(int pixels, bool bold) {
     if (failed_) return nullptr;
-    pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
+    pixels = Quantise(pixels);
     auto key = std::make_pair(pixels, bold);
     auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
+    if (it != fonts_.end()) {
+        it->second.lastUsed = ++uses_;
+        return it->second.font;
+    }
+    if (fonts_.size() >= kMaxFonts) {
+        auto oldest = std::min_element(
+            fonts_.begin(), fonts_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+        TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
     std::string path = std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
     TTF_Font* f = TTF_OpenFont(path.c_str(), pixels);
     if (!f) {
@@ -45,7 +62,7 @@ TTF_Font* TextCache::Font(int pixels, bool bold) {
         return nullptr;
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[key] = f;
+    fonts_[key] = {f, ++uses_};
     return f;
 }
 
@@ -67,10 +84,11 @@ const TextCache::Glyphs* TextCache::Get(const std::string& text, int pixels, boo
     if (text.empty()) return nullptr;
     TTF_Font* f = Font(pixels, bold);
     if (!f) return nullptr;
-    pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
+    pixels = Quantise(pixels);
     std::string key = std::to_string(pixels) + (bold ? "b|" : "r|") + text;
     auto it = entries_.find(key);
-    if (it != entries_.end() && it->second.generation == atlas_.generation()) return &it->second.glyphs;
+    if (it != entries_.end() && it->second.generation == atlas_.generation())
+        return &it->second.glyphs;
 
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
@@ -93,7 +111,8 @@ const TextCache::Glyphs* TextCache::Get(const std::string& text, int pixels, boo
         SDL_LockSurface(rgba);
         for (int y = 0; y < rgba->h; ++y)
             std::memcpy(&px[static_cast<std::size_t>(y) * rgba->w * 4],
-                        static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                        static_cast<const std::uint8_t*>(rgba->pixels) +
+                            static_cast<std::size_t>(y) * rgba->pitch,
                         static_cast<std::size_t>(rgba->w) * 4);
         SDL_UnlockSurface(rgba);
         atlas_.Upload(e.glyphs.region, px.data());

@@ -7,20 +7,22 @@
 
 namespace platform {
 
-const TextLayout::Block& TextLayout::Lay(const std::string& markup, int fontSize, float scale, float maxWidth,
-                                         engine::TextAlign align, bool bold) {
-    std::string key = std::to_string(fontSize) + "|" + std::to_string(static_cast<int>(scale * 1000)) + "|" +
-                      std::to_string(static_cast<int>(maxWidth)) + "|" + std::to_string(static_cast<int>(align)) +
-                      (bold ? "b|" : "r|") + markup;
+const TextLayout::Block& TextLayout::Lay(const std::string& markup, int fontSize, float scale,
+                                         float maxWidth, engine::TextAlign align, bool bold) {
+    std::string key = std::to_string(fontSize) + "|" +
+                      std::to_string(static_cast<int>(scale * 1000)) + "|" +
+                      std::to_string(static_cast<int>(maxWidth)) + "|" +
+                      std::to_string(static_cast<int>(align)) + (bold ? "b|" : "r|") + markup;
     auto it = blocks_.find(key);
     if (it != blocks_.end()) return it->second;
     // Counters and timers make new strings every frame; an unbounded cache would grow forever.
     if (blocks_.size() > 4096) blocks_.clear();
-    return blocks_.emplace(key, Build(markup, fontSize, scale, maxWidth, align, bold)).first->second;
+    return blocks_.emplace(key, Build(markup, fontSize, scale, maxWidth, align, bold))
+        .first->second;
 }
 
-TextLayout::Block TextLayout::Build(const std::string& markup, int fontSize, float scale, float maxWidth,
-                                    engine::TextAlign align, bool bold) {
+TextLayout::Block TextLayout::Build(const std::string& markup, int fontSize, float scale,
+                                    float maxWidth, engine::TextAlign align, bool bold) {
     struct LinePiece {
         std::string text;
         int pixels;
@@ -34,7 +36,8 @@ TextLayout::Block TextLayout::Build(const std::string& markup, int fontSize, flo
     };
     auto runs = engine::Text::Parse(markup, fontSize);
     for (const auto& run : runs) {
-        int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+        int px = TextCache::Quantise(
+            static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
         // Words keep their leading space so joining them gives back the run.
         std::vector<std::string> words;
         std::string cur;
@@ -70,7 +73,8 @@ TextLayout::Block TextLayout::Build(const std::string& markup, int fontSize, flo
 
     Block b;
     float y = 0;
-    int basePx = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    int basePx =
+        TextCache::Quantise(static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
     for (const auto& line : lines) {
         int ascent = 0, below = 0, skip = 0;
         for (const auto& p : line) {
@@ -92,7 +96,8 @@ TextLayout::Block TextLayout::Build(const std::string& markup, int fontSize, flo
         }
         for (const auto& p : line) {
             auto m = cache_.FontMetrics(p.pixels, bold);
-            b.pieces.push_back({p.text, p.pixels, x, y + static_cast<float>(ascent - m.ascent), p.width});
+            b.pieces.push_back(
+                {p.text, p.pixels, x, y + static_cast<float>(ascent - m.ascent), p.width});
             x += static_cast<float>(p.width);
         }
         y += static_cast<float>(std::max(skip, ascent + below));

@@ -12,7 +12,7 @@ class TextCache;
 // Breaks a Text's markup into lines of sized pieces: "<size=N>" runs, explicit line breaks, and
 // word wrap at the rect's width. Positions are pixels from the top left of the text block.
 class TextLayout {
-public:
+  public:
     struct Piece {
         std::string text;
         int pixels;
@@ -27,12 +27,12 @@ public:
     explicit TextLayout(TextCache& cache) : cache_(cache) {}
 
     // scale: pixels per font-size unit; maxWidth: wrap width in pixels (<= 0: no wrap).
-    const Block& Lay(const std::string& markup, int fontSize, float scale, float maxWidth, engine::TextAlign align,
-                     bool bold);
+    const Block& Lay(const std::string& markup, int fontSize, float scale, float maxWidth,
+                     engine::TextAlign align, bool bold);
 
-private:
-    Block Build(const std::string& markup, int fontSize, float scale, float maxWidth, engine::TextAlign align,
-                bool bold);
+  private:
+    Block Build(const std::string& markup, int fontSize, float scale, float maxWidth,
+                engine::TextAlign align, bool bold);
     TextCache& cache_;
     std::unordered_map<std::string, Block> blocks_;
 };

@@ -11,7 +11,9 @@ namespace platform {
 using engine::Vec3;
 
 namespace {
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t Byte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 }  // namespace
 
 void TrailHistory::Record(const engine::TrailRenderer& trail, double now) {
@@ -22,7 +24,8 @@ void TrailHistory::Record(const engine::TrailRenderer& trail, double now) {
     }
     tr.seen = true;
     Vec3 head = trail.transform()->position();
-    if (!tr.points.empty() && engine::Length(head - tr.points.back().p) > kTeleportDistance) tr.points.clear();
+    if (!tr.points.empty() && engine::Length(head - tr.points.back().p) > kTeleportDistance)
+        tr.points.clear();
     // Keep points a little apart so a resting object does not pile up history.
     if (tr.points.empty() || engine::Length(head - tr.points.back().p) > 0.02f)
         tr.points.push_back({head, now});
@@ -86,11 +89,23 @@ void TrailHistory::Emit(const engine::TrailRenderer& trail, double now, Vec3 cam
         engine::Color c = trail.colorGradient.Evaluate(s[i].u);
         Vec3 p = s[i].p + across * (w * 0.5f * side);
         Vec3 n = engine::Normalize(toCam);
-        return SceneVertex{p.x, p.y, p.z, n.x, n.y, n.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a),
-                           0, side, static_cast<float>(SurfaceMode::Unlit)};
+        return SceneVertex{p.x,
+                           p.y,
+                           p.z,
+                           n.x,
+                           n.y,
+                           n.z,
+                           Byte(c.r),
+                           Byte(c.g),
+                           Byte(c.b),
+                           Byte(c.a),
+                           0,
+                           side,
+                           static_cast<float>(SurfaceMode::Unlit)};
     };
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        SceneVertex a = corner(i, -1), b = corner(i, 1), c = corner(i + 1, -1), d = corner(i + 1, 1);
+        SceneVertex a = corner(i, -1), b = corner(i, 1), c = corner(i + 1, -1),
+                    d = corner(i + 1, 1);
         out.insert(out.end(), {a, b, d, a, d, c});
     }
 }

@@ -18,7 +18,7 @@ namespace platform {
 // The point history behind each trail: the model only says how a trail looks, so the backend
 // remembers where its object has been.
 class TrailHistory {
-public:
+  public:
     // A jump longer than this in one frame is a teleport (a respawn), not motion.
     static constexpr float kTeleportDistance = 3.0f;
 
@@ -31,7 +31,7 @@ public:
               std::vector<SceneVertex>& out) const;
     std::size_t pointCount(const engine::TrailRenderer& trail) const;
 
-private:
+  private:
     struct Point {
         engine::Vec3 p;
         double t;

@@ -15,7 +15,8 @@ bool UiAtlas::Init(int reservedHeight) {
     glBindTexture(GL_TEXTURE_2D, texture_);
     std::vector<std::uint8_t> clear(static_cast<std::size_t>(kSize) * kSize * 4, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 clear.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -49,10 +50,12 @@ void UiAtlas::Upload(const Region& r, const std::uint8_t* rgba) {
     std::vector<std::uint8_t> padded(static_cast<std::size_t>(pw) * ph * 4, 0);
     for (int y = 0; y < r.h; ++y)
         std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * pw + kPad) * 4],
-                    rgba + static_cast<std::size_t>(y) * r.w * 4, static_cast<std::size_t>(r.w) * 4);
+                    rgba + static_cast<std::size_t>(y) * r.w * 4,
+                    static_cast<std::size_t>(r.w) * 4);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
+                    padded.data());
 }
 
 void UiAtlas::WipeDynamic() {

@@ -10,7 +10,7 @@ namespace platform {
 // text), so a whole screen batches into few draw calls. Pictograms sit in a fixed band at the
 // top; text fills shelves below and is wiped all at once when the texture is full.
 class UiAtlas {
-public:
+  public:
     static constexpr int kSize = 2048;
     static constexpr int kPad = 2;
 
@@ -33,7 +33,7 @@ public:
     std::uint32_t generation() const { return generation_; }
     int reservedHeight() const { return reserved_; }
 
-private:
+  private:
     struct Shelf {
         int y, h, x;
     };

@@ -70,7 +70,9 @@ void main() {
 }
 )";
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t Byte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 }  // namespace
 
 UiBatch::~UiBatch() {
@@ -126,15 +128,16 @@ void UiBatch::Begin(int width, int height, GLuint atlas, RenderStats* stats) {
 
 void UiBatch::SetClip(const engine::Rect* clip) {
     bool on = clip != nullptr;
-    if (on == clipOn_ && (!on || (clip->x == clip_.x && clip->y == clip_.y && clip->width == clip_.width &&
-                                  clip->height == clip_.height)))
+    if (on == clipOn_ && (!on || (clip->x == clip_.x && clip->y == clip_.y &&
+                                  clip->width == clip_.width && clip->height == clip_.height)))
         return;
     Flush();
     clipOn_ = on;
     if (on) {
         clip_ = *clip;
         int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
-        int x1 = static_cast<int>(std::ceil(clip->x + clip->width)), y1 = static_cast<int>(std::ceil(clip->y + clip->height));
+        int x1 = static_cast<int>(std::ceil(clip->x + clip->width)),
+            y1 = static_cast<int>(std::ceil(clip->y + clip->height));
         glEnable(GL_SCISSOR_TEST);
         // GL counts scissor rows from the bottom.
         glScissor(x0, height_ - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
@@ -156,11 +159,25 @@ void UiBatch::Add(const Quad& q) {
     float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
     std::uint8_t r = Byte(q.color.r), g = Byte(q.color.g), b = Byte(q.color.b), a = Byte(q.color.a);
     auto corner = [&](float fx, float fy) {
-        return Vertex{q.rect.x + q.rect.width * fx, q.rect.y + q.rect.height * fy, q.u0 + (q.u1 - q.u0) * fx,
-                      q.v0 + (q.v1 - q.v0) * fy, r, g, b, a, fx * 2 - 1, fy * 2 - 1,
-                      static_cast<float>(q.kind), hw, hh, q.radius, q.softness, std::min(q.radial, 1.0f)};
+        return Vertex{q.rect.x + q.rect.width * fx,
+                      q.rect.y + q.rect.height * fy,
+                      q.u0 + (q.u1 - q.u0) * fx,
+                      q.v0 + (q.v1 - q.v0) * fy,
+                      r,
+                      g,
+                      b,
+                      a,
+                      fx * 2 - 1,
+                      fy * 2 - 1,
+                      static_cast<float>(q.kind),
+                      hw,
+                      hh,
+                      q.radius,
+                      q.softness,
+                      std::min(q.radial, 1.0f)};
     };
-    Vertex v0 = corner(fx0, fy0), v1 = corner(fx1, fy0), v2 = corner(fx1, fy1), v3 = corner(fx0, fy1);
+    Vertex v0 = corner(fx0, fy0), v1 = corner(fx1, fy0), v2 = corner(fx1, fy1),
+           v3 = corner(fx0, fy1);
     vertices_.insert(vertices_.end(), {v0, v1, v2, v0, v2, v3});
 }
 
@@ -168,8 +185,8 @@ void UiBatch::Flush() {
     if (vertices_.empty()) return;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));

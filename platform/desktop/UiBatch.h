@@ -14,20 +14,20 @@ namespace platform {
 // texture and clip rect. Plain shapes are signed-distance shapes evaluated per pixel, so corners
 // stay round and smooth at any size.
 class UiBatch {
-public:
+  public:
     enum class Kind { Textured = 0, RoundedRect = 1, Ellipse = 2 };
 
     struct Quad {
-        engine::Rect rect;      // pixels, top-left origin
+        engine::Rect rect;  // pixels, top-left origin
         engine::Color color;
         Kind kind = Kind::RoundedRect;
-        float radius = 0;       // corner radius in pixels
-        float softness = 1;     // edge blur in pixels (shadows use more)
+        float radius = 0;    // corner radius in pixels
+        float softness = 1;  // edge blur in pixels (shadows use more)
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        GLuint texture = 0;     // 0: the atlas
+        GLuint texture = 0;  // 0: the atlas
         // Fills: the visible part of the quad, as fractions of the rect.
         float fillX0 = 0, fillY0 = 0, fillX1 = 1, fillY1 = 1;
-        float radial = 1;       // fraction shown clockwise from the top (1: all)
+        float radial = 1;  // fraction shown clockwise from the top (1: all)
     };
 
     bool Init();
@@ -40,7 +40,7 @@ public:
 
     ~UiBatch();
 
-private:
+  private:
     struct Vertex {
         float x, y, u, v;
         std::uint8_t r, g, b, a;

@@ -28,7 +28,8 @@ constexpr float kCornerRadius = 26.0f;  // reference units, for "rounded"
 
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
@@ -47,17 +48,24 @@ bool UiRenderer::Init(PictureTextures* textures) {
     if (!batch_.Init() || !atlas_.Init(rows * cell)) return false;
     for (std::size_t i = 0; i < names.size(); ++i) {
         int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
-        UiAtlas::Region r{col * cell + UiAtlas::kPad, row * cell + UiAtlas::kPad, ShapeLibrary::kCell,
-                          ShapeLibrary::kCell};
+        UiAtlas::Region r{col * cell + UiAtlas::kPad, row * cell + UiAtlas::kPad,
+                          ShapeLibrary::kCell, ShapeLibrary::kCell};
         auto px = ShapeLibrary::Rasterise(names[i]);
         if (px.empty()) continue;
         atlas_.Upload(r, px.data());
         pictograms_[names[i]] = r;
     }
     // Aliases draw the same pictogram.
-    for (auto [alias, name] : {std::pair{"tick", "check"}, {"close", "cross"}, {"x", "cross"}, {"triangle", "play"},
-                               {"back", "arrow"}, {"left", "arrow"}, {"settings", "gear"}, {"diamond", "gem"},
-                               {"speaker", "sound"}, {"music", "sound"}})
+    for (auto [alias, name] : {std::pair{"tick", "check"},
+                               {"close", "cross"},
+                               {"x", "cross"},
+                               {"triangle", "play"},
+                               {"back", "arrow"},
+                               {"left", "arrow"},
+                               {"settings", "gear"},
+                               {"diamond", "gem"},
+                               {"speaker", "sound"},
+                               {"note", "music"}})
         if (pictograms_.count(name)) pictograms_[alias] = pictograms_[name];
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
@@ -68,8 +76,8 @@ Color UiRenderer::Tint(Color c, float dim) const {
     if (dim >= 1.0f) return c;
     // Greyed and darker: a button that cannot be pressed should look it.
     float g = Luma(c);
-    return {(c.r + (g - c.r) * 0.6f) * dim, (c.g + (g - c.g) * 0.6f) * dim, (c.b + (g - c.b) * 0.6f) * dim,
-            c.a * (0.6f + 0.4f * dim)};
+    return {(c.r + (g - c.r) * 0.6f) * dim, (c.g + (g - c.g) * 0.6f) * dim,
+            (c.b + (g - c.b) * 0.6f) * dim, c.a * (0.6f + 0.4f * dim)};
 }
 
 bool UiRenderer::HasTextChild(const engine::Widget* w) const {
@@ -128,23 +136,25 @@ void UiRenderer::DrawCanvas(engine::Canvas* canvas, engine::Camera* cam, int wid
             engine::Vec3 centre = w->transform()->position() + right * cx - up * cy;
             engine::Vec3 s = cam->WorldToScreenPoint(centre, width, height);
             if (s.z <= cam->nearClip) continue;
-            float ppu = static_cast<float>(height) / (2.0f * s.z * std::tan(cam->fieldOfView * 0.5f * engine::kDeg2Rad));
+            float ppu = static_cast<float>(height) /
+                        (2.0f * s.z * std::tan(cam->fieldOfView * 0.5f * engine::kDeg2Rad));
             p.scale = ppu / 100.0f;
-            p.rect = {s.x - r.width * 0.5f * p.scale, s.y - r.height * 0.5f * p.scale, r.width * p.scale,
-                      r.height * p.scale};
+            p.rect = {s.x - r.width * 0.5f * p.scale, s.y - r.height * 0.5f * p.scale,
+                      r.width * p.scale, r.height * p.scale};
             p.world = true;
             batch_.SetClip(nullptr);
         } else {
             Rect r = w->CanvasRect();
             p.scale = map.scale;
-            p.rect = {r.x * map.scale + map.offsetX, r.y * map.scale + map.offsetY, r.width * map.scale,
-                      r.height * map.scale};
+            p.rect = {r.x * map.scale + map.offsetX, r.y * map.scale + map.offsetY,
+                      r.width * map.scale, r.height * map.scale};
             if (pressedAncestor) {
                 Rect b = pressedAncestor->CanvasRect();
                 float bx = (b.x + b.width * 0.5f) * map.scale + map.offsetX;
                 float by = (b.y + b.height * 0.5f) * map.scale + map.offsetY;
                 const float k = 0.95f;
-                p.rect = {bx + (p.rect.x - bx) * k, by + (p.rect.y - by) * k, p.rect.width * k, p.rect.height * k};
+                p.rect = {bx + (p.rect.x - bx) * k, by + (p.rect.y - by) * k, p.rect.width * k,
+                          p.rect.height * k};
                 p.scale *= k;
             }
             // Clip to every scroll view above the widget.
@@ -153,8 +163,9 @@ void UiRenderer::DrawCanvas(engine::Canvas* canvas, engine::Camera* cam, int wid
             for (const engine::Transform* t = w->transform()->parent(); t; t = t->parent())
                 if (auto* sv = t->gameObject()->GetComponent<engine::ScrollView>()) {
                     Rect c = sv->CanvasRect();
-                    clip = Intersect(clip, {c.x * map.scale + map.offsetX, c.y * map.scale + map.offsetY,
-                                            c.width * map.scale, c.height * map.scale});
+                    clip = Intersect(clip,
+                                     {c.x * map.scale + map.offsetX, c.y * map.scale + map.offsetY,
+                                      c.width * map.scale, c.height * map.scale});
                     clipped = true;
                 }
             if (clipped && (clip.width <= 0 || clip.height <= 0)) continue;
@@ -183,7 +194,8 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         auto* b = img->gameObject()->GetComponent<engine::Button>();
         bool face = b && b->enabled();
         DrawSprite(img->sprite.get(), c, p, img, face);
-        if (face && !b->label.empty() && !HasTextChild(b)) DrawLabel(b->label, Color{1, 1, 1, 1}, p);
+        if (face && !b->label.empty() && !HasTextChild(b))
+            DrawLabel(b->label, Color{1, 1, 1, 1}, p);
         return;
     }
     if (auto* raw = dynamic_cast<engine::RawImage*>(w)) {
@@ -206,12 +218,14 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
             if (video && it != pictograms_.end()) {
                 float s = std::min(p.rect.width, p.rect.height) * 0.3f;
                 UiBatch::Quad icon;
-                icon.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2, s, s};
+                icon.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2,
+                             s, s};
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
                 const float k = 1.0f / UiAtlas::kSize;
                 icon.u0 = it->second.x * k, icon.v0 = it->second.y * k;
-                icon.u1 = (it->second.x + it->second.w) * k, icon.v1 = (it->second.y + it->second.h) * k;
+                icon.u1 = (it->second.x + it->second.w) * k,
+                icon.v1 = (it->second.y + it->second.h) * k;
                 batch_.Add(icon);
             }
         }
@@ -223,18 +237,25 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
     }
 }
 
-void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Placement& p, const engine::Image* img,
-                            bool buttonFace) {
+void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Placement& p,
+                            const engine::Image* img, bool buttonFace) {
     UiBatch::Quad q;
     q.rect = p.rect;
     q.color = Tint(color, p.dim);
     if (img) {
         float f = std::clamp(img->fillAmount, 0.0f, 1.0f);
         switch (img->fillMethod) {
-            case engine::FillMethod::Horizontal: q.fillX1 = f; break;
-            case engine::FillMethod::Vertical: q.fillY0 = 1.0f - f; break;
-            case engine::FillMethod::Radial: q.radial = f; break;
-            case engine::FillMethod::None: break;
+            case engine::FillMethod::Horizontal:
+                q.fillX1 = f;
+                break;
+            case engine::FillMethod::Vertical:
+                q.fillY0 = 1.0f - f;
+                break;
+            case engine::FillMethod::Radial:
+                q.radial = f;
+                break;
+            case engine::FillMethod::None:
+                break;
         }
     }
     ShapeLibrary::Vector vec = ShapeLibrary::Vector::Rect;
@@ -252,26 +273,37 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
                 icon = &it->second;
             } else {
                 if (unknownShapes_.insert(sprite->shape).second)
-                    engine::EngineLog::LogWarning("No drawing for sprite shape '" + sprite->shape + "'; drawn rounded");
+                    engine::EngineLog::LogWarning("No drawing for sprite shape '" + sprite->shape +
+                                                  "'; drawn rounded");
                 vec = ShapeLibrary::Vector::Rounded;
             }
         }
     }
     float minSide = std::min(p.rect.width, p.rect.height);
     switch (vec) {
-        case ShapeLibrary::Vector::Rect: q.kind = UiBatch::Kind::RoundedRect; q.radius = 0; break;
+        case ShapeLibrary::Vector::Rect:
+            q.kind = UiBatch::Kind::RoundedRect;
+            q.radius = 0;
+            break;
         case ShapeLibrary::Vector::Rounded:
             q.kind = UiBatch::Kind::RoundedRect;
             q.radius = std::min(kCornerRadius * p.scale, minSide * 0.5f);
             break;
-        case ShapeLibrary::Vector::Pill: q.kind = UiBatch::Kind::RoundedRect; q.radius = minSide * 0.5f; break;
-        case ShapeLibrary::Vector::Circle: q.kind = UiBatch::Kind::Ellipse; break;
-        case ShapeLibrary::Vector::None: break;
+        case ShapeLibrary::Vector::Pill:
+            q.kind = UiBatch::Kind::RoundedRect;
+            q.radius = minSide * 0.5f;
+            break;
+        case ShapeLibrary::Vector::Circle:
+            q.kind = UiBatch::Kind::Ellipse;
+            break;
+        case ShapeLibrary::Vector::None:
+            break;
     }
     if (icon) {
         q.kind = UiBatch::Kind::Textured;
         const float k = 1.0f / UiAtlas::kSize;
-        q.u0 = icon->x * k, q.v0 = icon->y * k, q.u1 = (icon->x + icon->w) * k, q.v1 = (icon->y + icon->h) * k;
+        q.u0 = icon->x * k, q.v0 = icon->y * k, q.u1 = (icon->x + icon->w) * k,
+        q.v1 = (icon->y + icon->h) * k;
         // Pictograms keep their proportions inside the rect.
         float s = minSide;
         q.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2, s, s};
@@ -302,8 +334,8 @@ void UiRenderer::DrawLabel(const std::string& label, Color color, const Placemen
     DrawText(label, size, color, engine::TextAlign::Center, true, p);
 }
 
-void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color, engine::TextAlign align, bool bold,
-                          const Placement& p) {
+void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
+                          engine::TextAlign align, bool bold, const Placement& p) {
     if (!textOk_ || markup.empty()) return;
     Color c = Tint(color, p.dim);
     if (c.a <= 0.002f) return;
@@ -317,8 +349,8 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color, 
         if (!g) continue;
         UiBatch::Quad q;
         q.kind = UiBatch::Kind::Textured;
-        q.rect = {std::round(p.rect.x + piece.x), std::round(top + piece.y), static_cast<float>(g->width),
-                  static_cast<float>(g->height)};
+        q.rect = {std::round(p.rect.x + piece.x), std::round(top + piece.y),
+                  static_cast<float>(g->width), static_cast<float>(g->height)};
         q.u0 = g->region.x * k, q.v0 = g->region.y * k;
         q.u1 = (g->region.x + g->region.w) * k, q.v1 = (g->region.y + g->region.h) * k;
         if (shadow) {

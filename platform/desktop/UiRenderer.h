@@ -31,26 +31,26 @@ namespace platform {
 // Draws the canvases over the 3D view: world-space canvases at their objects' projected
 // positions, then screen-space canvases mapped from 720x1280 with the aspect kept.
 class UiRenderer {
-public:
+  public:
     UiRenderer() : text_(atlas_), layout_(text_) {}
     bool Init(PictureTextures* textures);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
 
-private:
+  private:
     // Where one widget lands on the screen and how it is tinted.
     struct Placement {
-        engine::Rect rect;   // pixels
-        float scale;         // pixels per reference unit (font sizes, radii)
-        float dim;           // 1, or less inside a button that cannot be clicked
+        engine::Rect rect;  // pixels
+        float scale;        // pixels per reference unit (font sizes, radii)
+        float dim;          // 1, or less inside a button that cannot be clicked
         bool world;
     };
 
     void DrawCanvas(engine::Canvas* canvas, engine::Camera* camera, int width, int height);
     void DrawWidget(engine::Widget* w, const Placement& p);
-    void DrawSprite(const engine::Sprite* sprite, engine::Color color, const Placement& p, const engine::Image* fill,
-                    bool buttonFace);
-    void DrawText(const std::string& markup, int fontSize, engine::Color color, engine::TextAlign align, bool bold,
-                  const Placement& p);
+    void DrawSprite(const engine::Sprite* sprite, engine::Color color, const Placement& p,
+                    const engine::Image* fill, bool buttonFace);
+    void DrawText(const std::string& markup, int fontSize, engine::Color color,
+                  engine::TextAlign align, bool bold, const Placement& p);
     void DrawLabel(const std::string& label, engine::Color color, const Placement& p);
     bool HasTextChild(const engine::Widget* w) const;
     engine::Color Tint(engine::Color c, float dim) const;

@@ -24,7 +24,8 @@ engine::AudioClipPtr Clip(int samples, float value, int rate = 48000) {
 // Frames of a mixed buffer that are not silent (either channel).
 int Audible(const std::vector<float>& stereo) {
     int n = 0;
-    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) n += (std::abs(stereo[i]) + std::abs(stereo[i + 1])) > 1e-6f;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2)
+        n += (std::abs(stereo[i]) + std::abs(stereo[i + 1])) > 1e-6f;
     return n;
 }
 

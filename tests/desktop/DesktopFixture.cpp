@@ -1,7 +1,6 @@
 #include "desktop/DesktopFixture.h"
 
-#include <dlfcn.h>
-
+#include "desktop/DriverPin.h"
 #include "desktop/XvfbServer.h"
 #include "engine/MeshRenderer.h"
 
@@ -10,9 +9,7 @@ namespace desktop_tests {
 using engine::Vec3;
 
 void DesktopFixture::SetUp() {
-    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libGLX_mesa.so.0", "libEGL_mesa.so.0",
-                            "libGLdispatch.so.0", "libGLESv2.so.2", "libEGL.so.1", "libGLX.so.0", "libgallium-22.3.6.so", "libLLVM-15.so.1"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+    DriverPin::HoldInThisProcess();
     auto& x = XvfbServer::Shared();
     if (!x.ready()) GTEST_SKIP() << "No X display for the window: " << x.why();
     EngineFixture::SetUp();
@@ -26,16 +23,20 @@ engine::Camera* DesktopFixture::MakeCamera() {
     return cam;
 }
 
-platform::DesktopRunner::Result DesktopFixture::Show(int frames, const std::function<void()>& beforeFrame) {
+platform::DesktopRunner::Result DesktopFixture::Show(int frames,
+                                                     const std::function<void()>& beforeFrame,
+                                                     int width, int height) {
     platform::DesktopRunner::Options o;
+    o.width = width;
+    o.height = height;
     o.frames = frames;
     o.keepLastFrame = true;
     o.fixedFrameTime = 1.0 / 60.0;
     platform::DesktopRunner runner;
     auto r = runner.Run(E(), o, beforeFrame);
     EXPECT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.lastFrame.width, 450);
-    EXPECT_EQ(r.lastFrame.height, 800);
+    EXPECT_EQ(r.lastFrame.width, width);
+    EXPECT_EQ(r.lastFrame.height, height);
     return r;
 }
 
@@ -58,7 +59,8 @@ engine::MeshPtr DesktopFixture::Cube(float s) {
     return m;
 }
 
-engine::SceneObject* DesktopFixture::Object(const std::string& name, Vec3 pos, const engine::MeshPtr& mesh,
+engine::SceneObject* DesktopFixture::Object(const std::string& name, Vec3 pos,
+                                            const engine::MeshPtr& mesh,
                                             engine::MaterialPtr material) {
     auto* o = engine::SceneObject::Create(name);
     o->transform().SetPosition(pos);

@@ -14,18 +14,19 @@ namespace desktop_tests {
 // An engine with a scene built by the test, shown in the desktop front end on the test's X
 // display. Frames step by a fixed 1/60 s so every run is the same.
 class DesktopFixture : public testing_support::EngineFixture {
-protected:
+  protected:
     static constexpr engine::Color kSky{0.55f, 0.78f, 0.95f, 1};
 
     void SetUp() override;
     // A camera at (0, 0, -10) looking down +Z with the test's sky colour.
     engine::Camera* MakeCamera();
-    // Runs `frames` frames and returns the last one.
-    platform::DesktopRunner::Result Show(int frames, const std::function<void()>& beforeFrame = {});
+    // Runs `frames` frames in a window of the given size and returns the last one.
+    platform::DesktopRunner::Result Show(int frames, const std::function<void()>& beforeFrame = {},
+                                         int width = 450, int height = 800);
 
     static engine::MeshPtr Cube(float size);
-    engine::SceneObject* Object(const std::string& name, engine::Vec3 pos, const engine::MeshPtr& mesh,
-                                engine::MaterialPtr material);
+    engine::SceneObject* Object(const std::string& name, engine::Vec3 pos,
+                                const engine::MeshPtr& mesh, engine::MaterialPtr material);
 };
 
 }  // namespace desktop_tests

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <random>
 
+#include "desktop/DriverPin.h"
+
 namespace desktop_tests {
 
 namespace fs = std::filesystem;
@@ -22,7 +24,8 @@ std::string ReadAll(const fs::path& p) {
 
 GameProcess::GameProcess() {
     std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("skypaw-desktop-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    dir_ = fs::temp_directory_path() /
+           ("skypaw-desktop-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(dir_ / "data");
 }
 
@@ -37,29 +40,43 @@ GameProcess::Outcome GameProcess::Run(double seconds, const std::vector<std::str
     fs::path shot = dir_ / ("shot" + std::to_string(n) + ".png");
     fs::path out = dir_ / ("out" + std::to_string(n) + ".txt");
     fs::path err = dir_ / ("err" + std::to_string(n) + ".txt");
-    std::vector<std::string> args{SKYPAW_BINARY, "--data-dir", (dir_ / "data").string(), "--seed", "7",
-                                  "--offline",   "--seconds",  std::to_string(seconds), "--screenshot", shot.string()};
+    std::vector<std::string> args{
+        SKYPAW_BINARY, "--data-dir", (dir_ / "data").string(), "--seed",       "7",
+        "--offline",   "--seconds",  std::to_string(seconds),  "--screenshot", shot.string()};
     args.insert(args.end(), flags.begin(), flags.end());
     // Everything the child needs is made before the fork: only plain system calls run after it.
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string outPath = out.string(), errPath = err.string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("LD_PRELOAD=" + DriverPin::Preload());
+    env.push_back("ASAN_OPTIONS=" + DriverPin::AsanOptions());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         int fo = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int fe = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fo >= 0) dup2(fo, 1);
         if (fe >= 0) dup2(fe, 2);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        o.exitCode = WEXITSTATUS(status);
     o.out = ReadAll(out);
     o.err = ReadAll(err);
     std::string png = ReadAll(shot);
-    if (auto pic = engine::Picture::Decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())) {
+    if (auto pic = engine::Picture::Decode(reinterpret_cast<const std::uint8_t*>(png.data()),
+                                           png.size())) {
         o.screenshot = std::move(*pic);
         o.hasScreenshot = true;
     }

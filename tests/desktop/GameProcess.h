@@ -10,7 +10,7 @@ namespace desktop_tests {
 // Runs the real skypaw binary in the window front end (on the test's X display) with a fresh
 // data folder, and hands back its screenshot and output.
 class GameProcess {
-public:
+  public:
     struct Outcome {
         int exitCode = -1;
         std::string out;  // standard output
@@ -26,7 +26,7 @@ public:
     Outcome Run(double seconds, const std::vector<std::string>& flags = {});
     const std::filesystem::path& dataDir() const { return dir_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     int runs_ = 0;
 };

@@ -17,10 +17,11 @@ namespace {
 
 using Region = PictureProbe::Region;
 
-const Region kCorners[] = {{0, 0, 0.04f, 0.02f}, {0.96f, 0, 1, 0.02f}, {0, 0.98f, 0.04f, 1}, {0.96f, 0.98f, 1, 1}};
+const Region kCorners[] = {
+    {0, 0, 0.04f, 0.02f}, {0.96f, 0, 1, 0.02f}, {0, 0.98f, 0.04f, 1}, {0.96f, 0.98f, 1, 1}};
 
 class GameWindowTest : public testing_support::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         auto& x = XvfbServer::Shared();
         if (!x.ready()) GTEST_SKIP() << "No X display for the window: " << x.why();
@@ -61,7 +62,8 @@ TEST_F(GameWindowTest, FirstSceneShowsTheSkyAroundTheTower) {
     PictureProbe p(o.screenshot);
     for (Region c : kCorners)
         EXPECT_GT(p.FractionNear(c, sky, 0.03f), 0.9f)
-            << PictureProbe::Describe(p.Average(c)) << " against the sky " << PictureProbe::Describe(sky);
+            << PictureProbe::Describe(p.Average(c)) << " against the sky "
+            << PictureProbe::Describe(sky);
     // The tower, the character and the menu fill the middle.
     EXPECT_GT(p.FractionDiffering({0.3f, 0.35f, 0.7f, 0.65f}, sky, 0.03f), 0.5f);
     // The title is bright text on the upper half.

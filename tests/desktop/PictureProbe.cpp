@@ -36,7 +36,8 @@ Color PictureProbe::Average(Region r) const {
             ++n;
         }
     if (n == 0) return {0, 0, 0, 0};
-    return {static_cast<float>(s[0] / n), static_cast<float>(s[1] / n), static_cast<float>(s[2] / n), 1};
+    return {static_cast<float>(s[0] / n), static_cast<float>(s[1] / n),
+            static_cast<float>(s[2] / n), 1};
 }
 
 float PictureProbe::FractionNear(Region r, Color c, float t) const {

@@ -9,7 +9,7 @@ namespace desktop_tests {
 // Looks at regions of a screenshot the way a player would: colours and coverage, never single
 // pixels. Regions are fractions of the picture (0..1), so they hold at any window size.
 class PictureProbe {
-public:
+  public:
     struct Region {
         float x0, y0, x1, y1;
     };
@@ -36,7 +36,7 @@ public:
     static bool Near(engine::Color a, engine::Color b, float tolerance);
     static std::string Describe(engine::Color c);
 
-private:
+  private:
     void Pixels(Region r, int& x0, int& y0, int& x1, int& y1) const;
     const engine::Picture& pic_;
 };

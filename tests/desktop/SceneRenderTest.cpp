@@ -23,17 +23,20 @@ TEST_F(SceneRenderTest, BackgroundLitAndUnlitSurfaces) {
     MakeCamera();
     auto* lit = Object("LitCube", {0.8f, 0, 0}, Cube(2.0f), MakeMaterial("red", {1, 0.2f, 0.2f}));
     lit->transform().SetRotation(engine::Quat::Euler(25, 35, 0));
-    Object("FlatCube", {-2.2f, 0, 0}, Cube(1.2f), MakeMaterial("green", {0.1f, 0.8f, 0.2f}, Shading::Unlit));
+    Object("FlatCube", {-2.2f, 0, 0}, Cube(1.2f),
+           MakeMaterial("green", {0.1f, 0.8f, 0.2f}, Shading::Unlit));
     auto r = Show(3);
     PictureProbe p(r.lastFrame);
 
-    for (Region corner : {Region{0, 0, 0.05f, 0.03f}, Region{0.95f, 0, 1, 0.03f}, Region{0, 0.97f, 0.05f, 1},
-                          Region{0.95f, 0.97f, 1, 1}})
-        EXPECT_GT(p.FractionNear(corner, kSky, 0.02f), 0.98f) << PictureProbe::Describe(p.Average(corner));
+    for (Region corner : {Region{0, 0, 0.05f, 0.03f}, Region{0.95f, 0, 1, 0.03f},
+                          Region{0, 0.97f, 0.05f, 1}, Region{0.95f, 0.97f, 1, 1}})
+        EXPECT_GT(p.FractionNear(corner, kSky, 0.02f), 0.98f)
+            << PictureProbe::Describe(p.Average(corner));
 
     // Unlit shows its colour as it is; lit is shaded, yet stays clearly red.
     Region flat{0.14f, 0.48f, 0.18f, 0.52f};
-    EXPECT_GT(p.FractionNear(flat, {0.1f, 0.8f, 0.2f}, 0.03f), 0.9f) << PictureProbe::Describe(p.Average(flat));
+    EXPECT_GT(p.FractionNear(flat, {0.1f, 0.8f, 0.2f}, 0.03f), 0.9f)
+        << PictureProbe::Describe(p.Average(flat));
     Region centre{0.55f, 0.45f, 0.65f, 0.55f};
     Color c = p.Average(centre);
     EXPECT_GT(c.r, c.g + 0.25f) << PictureProbe::Describe(c);
@@ -52,7 +55,8 @@ TEST_F(SceneRenderTest, RainbowShadingCyclesOverTime) {
     float change = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
     EXPECT_GT(change, 0.15f) << PictureProbe::Describe(a) << " then " << PictureProbe::Describe(b);
     // Colourful, not grey.
-    EXPECT_GT(std::max({a.r, a.g, a.b}) - std::min({a.r, a.g, a.b}), 0.2f) << PictureProbe::Describe(a);
+    EXPECT_GT(std::max({a.r, a.g, a.b}) - std::min({a.r, a.g, a.b}), 0.2f)
+        << PictureProbe::Describe(a);
 }
 
 TEST_F(SceneRenderTest, ManyRenderersStayWithinTheDrawCallBudget) {
@@ -65,7 +69,8 @@ TEST_F(SceneRenderTest, ManyRenderersStayWithinTheDrawCallBudget) {
     for (int i = 0; i < 600; ++i) {
         // Most share a few meshes (as rings and coins do); some are one of a kind.
         auto mesh = i % 10 == 0 ? Cube(0.22f) : shared[static_cast<std::size_t>(i) % shared.size()];
-        float x = -3.0f + 0.3f * static_cast<float>(i % 20), y = -5.0f + 0.35f * static_cast<float>(i / 20);
+        float x = -3.0f + 0.3f * static_cast<float>(i % 20),
+              y = -5.0f + 0.35f * static_cast<float>(i / 20);
         Object(std::to_string(i), {x, y, 0}, mesh, mats[static_cast<std::size_t>(i) % mats.size()]);
     }
     auto r = Show(3);
@@ -93,7 +98,8 @@ TEST_F(SceneRenderTest, CharacterSquashesJustAfterAJump) {
     }));
     ASSERT_FALSE(rest.empty());
     ASSERT_FALSE(squashed.empty());
-    EXPECT_LT(squashed.height(), rest.height() * 0.92f) << squashed.height() << " vs " << rest.height();
+    EXPECT_LT(squashed.height(), rest.height() * 0.92f)
+        << squashed.height() << " vs " << rest.height();
     EXPECT_GT(squashed.width(), rest.width() * 1.04f) << squashed.width() << " vs " << rest.width();
     auto settled = size(Show(30));
     EXPECT_NEAR(settled.height(), rest.height(), 2);
@@ -108,7 +114,9 @@ TEST_F(SceneRenderTest, TrailStreamsBehindAMovingObject) {
     trail->startWidth = 1.0f;
     trail->endWidth = 0.8f;
     trail->colorGradient.keys = {{0, Color{1, 0.1f, 0.1f, 1}}, {1, Color{1, 0.1f, 0.1f, 1}}};
-    auto r = Show(40, [&] { ball->transform().SetPosition(ball->transform().position() + Vec3{0.1f, 0, 0}); });
+    auto r = Show(40, [&] {
+        ball->transform().SetPosition(ball->transform().position() + Vec3{0.1f, 0, 0});
+    });
     PictureProbe p(r.lastFrame);
     // The head ends near x = 1.4 (about 72% across); the ribbon lies to its left only.
     EXPECT_GT(p.FractionNear({0.15f, 0.48f, 0.6f, 0.52f}, {1, 0.1f, 0.1f}, 0.05f), 0.8f);

@@ -17,10 +17,12 @@ using engine::Rect;
 using Region = PictureProbe::Region;
 
 // Reference-frame rect (720x1280) to a region of the screenshot.
-Region Ref(float x, float y, float w, float h) { return {x / 720, y / 1280, (x + w) / 720, (y + h) / 1280}; }
+Region Ref(float x, float y, float w, float h) {
+    return {x / 720, y / 1280, (x + w) / 720, (y + h) / 1280};
+}
 
 class UiRenderTest : public DesktopFixture {
-protected:
+  protected:
     engine::SceneObject* Canvas() {
         auto* c = engine::SceneObject::Create("Canvas");
         c->AddComponent<engine::Canvas>();
@@ -50,7 +52,8 @@ protected:
 TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
     MakeCamera();
     auto* canvas = Canvas();
-    Img(canvas, {60, 100, 600, 80}, {0.1f, 0.2f, 0.9f, 1}, "rect")->fillMethod = engine::FillMethod::Horizontal;
+    Img(canvas, {60, 100, 600, 80}, {0.1f, 0.2f, 0.9f, 1}, "rect")->fillMethod =
+        engine::FillMethod::Horizontal;
     canvas->transform().GetChild(0)->gameObject()->GetComponent<engine::Image>()->fillAmount = 0.5f;
     Img(canvas, {60, 300, 200, 200}, {0.9f, 0.1f, 0.1f, 1}, "circle");
     Img(canvas, {460, 300, 200, 200}, {1.0f, 0.85f, 0.1f, 1}, "star");
@@ -123,7 +126,8 @@ TEST_F(UiRenderTest, ButtonsLookDimmedWhenTheyCannotBePressed) {
     PictureProbe p(r.lastFrame);
     Color on = p.Average(Ref(100, 330, 180, 60)), off = p.Average(Ref(440, 330, 180, 60));
     auto sat = [](Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
-    EXPECT_GT(on.g, off.g + 0.15f) << PictureProbe::Describe(on) << " " << PictureProbe::Describe(off);
+    EXPECT_GT(on.g, off.g + 0.15f)
+        << PictureProbe::Describe(on) << " " << PictureProbe::Describe(off);
     EXPECT_GT(sat(on), sat(off) + 0.15f);
     // A button without an image gets a face and its label.
     EXPECT_GT(p.FractionNear(Ref(180, 710, 60, 40), {0.9f, 0.3f, 0.3f}, 0.04f), 0.9f);
@@ -143,6 +147,19 @@ TEST_F(UiRenderTest, ScrollViewsClipTheirContent) {
     EXPECT_GT(p.FractionNear(Ref(210, 560, 300, 130), {0.8f, 0.1f, 0.8f}, 0.03f), 0.95f);
     // The content goes on below the view, but nothing of it shows there.
     EXPECT_GT(p.FractionNear(Ref(200, 710, 320, 300), kSky, 0.03f), 0.99f);
+}
+
+TEST_F(UiRenderTest, AWideWindowKeepsTheFrameAspectAndCentresIt) {
+    MakeCamera();
+    Img(Canvas(), {0, 0, 720, 1280}, {0.9f, 0.2f, 0.6f, 1}, "rect");
+    auto r = Show(3, {}, 800, 450);
+    PictureProbe p(r.lastFrame);
+    // 720x1280 scaled into 450 px of height is 253 px wide, centred in 800.
+    auto box = p.BoundsDiffering({0, 0, 1, 1}, kSky, 0.05f);
+    ASSERT_FALSE(box.empty());
+    EXPECT_NEAR(box.width(), 253, 3);
+    EXPECT_NEAR(box.height(), 450, 1);
+    EXPECT_NEAR((box.x0 + box.x1) / 2.0, 400, 2);
 }
 
 TEST_F(UiRenderTest, WorldSpaceTextFollowsItsObject) {

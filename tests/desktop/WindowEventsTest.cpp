@@ -1,8 +1,7 @@
 // What the window hands the game: the mouse as finger 0, clicks on buttons, pause on focus loss,
 // quit on close, and a silent run when there is no sound device.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +18,7 @@ namespace desktop_tests {
 namespace {
 
 class Recorder : public engine::Component {
-public:
+  public:
     std::vector<engine::TouchPhase> phases;
     std::vector<int> ids;
     std::vector<bool> pauses;
@@ -132,7 +131,7 @@ TEST_F(WindowEventsTest, ClosingTheWindowQuitsTheGame) {
 }
 
 class Beeper : public engine::Component {
-public:
+  public:
     engine::AudioSource* source = nullptr;
     engine::AudioClipPtr clip;
     void Update() override { source->PlayOneShot(clip); }

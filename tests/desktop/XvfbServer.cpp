@@ -20,6 +20,8 @@ XvfbServer& XvfbServer::Shared() {
 }
 
 XvfbServer::XvfbServer() {
+    // The test machine has no sound card: SDL's silent driver still runs the mixer.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (const char* d = std::getenv("DISPLAY"); d && *d) {
         display_ = d;
         ready_ = true;
@@ -45,8 +47,8 @@ XvfbServer::XvfbServer() {
             dup2(devnull, 2);
         }
         std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
