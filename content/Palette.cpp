@@ -16,8 +16,8 @@ const Palette& Palette::Get() {
                                engine::MakeMaterial("Dirt" + n, t.bands[i].dirt),
                                engine::MakeMaterial("Obstacle" + n, t.bands[i].obstacle)});
         }
-        p.pole = engine::MakeMaterial("Pole", {0.96f, 0.94f, 0.90f});
-        p.coin = engine::MakeMaterial("Coin", {1.0f, 0.80f, 0.15f});
+        p.pole = engine::MakeMaterial("Pole", {1.0f, 0.98f, 1.0f});
+        p.coin = engine::MakeMaterial("Coin", {1.0f, 0.86f, 0.32f});
         p.gem = engine::MakeMaterial("DoubleCoins", {0.62f, 0.35f, 1.0f});
         p.shield = engine::MakeMaterial("Shield", {1, 1, 1}, engine::Shading::Rainbow);
         p.coinStack = engine::MakeMaterial("CoinPlatforms", {0.25f, 0.85f, 0.55f});
