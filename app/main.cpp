@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <cmath>
+#include <csignal>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,10 @@
 #include "tools/bot/AutoplayBot.h"
 
 namespace {
+
+// Ctrl+C or a polite kill ends the run at the next frame, through the usual quit, so progress is saved.
+volatile std::sig_atomic_t g_stopRequested = 0;
+void RequestStop(int) { g_stopRequested = 1; }
 
 int PrintPrefs(const app::CommandLine& cl) {
     engine::EngineConfig cfg;
@@ -72,6 +77,9 @@ int main(int argc, char** argv) {
     engine::EngineLog::AddSink(engine::EngineLog::StderrSink(!cl.headless));
     if (cl.printPrefs) return PrintPrefs(cl);
 
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+
     engine::EngineConfig cfg;
     cfg.dataDir = cl.dataDir;
     cfg.keysPath = cl.keys;
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
             if (!d.screenshot.empty() && d.frames < 0 && d.seconds < 0) d.seconds = 2;
             platform::DesktopRunner desktop;
             auto result = desktop.Run(e, d, [&] {
+                if (g_stopRequested) e.Quit();
                 if (bot) bot->Tick();
             });
             if (!result.ok) {
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
         if (o.frames < 0 && o.seconds < 0) o.seconds = 30;
         platform::HeadlessRunner runner;
         auto result = runner.Run(e, o, [&] {
+            if (g_stopRequested) e.Quit();
             if (bot) bot->Tick();
         });
         e.Quit();

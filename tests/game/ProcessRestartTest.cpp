@@ -1,5 +1,11 @@
 // Progress survives restarts of the whole game process, and the bot's play unlocks by statistics.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 
 #include <array>
 #include <cstdio>
@@ -55,6 +61,33 @@ TEST(ProcessRestartTest, ProgressSurvivesAndGrowsAcrossRuns) {
     EXPECT_GE(after["Highscore"].get<int>(), saved["Highscore"].get<int>());
     EXPECT_EQ(after["2_Unlocked"].get<int>(), 1);
     EXPECT_EQ(after["ShopTutorial"].get<int>(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProcessRestartTest, AnInterruptedRunStillSavesItsProgress) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("skypaw-stop-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const std::string dirArg = dir.string();
+    const char* argv[] = {SKYPAW_BINARY, "--headless", "--autoplay", "--realtime", "--seconds", "60",
+                          "--data-dir", dirArg.c_str(), nullptr};
+    pid_t pid = 0;
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&pid, SKYPAW_BINARY, &io, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&io);
+    // Once the game is under way (its log file is there), stop it as a terminal or a session end would.
+    for (int i = 0; i < 200 && !std::filesystem::exists(dir / "skypaw.log"); ++i) usleep(20000);
+    usleep(500000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto saved = LastJsonLine(RunGame("--print-prefs --data-dir " + dirArg));
+    EXPECT_TRUE(saved.contains("Highscore"));
+    EXPECT_TRUE(saved.contains("0_Unlocked"));
     std::filesystem::remove_all(dir);
 }
 
