@@ -101,9 +101,9 @@ void main() {
     float diff = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);
     diff = mix(diff, diff * diff, 0.5);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 24.0) * 0.12;
+    float glint = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 24.0) * 0.12;
     float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), 3.0) * 0.22;
-    vec3 c = base.rgb * (ambient + uSun * diff) + vec3(spec) + uSky * rim;
+    vec3 c = base.rgb * (ambient + uSun * diff) + vec3(glint) + uSky * rim;
     oColor = vec4(fogged(c), base.a);
 }
 )";
