@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 ./deps.sh
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYPAW_SANITIZE=ON >/dev/null
 cmake --build build/asan
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/asan
 ctest --output-on-failure -j"$(nproc)" --timeout 300
