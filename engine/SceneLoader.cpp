@@ -21,6 +21,10 @@ void SceneLoader::LoadScene(const std::string& name) {
 
 void SceneLoader::ReloadActive() { LoadScene(active_); }
 
+std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(const std::string& name) {
+    return LoadSceneAsync(name, static_cast<int>(backgroundLoadingPriority));
+}
+
 std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(const std::string& name, int priority) {
     if (!IsRegistered(name)) throw std::runtime_error("Scene '" + name + "' is not registered");
     auto op = std::make_shared<AsyncOperation>();

@@ -27,8 +27,13 @@ public:
     // Throws when no scene of that name is registered.
     void LoadScene(const std::string& name);
     void ReloadActive();
+    // How eagerly background loads are served; a load takes the level set when it starts.
+    enum class LoadingPriority { Low = 0, BelowNormal = 1, Normal = 2, High = 4 };
+    LoadingPriority backgroundLoadingPriority = LoadingPriority::BelowNormal;
+
     // Loads in the background; the highest priority waiting load goes first.
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, int priority = 0);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, int priority);
 
     const std::string& activeScene() const { return active_; }
     int loadCount() const { return loads_; }

@@ -54,11 +54,17 @@ private:
     Handle handle_;
 };
 
-// Awaitables. Each stores the test that tells the scheduler when to resume.
+// Awaitables. Each hands the scheduler the test that tells it when to resume.
+//
+// g++ 12 destroys the temporaries of a co_await expression twice when the task is ended while it
+// waits there. So the awaiters give away everything they own as they suspend, and a predicate
+// that owns something (a shared_ptr, a string) must be a named local, not a temporary:
+//     auto done = [op] { return op->isDone; };
+//     co_await WaitUntil(done);
 struct WaitCondition {
     std::function<bool()> test;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(TimedTask::Handle h) { h.promise().ready = test; }
+    void await_suspend(TimedTask::Handle h) { h.promise().ready = std::move(test); }
     void await_resume() const noexcept {}
 };
 
@@ -73,8 +79,7 @@ struct TaskAwaiter {
     bool await_suspend(TimedTask::Handle h) {
         // Go straight on past a task that is over, unless the waiting task itself was ended meanwhile.
         if (state->finished && !h.promise().state->finished) return false;
-        auto s = state;
-        h.promise().ready = [s] { return s->finished; };
+        h.promise().ready = [s = std::move(state)] { return s->finished; };
         return true;
     }
     void await_resume() const noexcept {}

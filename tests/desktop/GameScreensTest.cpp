@@ -2,6 +2,7 @@
 // way a player reaches them, and checked for what the player must be able to see.
 #include <gtest/gtest.h>
 
+#include "content/GameplayScene.h"
 #include "content/Scenes.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
@@ -20,9 +21,9 @@ class GameScreensTest : public DesktopFixture {
         DesktopFixture::SetUp();
         if (IsSkipped()) return;
         content::RegisterScenes();
-        E().scenes().LoadScene(content::FirstScene());
+        E().scenes().LoadScene(content::kGameplayScene);
         Frames(5);
-        ASSERT_TRUE(game::GameManager::instance) << "the first scene has no game manager";
+        ASSERT_TRUE(game::GameManager::instance) << "the gameplay scene has no game manager";
         sky_ = engine::Camera::main()->backgroundColor;
     }
     game::GameManager& GM() { return *game::GameManager::instance; }

@@ -55,9 +55,16 @@ class GameWindowTest : public testing_support::EngineFixture {
     GameProcess game_;
 };
 
-TEST_F(GameWindowTest, FirstSceneShowsTheSkyAroundTheTower) {
+TEST_F(GameWindowTest, BootSplashThenTheTowerUnderTheSky) {
     engine::Color sky = FirstSceneSky();
-    auto o = Play(1.5);
+    // The boot splash: the title on the sky while the gameplay scene loads.
+    auto splash = Play(1.0);
+    if (!splash.hasScreenshot) return;
+    PictureProbe s(splash.screenshot);
+    for (Region c : kCorners) EXPECT_GT(s.FractionNear(c, sky, 0.03f), 0.9f);
+    EXPECT_GT(s.FractionWhite({0.1f, 0.42f, 0.9f, 0.62f}), 0.05f);
+
+    auto o = Play(4.0);
     if (!o.hasScreenshot) return;
     PictureProbe p(o.screenshot);
     for (Region c : kCorners)

@@ -147,6 +147,36 @@ TEST_F(TimedTaskTest, AwaitingADownloadResumesWhenItIsDone) {
     EXPECT_EQ(f->body, "tower of the day");
 }
 
+// Ending tasks while they wait must release what their waits hold exactly once.
+class Holder : public Component {
+public:
+    std::shared_ptr<DownloadRequest> request = DownloadRequest::Get("http://127.0.0.1:1/never-sent");
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+    TimedTask OnDownload() { co_await request; }
+    TimedTask OnPredicate() {
+        auto unblocked = [t = token] { return *t > 0; };
+        co_await WaitUntil(unblocked);
+    }
+    TimedTask OnNested() { co_await StartTask(OnPredicate()); }
+};
+
+TEST_F(TimedTaskTest, EndingATaskMidWaitReleasesWhatTheWaitHeld) {
+    auto* o = SceneObject::Create("holder");
+    auto* h = o->AddComponent<Holder>();
+    auto request = h->request;
+    std::weak_ptr<int> token = h->token;
+    h->StartTask(h->OnDownload());
+    h->StartTask(h->OnNested());
+    Frames(2);
+    EXPECT_EQ(E().runningTaskCount(), 3u);
+    EXPECT_GT(request.use_count(), 2);  // the wait holds the request
+    SceneObject::Destroy(o);
+    Frames(2);
+    EXPECT_EQ(E().runningTaskCount(), 0u);
+    EXPECT_EQ(request.use_count(), 1);
+    EXPECT_TRUE(token.expired());
+}
+
 TEST_F(TimedTaskTest, AwaitingAStartedTaskWaitsForItsEnd) {
     auto* t = SceneObject::Create("t")->AddComponent<Tasker>();
     t->StartTask(t->Outer());

@@ -78,9 +78,9 @@ TEST(ProcessRestartTest, AnInterruptedRunStillSavesItsProgress) {
     posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
     ASSERT_EQ(posix_spawn(&pid, SKYPAW_BINARY, &io, nullptr, const_cast<char* const*>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&io);
-    // Once the game is under way (its log file is there), stop it as a terminal or a session end would.
+    // Once the game is under way (past the boot splash), stop it as a terminal or a session end would.
     for (int i = 0; i < 200 && !std::filesystem::exists(dir / "skypaw.log"); ++i) usleep(20000);
-    usleep(500000);
+    usleep(3500000);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -1,0 +1,54 @@
+// The boot scene wakes the services, reports the app start once and loads the gameplay scene.
+#include "content/Scenes.h"
+#include "engine/SceneLoader.h"
+#include "game/GameManager.h"
+#include "services/GoogleAnalyticsAndroid.h"
+#include "services/PluginInterface.h"
+#include "support/EngineFixture.h"
+
+namespace game_test {
+namespace {
+
+class BootTest : public testing_support::EngineFixture {
+protected:
+    int Opened() {
+        auto* a = dynamic_cast<services::GoogleAnalyticsAndroid*>(services::PluginInterface::GoogleAnalyticsInstance());
+        int n = 0;
+        if (a)
+            for (auto& h : a->recentHits())
+                if (h.category == "Game" && h.action == "Opened" && h.label == "Game Opened") ++n;
+        return n;
+    }
+};
+
+TEST_F(BootTest, LoadsTheGameplaySceneAfterTheSplashAndReportsTheStartOnce) {
+    E().SetTargetFrameRate(30);
+    content::RegisterScenes();
+    E().scenes().LoadScene(content::FirstScene());
+    Frames(2);  // the load happens at the end of the first frame; the preloader starts in the next
+    EXPECT_EQ(E().scenes().activeScene(), "Boot");
+    EXPECT_EQ(E().targetFrameRate(), 60);
+    EXPECT_EQ(Opened(), 1);
+    EXPECT_NE(E().FindObject("RedMapleAdManager"), nullptr);  // the advert facade is awake
+
+    // Never before 2.5 seconds, however fast the frames come.
+    while (E().time() < 2.49) Frame(1.0 / 240.0);
+    EXPECT_EQ(E().scenes().activeScene(), "Boot");
+    EXPECT_FALSE(game::GameManager::instance);
+    RunSeconds(0.2);
+    EXPECT_EQ(E().scenes().activeScene(), "Gameplay");
+    EXPECT_EQ(E().scenes().backgroundLoadingPriority, engine::SceneLoader::LoadingPriority::High);
+    Frames(3);
+    ASSERT_TRUE(game::GameManager::instance);
+    EXPECT_EQ(E().FindObject("Preloader"), nullptr);  // the boot scene is gone
+
+    // A restart reloads only the gameplay scene: the start is not reported again.
+    game::GameManager::instance->ResetGame();
+    Frames(5);
+    EXPECT_EQ(E().scenes().activeScene(), "Gameplay");
+    EXPECT_EQ(Opened(), 1);
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+}  // namespace
+}  // namespace game_test
