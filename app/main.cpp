@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
 
         std::unique_ptr<tools::AutoplayBot> bot;
-        if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>();
+        if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
         if (!cl.headless) {
 #ifdef SKYPAW_HAVE_DESKTOP
             platform::DesktopRunner::Options d;
