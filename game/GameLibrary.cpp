@@ -1,2 +1,0 @@
-// Anchors the game library so it links while its folders are still filling up.
-namespace game { int LibraryAnchor = 0; }
