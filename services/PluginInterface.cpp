@@ -1,11 +1,17 @@
 #include "services/PluginInterface.h"
 
+#include <stdexcept>
+#include <vector>
+
+#include "engine/EngineLog.h"
+#include "engine/Resources.h"
 #include "engine/SceneObject.h"
 
 namespace services {
 
 engine::Ref<GoogleAnalytics> PluginInterface::googleAnalyticsInstance;
 engine::Ref<HeyZapManager> PluginInterface::heyZapInstance;
+std::optional<nlohmann::json> PluginInterface::mKeys;
 
 namespace {
 // The component's creation handler runs while it is attached, before the object is named.
@@ -19,7 +25,70 @@ Field* CreateOnce(engine::Ref<Field>& field, const char* objectName) {
     }
     return field.get();
 }
+std::vector<std::string> SplitPath(const std::string& path) {
+    // Every "/" splits, so "a//b" and "/a" hold empty segments.
+    std::vector<std::string> out(1);
+    for (char c : path) {
+        if (c == '/')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// The shape of the keys without their values: unit and tracking keys stay out of the log.
+nlohmann::json Outline(const nlohmann::json& node) {
+    if (node.is_object()) {
+        nlohmann::json o = nlohmann::json::object();
+        for (auto& [k, v] : node.items()) o[k] = Outline(v);
+        return o;
+    }
+    if (node.is_array()) return "[" + std::to_string(node.size()) + " items]";
+    return node.type_name();
+}
+
+const nlohmann::json& Step(const nlohmann::json& node, const std::string& segment, const std::string& path) {
+    if (!node.is_object() || !node.contains(segment))
+        throw std::runtime_error("Keys: no \"" + segment + "\" on the path \"" + path + "\"");
+    return node.at(segment);
+}
 }  // namespace
+
+void PluginInterface::LoadKeys() {
+    std::string text = engine::Resources::LoadText("Keys");
+    nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
+    if (tree.is_discarded()) throw std::runtime_error("Keys: the resource is not valid JSON");
+    mKeys = std::move(tree);
+    engine::EngineLog::Log("Keys: " + Outline(*mKeys).dump());
+}
+
+std::string PluginInterface::GetKey(const std::string& path) {
+    if (!mKeys) LoadKeys();
+    const nlohmann::json* node = &*mKeys;
+    for (const auto& segment : SplitPath(path)) node = &Step(*node, segment, path);
+    if (!node->is_string()) throw std::runtime_error("Keys: \"" + path + "\" is not a text value");
+    return node->get<std::string>();
+}
+
+std::optional<nlohmann::json> PluginInterface::GetArray(const std::string& path) {
+    if (!mKeys) LoadKeys();
+    const nlohmann::json* node = &*mKeys;
+    auto segments = SplitPath(path);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        bool last = i + 1 == segments.size();
+        if (last && node->is_object() && !node->contains(segments[i])) {
+            engine::EngineLog::Log("Keys: " + path + " -> (none)");
+            return std::nullopt;
+        }
+        node = &Step(*node, segments[i], path);
+        engine::EngineLog::Log("Keys: " + path + " -> " + Outline(*node).dump());
+    }
+    if (!node->is_array()) throw std::runtime_error("Keys: \"" + path + "\" is not an array");
+    return *node;
+}
+
+std::string PluginInterface::GetPackageName() { return GetKey("BaseLibrary/AndroidPackage"); }
 
 PluginInterface::GoogleAnalytics* PluginInterface::GoogleAnalyticsInstance() {
     return CreateOnce<GoogleAnalyticsAndroid>(googleAnalyticsInstance, "googleAnalyticsManager");

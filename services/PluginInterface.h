@@ -1,4 +1,9 @@
 #pragma once
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/Ref.h"
 #include "services/GoogleAnalytics.h"
 #include "services/GoogleAnalyticsAndroid.h"
@@ -18,7 +23,18 @@ class PluginInterface {
     static GoogleAnalytics* GoogleAnalyticsInstance();
     static HeyZapManager* HeyZapInstance();
 
+    // The configuration keys of the built-in "Keys" resource, read once per process. Lookups take
+    // a path of section and key ("GoogleAds/AndroidBannerKey"); a missing resource, bad JSON or a
+    // path that names no member throws std::runtime_error to the caller.
+    static void LoadKeys();
+    static std::string GetKey(const std::string& path);
+    // An array at the path; nothing when only the last segment names no member.
+    static std::optional<nlohmann::json> GetArray(const std::string& path);
+    static std::string GetPackageName();
+    static bool KeysLoaded() { return mKeys.has_value(); }
+
   private:
+    static std::optional<nlohmann::json> mKeys;
     static engine::Ref<GoogleAnalytics> googleAnalyticsInstance;
     static engine::Ref<HeyZapManager> heyZapInstance;
 };
