@@ -96,7 +96,22 @@ TEST_F(GameScreensTest, ShopOpensWithItsBackButton) {
     PictureProbe p(r.lastFrame);
     EXPECT_GT(p.FractionNear(Face("ShopBackButton"), ColorOf("ShopBackButton"), 0.04f), 0.9f);
     EXPECT_GT(p.FractionWhite(Part("ShopBackButton", 0.2f, 0.2f, 0.8f, 0.8f)), 0.05f);
+    // The centred model and its pedestal stand out from the sky between the tabs and the panel.
+    EXPECT_GT(p.FractionDiffering({0.35f, 0.3f, 0.65f, 0.55f}, sky_, 0.05f), 0.3f);
     EXPECT_LE(r.maxDrawCalls, 100);
+}
+
+TEST_F(GameScreensTest, SettingsShowTheirTogglesOnACard) {
+    Tap("SettingsButton");
+    auto r = Show(10);
+    PictureProbe p(r.lastFrame);
+    EXPECT_GT(p.FractionNear(Face("MusicButton"), ColorOf("MusicButton"), 0.04f), 0.9f);
+    EXPECT_GT(p.FractionNear(Face("CloseSettingsButton"), ColorOf("CloseSettingsButton"), 0.04f), 0.9f);
+    // Closing takes the card away again.
+    Tap("CloseSettingsButton");
+    auto after = Show(5);
+    PictureProbe q(after.lastFrame);
+    EXPECT_LT(q.FractionNear(Face("MusicButton"), ColorOf("MusicButton"), 0.04f), 0.2f);
 }
 
 }  // namespace
