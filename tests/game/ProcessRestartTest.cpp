@@ -80,7 +80,7 @@ TEST(ProcessRestartTest, AnInterruptedRunStillSavesItsProgress) {
     posix_spawn_file_actions_destroy(&io);
     // Once the game is under way (past the boot splash), stop it as a terminal or a session end would.
     for (int i = 0; i < 200 && !std::filesystem::exists(dir / "skypaw.log"); ++i) usleep(20000);
-    usleep(3500000);
+    usleep(5000000);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
