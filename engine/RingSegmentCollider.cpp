@@ -62,13 +62,11 @@ ColliderBounds RingSegmentCollider::Bounds() const {
         cache_ = {true, innerRadius, outerRadius, startAngle, sweepAngle, halfHeight, c,
                   std::sqrt(chord * chord + halfHeight * halfHeight), 0, {}};
     }
-    const Transform* t = transform();
-    const std::uint64_t stamp = t->worldStamp();
-    if (cache_.stamp != stamp) {
-        Vec3 s = t->lossyScale();
-        float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-        cache_.bounds = {t->TransformPoint(cache_.localCenter), cache_.localRadius * scale};
-        cache_.stamp = stamp;
+    const Transform::WorldPose w = transform()->worldPose();
+    if (cache_.stamp != w.stamp) {
+        float scale = std::max({std::abs(w.scale.x), std::abs(w.scale.y), std::abs(w.scale.z)});
+        cache_.bounds = {w.TransformPoint(cache_.localCenter), cache_.localRadius * scale};
+        cache_.stamp = w.stamp;
     }
     return cache_.bounds;
 }

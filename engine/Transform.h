@@ -52,6 +52,19 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
 
+    // The whole world pose from one refresh, for callers that need several parts of it.
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        std::uint64_t stamp;
+        Vec3 TransformPoint(Vec3 local) const { return position + rotation * Scale(scale, local); }
+    };
+    WorldPose worldPose() const {
+        Refresh();
+        return {worldPosition_, worldRotation_, worldScale_, worldStamp_};
+    }
+
     // Changes each time the world pose is recomputed; lets callers cache derived data.
     std::uint64_t worldStamp() const {
         Refresh();
