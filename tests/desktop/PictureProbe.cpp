@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace desktop_tests {
 
@@ -40,29 +41,24 @@ Color PictureProbe::Average(Region r) const {
             static_cast<float>(s[2] / n), 1};
 }
 
-float PictureProbe::FractionNear(Region r, Color c, float t) const {
+float PictureProbe::Fraction(Region r, const std::function<bool(Color)>& test) const {
     int x0, y0, x1, y1;
     Pixels(r, x0, y0, x1, y1);
     long n = 0, hit = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             ++n;
-            hit += Near(At(x, y), c, t) ? 1 : 0;
+            hit += test(At(x, y)) ? 1 : 0;
         }
     return n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
 }
 
+float PictureProbe::FractionNear(Region r, Color c, float t) const {
+    return Fraction(r, [&](Color p) { return Near(p, c, t); });
+}
+
 float PictureProbe::FractionWhite(Region r, float minimum) const {
-    int x0, y0, x1, y1;
-    Pixels(r, x0, y0, x1, y1);
-    long n = 0, hit = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            ++n;
-            Color c = At(x, y);
-            hit += (std::min({c.r, c.g, c.b}) >= minimum) ? 1 : 0;
-        }
-    return n ? static_cast<float>(hit) / static_cast<float>(n) : 0.0f;
+    return Fraction(r, [&](Color p) { return std::min({p.r, p.g, p.b}) >= minimum; });
 }
 
 PictureProbe::Box PictureProbe::BoundsDiffering(Region r, Color c, float t) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/Math.h"
@@ -31,6 +32,8 @@ class PictureProbe {
     }
     // Share of bright, nearly colourless pixels (white text and icons).
     float FractionWhite(Region r, float minimum = 0.9f) const;
+    // Share of a region's pixels that pass a test.
+    float Fraction(Region r, const std::function<bool(engine::Color)>& test) const;
     // Bounds of the pixels in the region that differ from a colour.
     Box BoundsDiffering(Region r, engine::Color c, float tolerance = 0.06f) const;
     static bool Near(engine::Color a, engine::Color b, float tolerance);
