@@ -1,6 +1,5 @@
 #include "desktop/DesktopFixture.h"
 
-#include "desktop/DriverPin.h"
 #include "desktop/XvfbServer.h"
 #include "engine/MeshRenderer.h"
 
@@ -9,7 +8,6 @@ namespace desktop_tests {
 using engine::Vec3;
 
 void DesktopFixture::SetUp() {
-    DriverPin::HoldInThisProcess();
     auto& x = XvfbServer::Shared();
     if (!x.ready()) GTEST_SKIP() << "No X display for the window: " << x.why();
     EngineFixture::SetUp();

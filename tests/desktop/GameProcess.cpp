@@ -9,7 +9,6 @@
 #include <iterator>
 #include <random>
 
-#include "desktop/DriverPin.h"
 
 namespace desktop_tests {
 
@@ -49,24 +48,13 @@ GameProcess::Outcome GameProcess::Run(double seconds, const std::vector<std::str
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string outPath = out.string(), errPath = err.string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("LD_PRELOAD=" + DriverPin::Preload());
-    env.push_back("ASAN_OPTIONS=" + DriverPin::AsanOptions());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         int fo = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int fe = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fo >= 0) dup2(fo, 1);
         if (fe >= 0) dup2(fe, 2);
-        execve(argv[0], argv.data(), envp.data());
+        execve(argv[0], argv.data(), environ);
         _exit(127);
     }
     int status = 0;
