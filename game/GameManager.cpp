@@ -352,9 +352,14 @@ void GameManager::LoadGame() {
         if (rec.thisBuyable) rec.thisBuyable->isUnlocked = rec.isUnlocked;
     }
     RunRecord::Get().coins = Coins;
+    loaded_ = true;
 }
 
+// A manager that has not loaded yet (a pause or quit in the frame after a scene load) would
+// write its defaults over the stored progress, so it saves nothing. Each save is committed at
+// once: a run's progress is on disk from the next restart on, even if the process is killed.
 void GameManager::SaveGame() {
+    if (!loaded_) return;
     auto& p = engine::Prefs();
     p.SetInt("Highscore", highScore);
     p.SetInt("Currency", Coins);

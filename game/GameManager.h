@@ -90,6 +90,10 @@ public:
     void SaveGame();
     void LoadGame();
     engine::TimedTask ShowBannerAfterTime();
+
+  private:
+    // Set by LoadGame. Until then this manager holds defaults, not the player's progress.
+    bool loaded_ = false;
 };
 
 }  // namespace game

@@ -32,6 +32,9 @@ class PluginInterface {
     static std::optional<nlohmann::json> GetArray(const std::string& path);
     static std::string GetPackageName();
     static bool KeysLoaded() { return mKeys.has_value(); }
+    // Drops the cached tree, as a new process starts without it: the next lookup reads the
+    // resource again. For tests that run many engines in one process.
+    static void ForgetKeys() { mKeys.reset(); }
 
   private:
     static std::optional<nlohmann::json> mKeys;

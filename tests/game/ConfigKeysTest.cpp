@@ -11,6 +11,14 @@ using services::PluginInterface;
 
 class ConfigKeysTest : public testing_support::EngineFixture {
 protected:
+    void SetUp() override {
+        PluginInterface::ForgetKeys();
+        EngineFixture::SetUp();
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        PluginInterface::ForgetKeys();
+    }
     engine::EngineConfig MakeConfig() override {
         auto c = EngineFixture::MakeConfig();
         c.keysPath = (dataDir_ / "Keys.json").string();
@@ -44,7 +52,6 @@ TEST_F(ConfigKeysTest, LookupsFollowTheirPathExactly) {
 }
 
 TEST_F(ConfigKeysTest, AMissingResourceThrowsAndIsTriedAgain) {
-    if (PluginInterface::KeysLoaded()) GTEST_SKIP() << "keys were loaded earlier in this process";
     std::filesystem::remove(dataDir_ / "Keys.json");
     EXPECT_THROW(PluginInterface::GetKey("GoogleAds/AndroidBannerKey"), std::runtime_error);
     EXPECT_FALSE(PluginInterface::KeysLoaded());
@@ -58,6 +65,7 @@ TEST(ShippedKeysTest, TheBuiltInResourceHoldsEveryPathTheServicesRead) {
     engine::EngineConfig c;
     c.memoryPrefs = true;
     engine::Engine e(c);
+    PluginInterface::ForgetKeys();
     for (const char* path : {"BaseLibrary/AndroidPackage", "HouseAds/AndroidLink", "GoogleAds/AndroidBannerKey",
                              "GoogleAds/AndroidInterstitialKey", "AdMob/AndroidVideoKey",
                              "GoogleAnalytics/AndroidAnalyticsKey"})

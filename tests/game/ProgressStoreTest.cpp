@@ -137,6 +137,28 @@ TEST_F(ProgressStoreTest, PauseAndQuitCommitButResumeDoesNotLoad) {
     EXPECT_FALSE(Store().HasUnsavedChanges());
 }
 
+TEST_F(ProgressStoreTest, APauseOrQuitBeforeTheNewManagerLoadsKeepsTheProgress) {
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "pause");
+        LoadGameplay();
+        GM().highScore = 42;
+        GM().Coins = 17;
+        GM().ResetGame();
+        Frame();  // the scene is rebuilt; its manager has not run yet
+        if (quit)
+            E().Quit();
+        else
+            E().SetPaused(true);
+        EXPECT_EQ(Store().GetInt("Highscore"), 42);
+        EXPECT_EQ(Store().GetInt("Currency"), 17);
+        E().SetPaused(false);
+        Frame();
+        EXPECT_EQ(GM().highScore, 42);
+        EXPECT_EQ(GM().Coins, 17);
+        RestartEngine();
+    }
+}
+
 TEST_F(ProgressStoreTest, SaveSkipsTheCharacterKeysWithoutTheCharacter) {
     Store().SetInt("CharacterSelection", 3);
     Store().SetInt("CatCharacterSkin", 2);

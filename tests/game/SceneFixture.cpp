@@ -1,16 +1,32 @@
 #include "SceneFixture.h"
 
+#include "content/Catalogue.h"
 #include "content/Scenes.h"
 #include "engine/Collider.h"
 #include "engine/MeshRenderer.h"
+#include "engine/Resources.h"
 #include "engine/RingSegmentCollider.h"
 #include "engine/SceneLoader.h"
 #include "engine/SphereCollider.h"
 
 namespace game_test {
 
+namespace {
+
+// Catalogue items live as long as the process, and a new process starts from the authored
+// owned flags; tests run many games in one process, so each starts from those flags again.
+void RestoreAuthoredCatalogue() {
+    auto authored = content::Catalogue::Parse(engine::Resources::LoadText("catalogue.json"));
+    const auto& live = content::Catalogue::Get();
+    for (std::size_t i = 0; i < live.items.size() && i < authored.items.size(); ++i)
+        live.items[i]->isUnlocked = authored.items[i]->isUnlocked;
+}
+
+}  // namespace
+
 void SceneFixture::SetUp() {
     EngineFixture::SetUp();
+    RestoreAuthoredCatalogue();
     LoadScene();
 }
 
