@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -8,15 +10,16 @@ namespace app {
 namespace {
 bool ParseLong(const char* s, long& out) {
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(s, &end, 10);
-    if (!end || *end || end == s || v < 0) return false;
+    if (!end || *end || end == s || v < 0 || errno == ERANGE) return false;
     out = v;
     return true;
 }
 bool ParseDouble(const char* s, double& out) {
     char* end = nullptr;
     double v = std::strtod(s, &end);
-    if (!end || *end || end == s || !(v >= 0)) return false;
+    if (!end || *end || end == s || !(v >= 0) || !std::isfinite(v)) return false;
     out = v;
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include "app/CommandLine.h"
 #include "content/Scenes.h"
+#include "engine/AppFacts.h"
+#include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
@@ -37,7 +39,8 @@ int PrintPrefs(const app::CommandLine& cl) {
         else
             j[key] = std::get<std::string>(value);
     }
-    std::cout << j.dump() << std::endl;
+    // Stored texts can come from outside (downloaded feeds); bytes that are not UTF-8 print as U+FFFD.
+    std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return 0;
 }
 
@@ -75,19 +78,28 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::EngineLog::AddSink(engine::EngineLog::StderrSink(!cl.headless));
-    if (cl.printPrefs) return PrintPrefs(cl);
+    if (cl.printPrefs) {
+        try {
+            return PrintPrefs(cl);
+        } catch (const std::exception& ex) {
+            std::cerr << "skypaw: " << ex.what() << "\n";
+            return 1;
+        }
+    }
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
 
     engine::EngineConfig cfg;
-    cfg.dataDir = cl.dataDir;
+    cfg.dataDir = cl.dataDir.empty() ? engine::DataFolder::DefaultPath() : cl.dataDir;
     cfg.keysPath = cl.keys;
     cfg.offline = cl.offline;
     cfg.seed = cl.seedGiven ? cl.seed : std::random_device{}();
     try {
+        // The log file first, so what the engine finds while it starts (a damaged store) is in it.
+        engine::DataFolder::Ensure(cfg.dataDir);
+        engine::EngineLog::AddSink(engine::EngineLog::FileSink(cfg.dataDir + "/skypaw.log"));
         engine::Engine e(cfg);
-        engine::EngineLog::AddSink(engine::EngineLog::FileSink(e.dataDir() + "/skypaw.log"));
         content::RegisterScenes();
         e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
 
@@ -102,6 +114,9 @@ int main(int argc, char** argv) {
             d.measureGpu = cl.frameStats;
             // A screenshot with no stopping point would never be taken.
             if (!d.screenshot.empty() && d.frames < 0 && d.seconds < 0) d.seconds = 2;
+            // A person at the window opens links in the desktop's browser; a bot or a
+            // screenshot run only records them.
+            e.app().openLinksOnDesktop = !cl.autoplay && d.screenshot.empty();
             platform::DesktopRunner desktop;
             auto result = desktop.Run(e, d, [&] {
                 if (g_stopRequested) e.Quit();

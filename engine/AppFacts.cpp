@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 
@@ -12,6 +14,13 @@ namespace engine {
 
 AppFacts& AppFacts::Current() { return Engine::Get().app(); }
 
+AppFacts::~AppFacts() { ReapOpeners(); }
+
+// An opener that has finished is waited for, so none is left behind as a zombie.
+void AppFacts::ReapOpeners() {
+    std::erase_if(openers_, [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
 bool AppFacts::OpenURL(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
     if (!(starts("http://") || starts("https://") || starts("market://"))) {
@@ -20,6 +29,7 @@ bool AppFacts::OpenURL(const std::string& url) {
     }
     opened_.push_back(url);
     if (!openLinksOnDesktop) return true;
+    ReapOpeners();
     // The link goes to the opener as one argument; no shell sees it.
     pid_t pid = 0;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
@@ -27,6 +37,7 @@ bool AppFacts::OpenURL(const std::string& url) {
         EngineLog::LogWarning("No link opener available for " + url);
         return false;
     }
+    openers_.push_back(pid);
     return true;
 }
 

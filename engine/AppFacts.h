@@ -22,8 +22,16 @@ public:
 
     static AppFacts& Current();
 
+    AppFacts() = default;
+    ~AppFacts();
+    AppFacts(const AppFacts&) = delete;
+    AppFacts& operator=(const AppFacts&) = delete;
+
 private:
+    void ReapOpeners();
+
     std::vector<std::string> opened_;
+    std::vector<int> openers_;  // process ids of openers not yet waited for
 };
 
 }  // namespace engine

@@ -19,7 +19,19 @@ namespace engine {
 
 namespace {
 Engine* g_engine = nullptr;
+constexpr int kQuitLockWaitMs = 2000;
+
+// What the exception being handled says about itself.
+std::string CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
 }
+}  // namespace
 
 Engine& Engine::Get() {
     if (!g_engine) throw std::logic_error("No engine is running");
@@ -29,7 +41,6 @@ Engine* Engine::TryGet() { return g_engine; }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (g_engine) throw std::logic_error("Only one engine may run at a time");
-    g_engine = this;
     dataDir_ = config_.dataDir.empty() ? DataFolder::DefaultPath() : config_.dataDir;
     if (!config_.memoryPrefs) DataFolder::Ensure(dataDir_);
     prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
@@ -44,6 +55,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     random_ = std::make_unique<RandomGenerator>(config_.seed);
     app_ = std::make_unique<AppFacts>();
     if (config_.offline) app_->internetReachability = NetworkReachability::NotReachable;
+    // Last: a constructor that throws leaves no engine behind.
+    g_engine = this;
 }
 
 Engine::~Engine() {
@@ -230,6 +243,12 @@ void Engine::RunUpdates(std::vector<Component*>& list, bool fixed) {
 }
 
 void Engine::StartTaskFor(Component* owner, TimedTask::Handle h) {
+    // A task belongs to a live object in the scene: on an inactive or destroyed one it never runs.
+    if (!owner->life_->alive || !owner->gameObject()->activeInHierarchy()) {
+        h.promise().state->finished = true;
+        h.destroy();
+        return;
+    }
     tasks_.push_back({owner, owner->life_, h});
     ResumeTask(tasks_.size() - 1);
 }
@@ -245,10 +264,8 @@ void Engine::ResumeTask(std::size_t index) {
         if (auto err = h.promise().error) {
             try {
                 std::rethrow_exception(err);
-            } catch (const std::exception& e) {
-                ReportException(owner, "timed task", e.what());
             } catch (...) {
-                ReportException(owner, "timed task", "unknown exception");
+                ReportException(owner, "timed task", CurrentExceptionText().c_str());
             }
         }
         h.promise().state->finished = true;
@@ -314,8 +331,8 @@ void Engine::RunTasksAndCalls() {
         if (ready) {
             try {
                 go = ready();
-            } catch (const std::exception& e) {
-                ReportException(t.owner, "timed task wait", e.what());
+            } catch (...) {
+                ReportException(t.owner, "timed task wait", CurrentExceptionText().c_str());
                 t.handle.promise().state->finished = true;
                 t.handle.destroy();
                 t.handle = {};
@@ -390,7 +407,8 @@ void Engine::Quit() {
             if ((c->callbacks_ & kHasQuit) && c->life_->alive && c->awakened_) targets.push_back(c.get());
     for (Component* c : targets)
         if (c->life_->alive) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
-    prefs_->Save();
+    // The last chance to keep the player's progress: wait longer for another process's lock.
+    prefs_->Save(kQuitLockWaitMs);
 }
 
 }  // namespace engine

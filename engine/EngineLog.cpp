@@ -1,6 +1,7 @@
 #include "engine/EngineLog.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -57,6 +58,11 @@ EngineLog::Sink EngineLog::StderrSink(bool infoLines) {
 }
 
 EngineLog::Sink EngineLog::FileSink(const std::string& path) {
+    // Runs append to the file; once it is past the limit it becomes path.1 (replacing an older
+    // one) and a new file starts, so the log never holds much more than twice the limit.
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > kFileLimitBytes && !ec)
+        std::filesystem::rename(path, path + ".1", ec);
     auto out = std::make_shared<std::ofstream>(path, std::ios::app);
     return [out](LogLevel level, const std::string& msg) {
         if (!*out) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ public:
 
     // Ready-made sinks.
     static Sink StderrSink(bool infoLines);
+    static constexpr std::uintmax_t kFileLimitBytes = 1u << 20;
     static Sink FileSink(const std::string& path);
 
 private:

@@ -133,9 +133,11 @@ std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t siz
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         return Fail(error, std::string("not a picture: ") + stbi_failure_reason());
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        static_cast<long>(width) * height > kMaxPixels)
         return Fail(error, "picture too large: " + std::to_string(width) + "x" + std::to_string(height) +
-                               " (at most " + std::to_string(kMaxSide) + " a side)");
+                               " (at most " + std::to_string(kMaxSide) + " a side and " +
+                               std::to_string(kMaxPixels) + " pixels)");
 
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels) return Fail(error, std::string("cannot decode picture: ") + stbi_failure_reason());

@@ -81,7 +81,7 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
         return OpenResult::Failed;
     }
     // Another process holding the lock must not stall a frame for long; Save can retry.
-    sqlite3_busy_timeout(db_, 50);
+    sqlite3_busy_timeout(db_, kFrameLockWaitMs);
 
     auto fail = [&](int code) {
         error = sqlite3_errmsg(db_);
@@ -253,7 +253,7 @@ void PreferenceStore::DeleteAll() {
 
 bool PreferenceStore::HasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
 
-bool PreferenceStore::Save() {
+bool PreferenceStore::Save(int lockWaitMs) {
     if (!HasUnsavedChanges()) return true;
     if (!path_.empty()) {
         if (!db_) {
@@ -261,7 +261,10 @@ bool PreferenceStore::Save() {
             return false;
         }
         std::string error;
-        if (!WriteDirty(error)) {
+        sqlite3_busy_timeout(db_, lockWaitMs);
+        const bool written = WriteDirty(error);
+        sqlite3_busy_timeout(db_, kFrameLockWaitMs);
+        if (!written) {
             EngineLog::LogError("Preferences: saving " + path_ + " failed: " + error);
             return false;
         }

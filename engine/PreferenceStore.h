@@ -33,8 +33,10 @@ public:
     void DeleteAll();
 
     // All changes since the last successful Save, in one transaction. On failure the
-    // changes stay pending so a later Save can retry.
-    bool Save();
+    // changes stay pending so a later Save can retry. lockWaitMs bounds the wait for a lock
+    // held by another process; a frame's Save keeps it short.
+    static constexpr int kFrameLockWaitMs = 50;
+    bool Save(int lockWaitMs = kFrameLockWaitMs);
     bool HasUnsavedChanges() const;
     std::vector<std::pair<std::string, Value>> Entries() const;  // sorted by key
     const std::string& Path() const;

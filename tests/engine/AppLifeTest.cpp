@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -62,6 +69,44 @@ TEST_F(AppLifeTest, ResumeTellsComponentsOnce) {
     E().SetPaused(false);
     EXPECT_EQ(listener->pauses, (std::vector<bool>{true, false}));
     EXPECT_FALSE(E().paused());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppLifeTest, QuitWaitsForAnotherProcessHoldingTheStoreSoNothingIsLost) {
+    E().prefs().SetInt("Coins", 1);
+    ASSERT_TRUE(E().prefs().Save());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(E().prefs().Path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The other writer lets go well after a frame's wait, well before the one at quit runs out.
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    E().prefs().SetInt("Coins", 77);
+    E().Quit();
+    release.join();
+    sqlite3_close(other);
+    EXPECT_FALSE(E().prefs().HasUnsavedChanges());
+    PreferenceStore after(E().prefs().Path());
+    EXPECT_EQ(after.GetInt("Coins"), 77);
+}
+
+TEST(EngineStartTest, AnEngineThatCannotStartLeavesNoneBehind) {
+    auto file = std::filesystem::temp_directory_path() / ("skypaw-not-a-folder-" + std::to_string(::getpid()));
+    std::ofstream(file) << "x";
+    EngineConfig c;
+    c.dataDir = (file / "data").string();
+    EXPECT_THROW(Engine e(c), std::runtime_error);
+    EXPECT_EQ(Engine::TryGet(), nullptr);
+    EngineConfig fine;
+    fine.memoryPrefs = true;
+    Engine e(fine);
+    EXPECT_EQ(Engine::TryGet(), &e);
+    std::filesystem::remove(file);
 }
 
 }  // namespace

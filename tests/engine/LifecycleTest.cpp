@@ -218,7 +218,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameWithChildrenAndEmptiesRefs) 
     EXPECT_EQ(Take(), Log{});
 }
 
-enum class FailIn { Awake, Start, Update, FixedUpdate, TimedTask, DelayedCall };
+enum class FailIn { Awake, Start, Update, FixedUpdate, TimedTask, WaitCheck, DelayedCall };
 
 class Faulty : public Component {
 public:
@@ -228,6 +228,7 @@ public:
     void Start() override {
         FailIf(FailIn::Start);
         if (where_ == FailIn::TimedTask) StartTask(FailLater());
+        if (where_ == FailIn::WaitCheck) StartTask(WaitOnAFaultyCheck());
         if (where_ == FailIn::DelayedCall) Invoke(&Faulty::Explode, 0.01);
     }
     void Update() override { FailIf(FailIn::Update); }
@@ -240,6 +241,10 @@ private:
     TimedTask FailLater() {
         co_await NextFrame();
         throw std::runtime_error("boom");
+    }
+    TimedTask WaitOnAFaultyCheck() {
+        auto check = []() -> bool { throw 7; };  // not even a std::exception
+        co_await WaitUntil(check);
     }
     void Explode() { throw std::runtime_error("boom"); }
     FailIn where_;
@@ -263,6 +268,7 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
         {FailIn::Update, "Exception in Faulty on 'faulty' (Update): boom", 5},
         {FailIn::FixedUpdate, "Exception in Faulty on 'faulty' (FixedUpdate): boom", 5},
         {FailIn::TimedTask, "Exception in Faulty on 'faulty' (timed task): boom", 1},
+        {FailIn::WaitCheck, "Exception in Faulty on 'faulty' (timed task wait): unknown exception", 1},
         {FailIn::DelayedCall, "Exception in Faulty on 'faulty' (delayed call): boom", 1},
     };
     for (const Case& c : cases) {

@@ -146,25 +146,26 @@ TEST(PictureTest, RandomBytesFail) {
     EXPECT_NE(error, "");
 }
 
-TEST(PictureTest, SideOverTheLimitIsRefusedBeforeDecoding) {
+TEST(PictureTest, PicturesOverTheSizeLimitAreRefusedBeforeDecoding) {
     struct Case {
         const char* name;
         Bytes data;
-        bool accepted;
+        const char* refusal;  // the size the error names; nullptr when accepted
     };
     const Case cases[] = {
-        {"8192x1 picture", Noise(Picture::kMaxSide, 1, 3).EncodePng(), true},
-        {"9000x1 picture", Noise(9000, 1, 4).EncodePng(), false},
-        {"1x9000 picture", Noise(1, 9000, 5).EncodePng(), false},
-        {"header claiming 9000x9000", PngHeaderOnly(9000, 9000), false},
+        {"8192x1 picture", Noise(Picture::kMaxSide, 1, 3).EncodePng(), nullptr},
+        {"9000x1 picture", Noise(9000, 1, 4).EncodePng(), "9000x1"},
+        {"1x9000 picture", Noise(1, 9000, 5).EncodePng(), "1x9000"},
+        {"header claiming 9000x9000", PngHeaderOnly(9000, 9000), "9000x9000"},
+        {"header claiming 8000x8000: sides allowed, area too large", PngHeaderOnly(8000, 8000), "8000x8000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         const auto decoded = Picture::Decode(c.data.data(), c.data.size(), &error);
-        EXPECT_EQ(decoded.has_value(), c.accepted) << error;
-        if (!c.accepted) {
-            EXPECT_NE(error.find("9000"), std::string::npos) << error;
+        EXPECT_EQ(decoded.has_value(), c.refusal == nullptr) << error;
+        if (c.refusal) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         }
     }
 }

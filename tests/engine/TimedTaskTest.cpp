@@ -245,6 +245,8 @@ TEST_F(TimedTaskTest, TaskEndsWhenItsObjectIsDestroyedOrDeactivated) {
         {"component destroyed", [](Sleeper* s) { s->StartTask(s->Nap()); SceneObject::DestroyComponent(s); }, 1},
         {"task deactivates its own object", [](Sleeper* s) { s->StartTask(s->SwitchOffThenWait()); }, 1},
         {"nested task deactivates the object", [](Sleeper* s) { s->StartTask(s->OuterOfSwitchOff()); }, 2},
+        // Never begun: nothing of its body runs, so nothing is there to release.
+        {"started on an inactive object", [](Sleeper* s) { s->gameObject()->SetActive(false); s->StartTask(s->Nap()); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
