@@ -114,12 +114,14 @@ int main(int argc, char** argv) {
             d.measureGpu = cl.frameStats;
             // A screenshot with no stopping point would never be taken.
             if (!d.screenshot.empty() && d.frames < 0 && d.seconds < 0) d.seconds = 2;
+            // A run with a set end is driven by a tool: it goes on without focus and still ends.
+            d.pauseWhenInactive = d.frames < 0 && d.seconds < 0;
+            d.stopRequested = [] { return g_stopRequested != 0; };
             // A person at the window opens links in the desktop's browser; a bot or a
             // screenshot run only records them.
             e.app().openLinksOnDesktop = !cl.autoplay && d.screenshot.empty();
             platform::DesktopRunner desktop;
             auto result = desktop.Run(e, d, [&] {
-                if (g_stopRequested) e.Quit();
                 if (bot) bot->Tick();
             });
             if (!result.ok) {

@@ -78,8 +78,13 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     auto lastStart = Clock::now();
     bool first = true;
     bool audioPaused = false;
+    window.SetPauseWhenInactive(o.pauseWhenInactive);
     while (!engine.quitRequested()) {
         const auto frameStart = Clock::now();
+        if (o.stopRequested && o.stopRequested()) {
+            engine.Quit();
+            break;
+        }
         window.PollEvents(engine);
         if (window.closeRequested()) {
             r.closedByUser = true;

@@ -30,6 +30,10 @@ class DesktopRunner {
         double fixedFrameTime = 0;
         // Waits for the GPU before presenting, so frame work includes the drawing itself.
         bool measureGpu = false;
+        // Asked at every pass, paused or not: true ends the run through the usual quit.
+        std::function<bool()> stopRequested;
+        // Focus loss and minimising pause the game, as leaving an app does on a phone.
+        bool pauseWhenInactive = true;
         // What "time to first frame" counts from; the process start when left unset.
         std::chrono::steady_clock::time_point processStart{};
     };

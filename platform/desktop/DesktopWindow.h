@@ -34,7 +34,9 @@ class DesktopWindow {
     void Swap();
 
     bool closeRequested() const { return closeRequested_; }
-    bool paused() const { return minimized_ || !focused_; }
+    bool paused() const { return pauseWhenInactive_ && (minimized_ || !focused_); }
+    // Off for runs a tool drives to a fixed end: they carry on in the background.
+    void SetPauseWhenInactive(bool on) { pauseWhenInactive_ = on; }
     int drawableWidth() const { return drawableW_; }
     int drawableHeight() const { return drawableH_; }
     SDL_Window* window() const { return window_; }
@@ -52,6 +54,7 @@ class DesktopWindow {
     bool closeRequested_ = false;
     bool minimized_ = false;
     bool focused_ = true;
+    bool pauseWhenInactive_ = true;
     bool mouseDown_ = false;
     bool pausedSent_ = false;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -108,6 +109,45 @@ TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturns) {
     EXPECT_EQ(rec->pauses, (std::vector<bool>{true, false}));
     EXPECT_FALSE(E().paused());
     EXPECT_FALSE(E().quitRequested());
+}
+
+TEST_F(WindowEventsTest, AStopRequestEndsEvenAPausedRunAndToolRunsIgnoreFocus) {
+    struct Case {
+        const char* name;
+        bool pauseWhenInactive;
+        long frames;  // frames run before the end
+        std::vector<bool> pauses;
+    };
+    for (const Case& c : {Case{"paused in the background, then stopped", true, 3, {true}},
+                          Case{"a tool run carries on without focus", false, 10, {}}}) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        MakeCamera();
+        auto* rec = engine::SceneObject::Create("Recorder")->AddComponent<Recorder>();
+        std::atomic<bool> stop{false};
+        int frame = 0;
+        std::thread later;
+        platform::DesktopRunner::Options o;
+        o.fixedFrameTime = 1.0 / 60.0;
+        o.frames = 10;
+        o.pauseWhenInactive = c.pauseWhenInactive;
+        o.stopRequested = [&] { return stop.load(); };
+        auto r = platform::DesktopRunner().Run(E(), o, [&] {
+            if (++frame == 3) {
+                PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+                if (c.pauseWhenInactive)
+                    later = std::thread([&stop] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        stop = true;
+                    });
+            }
+        });
+        if (later.joinable()) later.join();
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.frames, c.frames);
+        EXPECT_EQ(rec->pauses, c.pauses);
+        EXPECT_EQ(rec->quit, c.pauseWhenInactive);
+    }
 }
 
 TEST_F(WindowEventsTest, ClosingTheWindowQuitsTheGame) {
