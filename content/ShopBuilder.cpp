@@ -134,8 +134,8 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     auto* buy = u::MakeButton(ui, "BuyButton", {110, 975, 500, 100}, "", u::kGold,
                               u::Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
     shop->BuyBttnGO = buy->gameObject();
+    // Pressable from the start: with too few coins a press shows the not-enough-coins popup.
     shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
-    buy->interactable = false;
     auto* use = u::MakeButton(ui, "UseButton", {110, 975, 500, 100}, "", u::kGreen,
                               u::Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
     shop->UseBttnGO = use->gameObject();

@@ -109,8 +109,8 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
     EXPECT_TRUE(Shown(s.UnlockCostParent));
     EXPECT_EQ(s.BuyBttnText->text, "PURCHASE SNOWY");
     EXPECT_EQ(s.costText->text, std::to_string(s.Item1Buyables[1]->cost));
-    EXPECT_FALSE(Clickable(s.BuyBttnGO));
-    s.PuchaseCharacter();
+    // The player presses the real button and learns why nothing was bought.
+    ASSERT_TRUE(s.BuyBttnGO->GetComponent<engine::Button>()->Click());
     EXPECT_TRUE(Shown(s.NotEnoughCoinsPopup));
     EXPECT_FALSE(s.Item1Buyables[1]->isUnlocked);
     EXPECT_EQ(GM().Coins, 0);
