@@ -404,7 +404,11 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // Solid meshes show their outside only (clockwise faces are the front, as the mesh builder
+    // makes them): a camera inside the pole sees the scene around it.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
     // Opaque: untextured draws grouped by (mesh, submesh); big groups go instanced.
@@ -480,6 +484,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
             seeThrough_.begin(), seeThrough_.end(),
             [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
+        glDisable(GL_CULL_FACE);  // ribbons and sprites are seen from either side
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         stream_.clear();

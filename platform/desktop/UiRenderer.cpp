@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -354,9 +355,19 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
         q.u0 = g->region.x * k, q.v0 = g->region.y * k;
         q.u1 = (g->region.x + g->region.w) * k, q.v1 = (g->region.y + g->region.h) * k;
         if (shadow) {
+            // A thin dark rim all round, then a soft drop: light letters stay readable over a
+            // pale pole or a yellow band alike.
+            const float px = static_cast<float>(piece.pixels);
+            const float rim = std::max(1.0f, px * 0.035f);
             UiBatch::Quad s = q;
-            float off = std::max(1.0f, static_cast<float>(piece.pixels) * 0.06f);
-            s.rect.y += off;
+            s.color = {0.05f, 0.05f, 0.2f, 0.38f * c.a};
+            for (auto [dx, dy] : {std::pair{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}}) {
+                s.rect.x = q.rect.x + dx;
+                s.rect.y = q.rect.y + dy;
+                batch_.Add(s);
+            }
+            s.rect.x = q.rect.x;
+            s.rect.y = q.rect.y + std::max(1.0f, px * 0.07f);
             s.color = {0.05f, 0.05f, 0.2f, 0.3f * c.a};
             batch_.Add(s);
         }

@@ -2,6 +2,7 @@
 // trails and particle puffs, as they come out on the screen.
 #include <gtest/gtest.h>
 
+#include "content/MeshBuilder.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Animator.h"
 #include "engine/MeshRenderer.h"
@@ -42,6 +43,25 @@ TEST_F(SceneRenderTest, BackgroundLitAndUnlitSurfaces) {
     EXPECT_GT(c.r, c.g + 0.25f) << PictureProbe::Describe(c);
     EXPECT_GT(c.r, c.b + 0.25f) << PictureProbe::Describe(c);
     EXPECT_LT(p.FractionNear({0.5f, 0.4f, 0.7f, 0.6f}, {1, 0.2f, 0.2f}, 0.03f), 0.5f);
+}
+
+TEST_F(SceneRenderTest, ACameraInsideASolidSeesOutThroughIt) {
+    // As when the camera passes along the pole's axis: the pole's inside is not drawn.
+    MakeCamera()->transform()->SetPosition({0, 0, 0});
+    auto pole = content::MeshBuilder("Pole").Cylinder({0, 0, 0}, 1.0f, 1.0f, 40, 0, {}, 24).Build();
+    Object("Pole", {0, 0, 0}, pole, MakeMaterial("grey", {0.6f, 0.6f, 0.6f}));
+    Object("Beyond", {0, 0, 6}, Cube(2.0f), MakeMaterial("green", {0.1f, 0.8f, 0.2f}, Shading::Unlit));
+    auto in = Show(3);
+    PictureProbe p(in.lastFrame);
+    EXPECT_GT(p.FractionNear({0.45f, 0.45f, 0.55f, 0.55f}, {0.1f, 0.8f, 0.2f}, 0.03f), 0.9f);
+    EXPECT_GT(p.FractionNear({0, 0, 0.1f, 0.1f}, kSky, 0.02f), 0.9f);
+    // From outside, the same pole is solid.
+    RestartEngine();
+    MakeCamera();
+    Object("Pole", {0, 0, 0}, pole, MakeMaterial("grey", {0.6f, 0.6f, 0.6f}, Shading::Unlit));
+    auto out = Show(3);
+    PictureProbe outside(out.lastFrame);
+    EXPECT_GT(outside.FractionNear({0.48f, 0.3f, 0.52f, 0.7f}, {0.6f, 0.6f, 0.6f}, 0.03f), 0.9f);
 }
 
 TEST_F(SceneRenderTest, RainbowShadingCyclesOverTime) {
