@@ -90,12 +90,14 @@ void main() {
         oColor = vec4(fogged(base.rgb), base.a);
         return;
     }
+    vec3 n = normalize(vNormal);
     if (mode == 2) {
-        float h = fract(uTime * 0.35 + vWorld.y * 0.15 + atan(vWorld.x, vWorld.z) / 6.2831853);
+        // Bands that climb the body and wrap round it, so even a small animal shows the whole
+        // rainbow at once while the colours flow.
+        float h = fract(uTime * 0.35 + vWorld.y * 1.6 + n.x * 0.22 + n.z * 0.12);
         base.rgb *= mix(vec3(1.0), hue(h), 0.9);
     }
     if (mode == 5) base *= texture(uTex, vUv);
-    vec3 n = normalize(vNormal);
     vec3 v = normalize(uCamPos - vWorld);
     // Half-Lambert keeps the shadow side soft; a hemisphere ambient tints by the sky.
     float diff = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);

@@ -110,6 +110,18 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderSta
     batch_.End();
 }
 
+namespace {
+bool IsShade(const engine::Widget* w, const Rect& r) {
+    auto* img = dynamic_cast<const engine::Image*>(w);
+    if (!img || img->color.a >= 0.999f || img->fillMethod != engine::FillMethod::None) return false;
+    if (img->sprite && (img->sprite->picture ||
+                        ShapeLibrary::VectorShape(img->sprite->shape) != ShapeLibrary::Vector::Rect))
+        return false;
+    return r.x <= 0 && r.y <= 0 && r.x + r.width >= engine::Canvas::kReferenceWidth &&
+           r.y + r.height >= engine::Canvas::kReferenceHeight;
+}
+}  // namespace
+
 void UiRenderer::DrawCanvas(engine::Canvas* canvas, engine::Camera* cam, int width, int height) {
     auto& ui = engine::Engine::Get().ui();
     widgets_.clear();
@@ -149,6 +161,9 @@ void UiRenderer::DrawCanvas(engine::Canvas* canvas, engine::Camera* cam, int wid
             p.scale = map.scale;
             p.rect = {r.x * map.scale + map.offsetX, r.y * map.scale + map.offsetY,
                       r.width * map.scale, r.height * map.scale};
+            // A see-through plain panel over the whole frame (a popup's shade) dims the whole
+            // window, the bars beside or above the frame included.
+            if (IsShade(w, r)) p.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
             if (pressedAncestor) {
                 Rect b = pressedAncestor->CanvasRect();
                 float bx = (b.x + b.width * 0.5f) * map.scale + map.offsetX;

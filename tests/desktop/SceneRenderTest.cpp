@@ -64,19 +64,20 @@ TEST_F(SceneRenderTest, ACameraInsideASolidSeesOutThroughIt) {
     EXPECT_GT(outside.FractionNear({0.48f, 0.3f, 0.52f, 0.7f}, {0.6f, 0.6f, 0.6f}, 0.03f), 0.9f);
 }
 
-TEST_F(SceneRenderTest, RainbowShadingCyclesOverTime) {
+TEST_F(SceneRenderTest, RainbowShadingShowsSeveralColoursAtOnceAndCycles) {
     MakeCamera();
     Object("Rainbow", {0, 0, 0}, Cube(3.0f), MakeMaterial("rainbow", {1, 1, 1}, Shading::Rainbow));
-    Region centre{0.4f, 0.45f, 0.6f, 0.55f};
+    auto colourful = [](Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+    auto apart = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    Region low{0.49f, 0.54f, 0.51f, 0.55f}, high{0.49f, 0.45f, 0.51f, 0.46f};
     auto first = Show(5);
-    Color a = PictureProbe(first.lastFrame).Average(centre);
+    PictureProbe p(first.lastFrame);
+    Color a = p.Average(low), up = p.Average(high);
+    EXPECT_GT(colourful(a), 0.2f) << PictureProbe::Describe(a);
+    EXPECT_GT(apart(a, up), 0.15f) << PictureProbe::Describe(a) << " below " << PictureProbe::Describe(up);
     auto later = Show(40);
-    Color b = PictureProbe(later.lastFrame).Average(centre);
-    float change = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-    EXPECT_GT(change, 0.15f) << PictureProbe::Describe(a) << " then " << PictureProbe::Describe(b);
-    // Colourful, not grey.
-    EXPECT_GT(std::max({a.r, a.g, a.b}) - std::min({a.r, a.g, a.b}), 0.2f)
-        << PictureProbe::Describe(a);
+    Color b = PictureProbe(later.lastFrame).Average(low);
+    EXPECT_GT(apart(a, b), 0.15f) << PictureProbe::Describe(a) << " then " << PictureProbe::Describe(b);
 }
 
 TEST_F(SceneRenderTest, ManyRenderersStayWithinTheDrawCallBudget) {

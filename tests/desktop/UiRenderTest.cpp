@@ -162,6 +162,19 @@ TEST_F(UiRenderTest, AWideWindowKeepsTheFrameAspectAndCentresIt) {
     EXPECT_NEAR((box.x0 + box.x1) / 2.0, 400, 2);
 }
 
+TEST_F(UiRenderTest, APopupShadeDimsTheWholeWideWindow) {
+    MakeCamera();
+    Img(Canvas(), {0, 0, 720, 1280}, {0.05f, 0.06f, 0.15f, 0.55f}, "rect");
+    auto r = Show(3, {}, 800, 450);
+    PictureProbe p(r.lastFrame);
+    // The bars beside the frame are as dim as the frame itself.
+    for (Region bar : {Region{0, 0, 0.1f, 1}, Region{0.9f, 0, 1, 1}}) {
+        EXPECT_LT(p.FractionNear(bar, kSky, 0.05f), 0.02f);
+        Color c = p.Average(bar);
+        EXPECT_LT(c.r + c.g + c.b, (kSky.r + kSky.g + kSky.b) * 0.7f) << PictureProbe::Describe(c);
+    }
+}
+
 TEST_F(UiRenderTest, WorldSpaceTextFollowsItsObject) {
     auto* cam = MakeCamera();
     auto* canvas = engine::SceneObject::Create("WorldCanvas");
