@@ -133,8 +133,8 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     auto* consent = u::MakeButton(settings, "ConsentButton", {140, 830, 440, 70}, "ADVERT CONSENT", u::kPink, nullptr, 30);
     consent->gameObject()->SetActive(false);
     menuSettings->ConsentForm = consent;
-    menuSettings->versionText = u::Label(settings, "VersionText", {90, 905, 540, 40}, "", 26, u::kInk);
-    u::MakeButton(settings, "CloseSettingsButton", {210, 950, 300, 70}, "CLOSE", u::kAccent,
+    menuSettings->versionText = u::Label(settings, "VersionText", {90, 872, 540, 40}, "", 26, u::kInk);
+    u::MakeButton(settings, "CloseSettingsButton", {210, 922, 300, 70}, "CLOSE", u::kAccent,
                   u::Bind(&gm, [](game::GameManager& g) { g.CloseSettings(); }), 36);
 
     // Coin-video reward popup.

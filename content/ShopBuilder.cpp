@@ -4,6 +4,7 @@
 #include "content/MeshBuilder.h"
 #include "content/Models.h"
 #include "content/Palette.h"
+#include "content/SectionTab.h"
 #include "content/UiKit.h"
 #include "engine/BoxCollider.h"
 #include "engine/Canvas.h"
@@ -106,8 +107,13 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
                 if (g) g->ShopTutorialDisable();
             };
         }
-        u::MakeButton(ui, std::string("Tab") + tabs[i], {60.0f + 210.0f * i, 160, 180, 80}, tabs[i],
-                      {0.45f, 0.5f, 0.85f, 1}, onTab, 36);
+        auto* tab = u::MakeButton(ui, std::string("Tab") + tabs[i], {60.0f + 210.0f * i, 160, 180, 80}, tabs[i],
+                                  {0.45f, 0.5f, 0.85f, 1}, onTab, 36);
+        auto* mark = tab->gameObject()->AddComponent<SectionTab>();
+        mark->shop = shop;
+        mark->section = static_cast<shop::ShopManager::Section>(i);
+        mark->chosen = {0.38f, 0.42f, 0.92f, 1};
+        mark->other = {0.66f, 0.69f, 0.86f, 1};
     }
 
     // Information panel under the centred model.

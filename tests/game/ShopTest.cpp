@@ -229,6 +229,11 @@ TEST_F(ShopTest, FirstDeathTutorialLeadsThroughThePonyStrip) {
     EXPECT_EQ(Shop().curSection, shop::ShopManager::Section::Section2);
     Frames(2);
     EXPECT_FALSE(GM().ShopBackBttn->interactable);  // locked until the menu
+    // The chosen tab stands out from the other two.
+    auto face = [&](const char* n) { return E().FindObject(n)->GetComponent<engine::Button>()->color; };
+    auto same = [](engine::Color a, engine::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    EXPECT_TRUE(same(face("TabDOG"), face("TabCAT")));
+    EXPECT_FALSE(same(face("TabPONY"), face("TabDOG")));
     Shop().UseBuyable();
     Frames(2);
     EXPECT_TRUE(GM().PlayGameBttn->interactable);
