@@ -96,7 +96,12 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
             audio.SetPaused(audioPaused);
         }
         if (window.paused()) {
-            // Nothing runs while the app is in the background, as on a phone.
+            // Nothing runs while the app is in the background, as on a phone; the still
+            // picture is drawn again when the window is uncovered or resized.
+            if (window.TakeRedraw() && !window.minimizedNow()) {
+                renderer.Render(engine, window.drawableWidth(), window.drawableHeight());
+                window.Swap();
+            }
             audio.Pump(engine.audio());
             window.WaitEvent(100);
             lastStart = Clock::now();

@@ -122,6 +122,10 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
                 case SDL_WINDOWEVENT_CLOSE:
                     closeRequested_ = true;
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    redraw_ = true;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focused_ = false;
                     break;

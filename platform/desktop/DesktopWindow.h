@@ -34,6 +34,13 @@ class DesktopWindow {
     void Swap();
 
     bool closeRequested() const { return closeRequested_; }
+    // True once after the window was uncovered or resized: its picture must be drawn again.
+    bool TakeRedraw() {
+        bool r = redraw_;
+        redraw_ = false;
+        return r;
+    }
+    bool minimizedNow() const { return minimized_; }
     bool paused() const { return pauseWhenInactive_ && (minimized_ || !focused_); }
     // Off for runs a tool drives to a fixed end: they carry on in the background.
     void SetPauseWhenInactive(bool on) { pauseWhenInactive_ = on; }
@@ -57,6 +64,7 @@ class DesktopWindow {
     bool pauseWhenInactive_ = true;
     bool mouseDown_ = false;
     bool pausedSent_ = false;
+    bool redraw_ = false;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     std::map<SDL_FingerID, int> fingers_;
 };

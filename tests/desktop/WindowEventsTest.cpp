@@ -99,7 +99,10 @@ TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturns) {
         if (++frame == 3) {
             PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
             later = std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                // Uncovered while in the background: the still picture is drawn again, nothing runs.
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                PushWindow(SDL_WINDOWEVENT_EXPOSED);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
             });
         }
