@@ -1,5 +1,6 @@
 #include "content/MeshBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace content {
@@ -33,6 +34,8 @@ void MeshBuilder::Quad(int submesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
 }
 
 MeshBuilder& MeshBuilder::Sphere(Vec3 c, Vec3 r, int submesh, Quat rot, int detail) {
+    if (detail <= 0)
+        detail = std::clamp(static_cast<int>(std::max({r.x, r.y, r.z}) * 40.0f), 5, 10);
     const int rings = detail, sectors = detail * 2;
     std::uint32_t base = static_cast<std::uint32_t>(mesh_->positions.size());
     for (int i = 0; i <= rings; ++i) {

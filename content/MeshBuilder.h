@@ -13,8 +13,9 @@ class MeshBuilder {
 public:
     explicit MeshBuilder(std::string name, int submeshes = 1);
 
-    // An ellipsoid with the given radii, turned by rot about its centre.
-    MeshBuilder& Sphere(engine::Vec3 centre, engine::Vec3 radii, int submesh = 0, engine::Quat rot = {}, int detail = 12);
+    // An ellipsoid with the given radii, turned by rot about its centre. Detail is the number of
+    // rings; 0 picks it by size, so an eye or a nose costs a fraction of a body.
+    MeshBuilder& Sphere(engine::Vec3 centre, engine::Vec3 radii, int submesh = 0, engine::Quat rot = {}, int detail = 0);
     MeshBuilder& Box(engine::Vec3 centre, engine::Vec3 size, int submesh = 0, engine::Quat rot = {});
     // A cylinder along its local Y axis (a cone when the radii differ).
     MeshBuilder& Cylinder(engine::Vec3 centre, float radiusBottom, float radiusTop, float height, int submesh = 0,
