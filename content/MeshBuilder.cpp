@@ -108,7 +108,7 @@ MeshBuilder& MeshBuilder::RingSector(float inner, float outer, float startDeg, f
         Quad(top, d0 * inner + up, d0 * outer + up, d1 * outer + up, d1 * inner + up);
         Quad(sides, d0 * inner - up, d1 * inner - up, d1 * outer - up, d0 * outer - up);
         Quad(sides, d0 * outer - up, d1 * outer - up, d1 * outer + up, d0 * outer + up);
-        Quad(sides, d1 * inner - up, d0 * inner - up, d0 * inner + up, d1 * inner + up);
+        // No inner wall: the rings' inner edge lies on the pole, which hides it.
     }
     Vec3 s = dir(startDeg), e = dir(startDeg + sweepDeg);
     Quad(sides, s * outer - up, s * outer + up, s * inner + up, s * inner - up);

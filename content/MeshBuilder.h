@@ -21,6 +21,7 @@ public:
     MeshBuilder& Cylinder(engine::Vec3 centre, float radiusBottom, float radiusTop, float height, int submesh = 0,
                           engine::Quat rot = {}, int sides = 16);
     // An annular sector slab about Y: top face in submesh `top`, sides and bottom in `sides`.
+    // It has no inner wall: it is made to sit against a pole of the inner radius.
     MeshBuilder& RingSector(float inner, float outer, float startDeg, float sweepDeg, float halfHeight, int top,
                             int sides);
 
