@@ -10,10 +10,10 @@ namespace content {
 class SectionTab : public engine::Component {
 public:
     engine::Ref<shop::ShopManager> shop;
+    engine::Ref<engine::Button> face;
     shop::ShopManager::Section section = shop::ShopManager::Section::Section1;
     engine::Color chosen, other;
     void Update() override {
-        auto* face = gameObject()->GetComponent<engine::Button>();
         if (face && shop) face->color = shop->curSection == section ? chosen : other;
     }
 };

@@ -111,6 +111,7 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
                                   {0.45f, 0.5f, 0.85f, 1}, onTab, 36);
         auto* mark = tab->gameObject()->AddComponent<SectionTab>();
         mark->shop = shop;
+        mark->face = tab;
         mark->section = static_cast<shop::ShopManager::Section>(i);
         mark->chosen = {0.38f, 0.42f, 0.92f, 1};
         mark->other = {0.66f, 0.69f, 0.86f, 1};

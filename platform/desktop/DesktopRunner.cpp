@@ -98,7 +98,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
         if (window.paused()) {
             // Nothing runs while the app is in the background, as on a phone; the still
             // picture is drawn again when the window is uncovered or resized.
-            if (window.TakeRedraw() && !window.minimizedNow()) {
+            if (window.TakeRedraw()) {
                 renderer.Render(engine, window.drawableWidth(), window.drawableHeight());
                 window.Swap();
             }

@@ -34,13 +34,13 @@ class DesktopWindow {
     void Swap();
 
     bool closeRequested() const { return closeRequested_; }
-    // True once after the window was uncovered or resized: its picture must be drawn again.
+    // True once after the window was uncovered or resized while it shows: its picture must be
+    // drawn again.
     bool TakeRedraw() {
-        bool r = redraw_;
+        bool r = redraw_ && !minimized_;
         redraw_ = false;
         return r;
     }
-    bool minimizedNow() const { return minimized_; }
     bool paused() const { return pauseWhenInactive_ && (minimized_ || !focused_); }
     // Off for runs a tool drives to a fixed end: they carry on in the background.
     void SetPauseWhenInactive(bool on) { pauseWhenInactive_ = on; }
