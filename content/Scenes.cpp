@@ -1,8 +1,10 @@
 #include "content/Scenes.h"
 
 #include "content/BootScene.h"
+#include "content/Catalogue.h"
 #include "content/DemoScene.h"
 #include "content/GameplayScene.h"
+#include "content/Tuning.h"
 
 namespace content {
 
@@ -13,5 +15,10 @@ void RegisterScenes() {
 }
 
 std::string FirstScene() { return kBootScene; }
+
+void LoadDesignerData() {
+    Tuning::Get();
+    Catalogue::Get();
+}
 
 }  // namespace content

@@ -1,9 +1,12 @@
 // The character's roster in the real scene: animals, skins and unlocks with their popup queue.
 #include "SceneFixture.h"
+#include <algorithm>
+
 #include "engine/AudioSystem.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Text.h"
+#include "game/RunRecord.h"
 
 namespace game_test {
 namespace {
@@ -99,6 +102,27 @@ TEST_F(RosterTest, UnlocksQueueBehindOnePopupAtATime) {
         Player().CloseUnlockPopup();
     }
     EXPECT_EQ(shown, 2);
+}
+
+TEST_F(RosterTest, AnUnlockGrantedInTheFrameOfARestartIsKept) {
+    // A death grants two score items; the restart comes before any popup has shown.
+    auto& items = Player().ScoreUnlockables;
+    ASSERT_GE(items.size(), 2u);
+    shop::BuyablePtr first = items[0], second = items[1];
+    ASSERT_FALSE(first->isUnlocked || second->isUnlocked);
+    GM().Score = std::max(first->scoreToUnlock, second->scoreToUnlock);
+    long unlocks = game::RunRecord::Get().unlocks;
+    Player().CheckIfUnlockedCharacter();
+    ASSERT_EQ(Player().ToUnlock.size(), 2u);
+    GM().ResetGame();
+    Frames(8);
+    EXPECT_TRUE(first->isUnlocked);
+    EXPECT_TRUE(second->isUnlocked);
+    EXPECT_EQ(game::RunRecord::Get().unlocks, unlocks + 2);
+    // The next death does not grant them again.
+    GM().Score = std::max(first->scoreToUnlock, second->scoreToUnlock);
+    Player().CheckIfUnlockedCharacter();
+    EXPECT_TRUE(Player().ToUnlock.empty());
 }
 
 TEST_F(RosterTest, SingleItemsUnlockByTheirStatistics) {

@@ -210,6 +210,38 @@ TEST_F(ShopTest, TappingTheCentredModelBuysOrUses) {
     EXPECT_EQ(Player().DogCurSkin, 1);
 }
 
+TEST_F(ShopTest, ATapOnAModelBesideTheSelectionChangesNothing) {
+    // A wide window shows the neighbours of the centred model; tapping one must neither buy the
+    // selection again nor put on an item that is not owned.
+    auto& s = Shop();
+    E().input().SetScreenSize(2400, 1280);
+    const struct {
+        int selected, tapped;
+        bool selectedOwned, tappedOwned;
+    } cases[] = {{1, 2, true, false}, {2, 1, false, true}, {1, 0, false, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + " tapped " + std::to_string(c.tapped));
+        ASSERT_EQ(s.ShopObjects.size(), 24u);  // still open
+        s.Item1Buyables[static_cast<std::size_t>(c.selected)]->isUnlocked = c.selectedOwned;
+        s.Item1Buyables[static_cast<std::size_t>(c.tapped)]->isUnlocked = c.tappedOwned;
+        Select(c.selected);
+        GM().Coins = 100000;
+        const int skin = Player().DogCurSkin;
+        engine::SceneObject* model = s.ShopObjects[static_cast<std::size_t>(c.tapped)].get();
+        engine::Vec3 at = engine::Camera::main()->WorldToScreenPoint(model->transform().position() + engine::Vec3{0, 1, 0},
+                                                                     2400, 1280);
+        ASSERT_TRUE(model->GetComponent<shop::ShopCharacterAssignment>()->Under({at.x, at.y}));
+        E().input().FingerDown(0, {at.x, at.y});
+        Frame();
+        E().input().FingerUp(0, {at.x, at.y});
+        Frames(2);
+        EXPECT_EQ(GM().Coins, 100000);
+        EXPECT_EQ(GM().currentState, game::GameState::Shopping);
+        EXPECT_EQ(Player().DogCurSkin, skin);
+        EXPECT_EQ(s.Item1Buyables[static_cast<std::size_t>(c.selected)]->isUnlocked, c.selectedOwned);
+    }
+}
+
 TEST_F(ShopTest, FirstDeathTutorialLeadsThroughThePonyStrip) {
     E().FindObjectOfType<game::CameraMovement>()->CloseShop();
     GM().TimesPlayed = 1;
