@@ -2,6 +2,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
@@ -14,7 +15,7 @@ void SettingsMenu::OnEnable() {
     GameManager* gm = GameManager::instance.get();
     if (gm && gm->MuteMusic && MusicBttn) MusicBttn->sprite = MusicBttnOff;
     if (gm && gm->MuteSFX && SFXBttn) SFXBttn->sprite = SFXBttnOff;
-    if (versionText) versionText->text = "VERSION: " + engine::AppFacts::Current().version;
+    if (versionText) versionText->text = "VERSION: " + engine::Engine::Get().app().version;
 }
 
 void SettingsMenu::Update() {
@@ -40,7 +41,7 @@ void SettingsMenu::ToggleSFX() {
     if (SFXBttn) SFXBttn->sprite = gm->MuteSFX ? SFXBttnOff : SFXBttnOn;
 }
 
-void SettingsMenu::TOS_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/tos"); }
-void SettingsMenu::PP_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/privacy"); }
+void SettingsMenu::TOS_Bttn() { engine::Engine::Get().app().OpenURL(publisherSite + "/tos"); }
+void SettingsMenu::PP_Bttn() { engine::Engine::Get().app().OpenURL(publisherSite + "/privacy"); }
 
 }  // namespace game

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "engine/Prefs.h"
+#include "engine/Engine.h"
+#include "engine/PreferenceStore.h"
 
 namespace promo {
 
 namespace {
-bool ReadFlag(const std::string& key) { return engine::Prefs().GetInt(key, 0) > 0; }
-void WriteFlag(const std::string& key, bool value) { engine::Prefs().SetInt(key, value ? 1 : 0); }
+bool ReadFlag(const std::string& key) { return engine::Engine::Get().prefs().GetInt(key, 0) > 0; }
+void WriteFlag(const std::string& key, bool value) { engine::Engine::Get().prefs().SetInt(key, value ? 1 : 0); }
 }  // namespace
 
 bool BQConsentForm::hasPickedConsent() { return ReadFlag("hasPickedConsent"); }

@@ -26,7 +26,7 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
     auto& s = Settings();
     EXPECT_EQ(s.MusicBttn->sprite, s.MusicBttnOff);
     EXPECT_EQ(s.SFXBttn->sprite, s.SFXBttnOn);
-    EXPECT_EQ(s.versionText->text, "VERSION: " + engine::AppFacts::Current().version);
+    EXPECT_EQ(s.versionText->text, "VERSION: " + E().app().version);
     EXPECT_FALSE(GM().musicAS->enabled());
     s.ToggleMusic();
     EXPECT_FALSE(GM().MuteMusic);
@@ -46,7 +46,7 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
 
     s.TOS_Bttn();
     s.PP_Bttn();
-    auto& links = engine::AppFacts::Current().openedLinks();
+    auto& links = OS().openedLinks();
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].rfind("http://", 0), 0u);
     EXPECT_NE(links[0].find("/tos"), std::string::npos);
@@ -68,9 +68,9 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
     RateMe().RateUs();
     EXPECT_TRUE(GM().hasRated);
     EXPECT_FALSE(GM().RateMeMenu->activeSelf());
-    const auto& link = engine::AppFacts::Current().openedLinks().back();
+    const auto& link = OS().openedLinks().back();
     EXPECT_EQ(link.rfind("https://", 0), 0u);
-    EXPECT_NE(link.find("/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB"),
+    EXPECT_NE(link.find("/store/apps/details?id=" + E().app().identifier + "&gl=GB"),
               std::string::npos);
 }
 

@@ -7,6 +7,7 @@ namespace testing_support {
 
 engine::EngineConfig EngineFixture::MakeConfig() {
     engine::EngineConfig cfg;
+    cfg.os = os_;
     cfg.dataDir = dataDir_.string();
     cfg.seed = 12345;
     return cfg;
