@@ -1,5 +1,6 @@
 #include "content/GameplayUI.h"
 
+#include "content/ConsentPanel.h"
 #include "content/TimerFill.h"
 #include "content/Tuning.h"
 #include "content/UiKit.h"
@@ -11,6 +12,7 @@
 #include "game/RateMeMenu.h"
 #include "game/SettingsMenu.h"
 #include "player/CharacterMovement.h"
+#include "promo/BQConsentForm.h"
 
 namespace content {
 
@@ -107,7 +109,6 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     auto* settings = u::Popup(canvasObj, "SettingsParent", {90, 250, 540, 780});
     gm.SettingsParent = settings;
     auto* menuSettings = settings->AddComponent<game::SettingsMenu>();
-    menuSettings->publisherSite = tuning.publisherSite;
     u::Label(settings, "Title", {90, 280, 540, 80}, "SETTINGS", 56, u::kInk);
     menuSettings->MusicBttnOn = u::Shape("music-on");
     menuSettings->MusicBttnOff = u::Shape("music-off");
@@ -152,7 +153,6 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     auto* rate = u::Popup(canvasObj, "RateMeMenu", {90, 380, 540, 480});
     gm.RateMeMenu = rate;
     auto* rateMenu = rate->AddComponent<game::RateMeMenu>();
-    rateMenu->storeSite = tuning.storeSite;
     u::Label(rate, "Text", {90, 420, 540, 200}, "ENJOYING\n<size=64>SKYPAW BOUNCE?</size>", 44, u::kInk);
     u::MakeButton(rate, "RateUsButton", {160, 640, 400, 100}, "RATE US", u::kGreen,
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.RateUs(); }));
@@ -170,6 +170,10 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     character.UnlockText = u::Label(unlock, "UnlockText", {100, 640, 520, 160}, "", 32, u::kInk);
     u::MakeButton(unlock, "UnlockOkButton", {210, 840, 300, 90}, "GREAT!", u::kGreen,
                   u::Bind(&character, [](player::CharacterMovement& c) { c.CloseUnlockPopup(); }));
+
+    // The consent panel, over everything else (the settings card reopens it).
+    promo::BQConsentForm* consentForm = BuildConsentForm(*canvasObj);
+    consent->AddListener(u::Bind(consentForm, [](promo::BQConsentForm& f) { f.Show(); }));
 }
 
 }  // namespace content
