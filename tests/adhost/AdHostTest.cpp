@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -47,9 +48,16 @@ class HostThread {
         if (thread_.joinable()) thread_.join();
     }
     int port() const { return port_; }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
+    // The log line is written after the reply has gone out; waits a moment for n of them.
+    std::vector<std::string> lines(std::size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (lines_.size() >= n || std::chrono::steady_clock::now() > deadline) return lines_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
   private:
@@ -99,7 +107,7 @@ TEST(AdHostTest, EachRegionGetsItsConsentReply) {
             ASSERT_TRUE(body[key].is_boolean());
             EXPECT_EQ(body[key].get<bool>(), std::string(c.value) == "true");
         }
-        EXPECT_EQ(host.lines().size(), 1u);
+        EXPECT_EQ(host.lines(1).size(), 1u);
     }
 }
 
@@ -133,7 +141,7 @@ TEST(AdHostTest, LogLinesCannotBeForged) {
     ASSERT_TRUE(client.Get("/getconfig/pubvendors"));
     ASSERT_TRUE(client.Get("/no%0AGET%20/getconfig/pubvendors%20200%2038"));
     ASSERT_TRUE(client.Get("/" + std::string(5000, 'a')));
-    auto lines = host.lines();
+    auto lines = host.lines(3);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("GET /getconfig/pubvendors 200 ", 0), 0u) << lines[0];
     for (const auto& line : lines) {
