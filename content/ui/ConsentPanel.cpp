@@ -1,6 +1,5 @@
-#include "content/ConsentPanel.h"
-
-#include "content/UiKit.h"
+#include "content/ui/Screens.h"
+#include "content/ui/UiKit.h"
 #include "engine/SceneObject.h"
 #include "promo/BQConsentForm.h"
 
@@ -8,8 +7,8 @@ namespace content {
 
 namespace u = ui;
 
-promo::BQConsentForm* BuildConsentForm(engine::SceneObject& canvas) {
-    auto* panel = u::Popup(&canvas, "ConsentPanel", {80, 360, 560, 560});
+promo::BQConsentForm* BuildConsentForm(engine::SceneObject* parent) {
+    auto* panel = u::Popup(parent, "ConsentPanel", {80, 360, 560, 560});
     u::Label(panel, "Title", {80, 400, 560, 80}, "ADVERTS", 56, u::kInk);
     u::Label(panel, "Question", {110, 490, 500, 170},
              "MAY WE SHOW YOU ADVERTS\nPICKED FOR YOUR INTERESTS?", 36, u::kInk);
