@@ -4,11 +4,12 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
+#include "services/PluginInterface.h"
 
 namespace game {
 
 std::string RateMeMenu::StoreLink() const {
-    return storeSite + "/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB";
+    return services::PluginInterface::GetKey("Publisher/StoreSite") + "/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB";
 }
 
 void RateMeMenu::RateUs() {
