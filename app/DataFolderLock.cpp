@@ -16,8 +16,10 @@ DataFolderLock::~DataFolderLock() {
 
 bool DataFolderLock::Acquire(const std::string& folder, std::string& error) {
     const std::string path = folder + "/skypaw.lock";
-    // Never blocks on whatever the folder holds under that name, and never follows a link out of it.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    // Never blocks on whatever the folder holds under that name, and never follows a link out of
+    // it.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    0644);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;

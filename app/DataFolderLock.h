@@ -6,7 +6,7 @@ namespace app {
 // Holds a data folder for this process until it ends. A second copy of the game on the same
 // folder would write its stale progress over this one's, so it is turned away instead.
 class DataFolderLock {
-public:
+  public:
     DataFolderLock() = default;
     ~DataFolderLock();
     DataFolderLock(const DataFolderLock&) = delete;
@@ -16,7 +16,7 @@ public:
     // cannot be made.
     bool Acquire(const std::string& folder, std::string& error);
 
-private:
+  private:
     int fd_ = -1;
 };
 

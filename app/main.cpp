@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <cmath>
+#include <memory>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -11,8 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataFolderLock.h"
-#include "content/Scenes.h"
-#include "engine/AppFacts.h"
+#include "content/scenes/Scenes.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -20,8 +20,11 @@
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/HeadlessSystem.h"
+#include "promo/BQConsentForm.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
+#include "platform/desktop/DesktopSystem.h"
 #endif
 #include "tools/bot/AutoplayBot.h"
 
@@ -36,13 +39,19 @@ void InstallStopSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RequestStop);
 }
 
-std::string DataDirOf(const app::CommandLine& cl) {
-    return cl.dataDir.empty() ? engine::DataFolder::DefaultPath() : cl.dataDir;
+// A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
+// headless run only records them.
+std::shared_ptr<engine::OperatingSystem> PickOperatingSystem([[maybe_unused]] const app::CommandLine& cl) {
+#ifdef SKYPAW_HAVE_DESKTOP
+    if (!cl.headless && !cl.autoplay && cl.screenshot.empty()) return std::make_shared<platform::DesktopSystem>();
+#endif
+    return std::make_shared<platform::HeadlessSystem>();
 }
 
 // Reads the store without writing anything: no folder or file is made, nothing damaged is moved.
 int PrintPrefs(const app::CommandLine& cl) {
-    engine::PreferenceStore store(DataDirOf(cl) + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
+    const std::string dir = cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
+    engine::PreferenceStore store(dir + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
     if (!store.problem().empty()) return 1;  // the store has said why on the standard error
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [key, value] : store.Entries()) {
@@ -79,7 +88,7 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["frames"] = r.frames;
     j["game_seconds"] = std::round(r.gameSeconds * 1000.0) / 1000.0;
     j["wall_seconds"] = std::round(r.wallSeconds * 1000.0) / 1000.0;
-    j["fps"] = r.wallSeconds > 0 ? std::round(r.frames / r.wallSeconds) : 0.0;
+    j["fps"] = r.wallSeconds > 0 ? std::round(static_cast<double>(r.frames) / r.wallSeconds) : 0.0;
     j["plays"] = g.plays;
     j["respawns"] = g.respawns;
     j["best_score"] = g.bestScore;
@@ -88,13 +97,22 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["smashed"] = g.smashed;
     j["powerups"] = g.powerups;
     j["unlocks"] = g.unlocks;
+    using promo::BQConsentForm;
+    j["region"] = !BQConsentForm::downloadedEEALocation ? "unknown"
+                  : BQConsentForm::isInEEAOrUnknown     ? "inside"
+                                                        : "outside";
+    j["consent"] = !BQConsentForm::hasPickedConsent()           ? "none"
+                   : BQConsentForm::personalisedAdsAllowed() ? "yes"
+                                                             : "no";
+    j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
     j["errors"] = engine::EngineLog::ErrorCount();
     std::cout << j.dump() << std::endl;
 }
 
 engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
     engine::EngineConfig cfg;
-    cfg.dataDir = DataDirOf(cl);
+    cfg.os = PickOperatingSystem(cl);
+    cfg.dataDir = cl.dataDir.empty() ? cfg.os->DefaultDataFolder() : cl.dataDir;
     cfg.keysPath = cl.keys;
     cfg.offline = cl.offline;
     cfg.seed = cl.seedGiven ? cl.seed : std::random_device{}();
@@ -147,9 +165,6 @@ int RunWindow(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot*
     // A run with a set end is driven by a tool: it goes on without focus and still ends.
     d.pauseWhenInactive = d.frames < 0 && d.seconds < 0;
     d.stopRequested = [] { return g_stopRequested != 0; };
-    // A person at the window opens links in the desktop's browser; a bot or a
-    // screenshot run only records them.
-    e.app().openLinksOnDesktop = !cl.autoplay && d.screenshot.empty();
     platform::DesktopRunner desktop;
     auto result = desktop.Run(e, d, [&] {
         if (bot) bot->Tick();

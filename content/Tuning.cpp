@@ -59,8 +59,6 @@ void ParseTuning(Tuning& t, const std::string& text) {
     t.doubleCoinsPowerupPercentage = p.at("doubleCoinsPowerupPercentage").get<int>();
     t.shieldPowerupPercentage = p.at("shieldPowerupPercentage").get<int>();
     t.rewardVideoCoins = j.at("rewardVideoCoins").get<int>();
-    t.publisherSite = j.at("links").at("publisherSite").get<std::string>();
-    t.storeSite = j.at("links").at("storeSite").get<std::string>();
 }
 
 void ParseRings(Tuning& t, const std::string& text) {

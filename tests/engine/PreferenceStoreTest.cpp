@@ -312,7 +312,9 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
         for (auto& c : cases) {
             SCOPED_TRACE(c.key);
             EXPECT_EQ(store.HasKey(c.key), c.readable);
-            if (c.readable) EXPECT_NE(store.GetInt(c.key, 7), 7);
+            if (c.readable) {
+                EXPECT_NE(store.GetInt(c.key, 7), 7);
+            }
         }
     }
     // The damaged rows wait, as they were, in a table of their own; the readable ones stay.

@@ -1,8 +1,9 @@
 // The boot scene wakes the services, reports the app start once and loads the gameplay scene.
-#include "content/Scenes.h"
+#include "content/scenes/Scenes.h"
 #include "engine/SceneLoader.h"
 #include "game/GameManager.h"
 #include "services/GoogleAnalyticsAndroid.h"
+#include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
 
@@ -30,6 +31,9 @@ TEST_F(BootTest, LoadsTheGameplaySceneAfterTheSplashAndReportsTheStartOnce) {
     EXPECT_EQ(E().targetFrameRate(), 60);
     EXPECT_EQ(Opened(), 1);
     EXPECT_NE(E().FindObject("RedMapleAdManager"), nullptr);  // the advert facade is awake
+    // Adverts are fetched from the start, so the first death can already offer them.
+    EXPECT_GE(services::PluginInterface::HeyZapInstance()->sdk.videoFetches, 1);
+    EXPECT_GE(services::PluginInterface::HeyZapInstance()->sdk.interstitialFetches, 1);
 
     // Never before 2.5 seconds, however fast the frames come.
     while (E().time() < 2.49) Frame(1.0 / 240.0);

@@ -112,7 +112,9 @@ TEST_F(CommandLineTest, AKeysFileThatIsMissingOrNotJsonIsRefused) {
         auto o = RunGame("--headless --frames 1 --data-dir " + (dir_ / "data").string() + " --keys " +
                          (dir_ / c.file).string());
         EXPECT_EQ(o.exitCode, c.exitCode);
-        if (c.exitCode != 0) EXPECT_NE(o.err.find(c.file), std::string::npos) << o.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(o.err.find(c.file), std::string::npos) << o.err;
+        }
     }
 }
 
@@ -140,7 +142,9 @@ TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
         auto o = RunGame("--print-prefs --data-dir " + c.data.string());
         EXPECT_EQ(o.exitCode, c.exitCode);
         EXPECT_EQ(o.out, c.exitCode == 0 ? std::string(c.printed) + "\n" : "");
-        if (c.exitCode != 0) EXPECT_NE(o.err.find((c.data / "prefs.db").string()), std::string::npos) << o.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(o.err.find((c.data / "prefs.db").string()), std::string::npos) << o.err;
+        }
         EXPECT_EQ(Listing(dir_), before);
     }
 }

@@ -11,7 +11,8 @@ namespace {
 class CounterLimitsTest : public SceneFixture {};
 
 TEST_F(CounterLimitsTest, CountersAtTheLimitStayThere) {
-    const char* keys[] = {"Currency", "Highscore", "PowerupsUsed", "TimesPlayed", "PlatformsSmahed", "FinalWorldReach"};
+    const char* keys[] = {"Currency",    "Highscore",       "PowerupsUsed",
+                          "TimesPlayed", "PlatformsSmahed", "FinalWorldReach"};
     for (const char* key : keys) E().prefs().SetInt(key, INT_MAX);
     GM().LoadGame();
     GM().PlayGame();

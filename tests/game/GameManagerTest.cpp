@@ -23,8 +23,8 @@ using Hit = services::GoogleAnalyticsAndroid::Hit;
 class GameManagerTest : public GameplayFixture {
   protected:
     void SetOnline(bool on) {
-        E().app().internetReachability = on ? NetworkReachability::ReachableViaLocalAreaNetwork
-                                            : NetworkReachability::NotReachable;
+        OS().SetReachability(on ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                : NetworkReachability::NotReachable);
     }
 };
 
@@ -396,8 +396,8 @@ TEST_F(GameManagerTest, ShopAndSettingsNavigation) {
     EXPECT_FALSE(Shown(GM().SettingsParent));
 
     GM().OpenLink("https://example.com/terms");
-    ASSERT_FALSE(E().app().openedLinks().empty());
-    EXPECT_EQ(E().app().openedLinks().back(), "https://example.com/terms");
+    ASSERT_FALSE(OS().openedLinks().empty());
+    EXPECT_EQ(OS().openedLinks().back(), "https://example.com/terms");
 }
 
 TEST_F(GameManagerTest, SoundSettingsApplyToTheirSources) {
@@ -444,6 +444,52 @@ TEST_F(GameManagerTest, WithoutTheCharacterOnlyTheStateViewIsSkipped) {
     Die(3);
     EXPECT_EQ(Hits().back().label, "Score: 3 || Coins: 0");
     EXPECT_EQ(GM().Coins, 3);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+TEST_F(GameManagerTest, TheInterstitialIsArmedOnlyOnTheDeathScreen) {
+    OpenGate();
+    LoadGameplay();
+    Adapter().sdk.interstitialReady = true;
+    Timer().AdvertTimer = 5;
+    GM().PlayGame();
+    Frames(3);
+    EXPECT_TRUE(Timer().processingAd);
+    EXPECT_FALSE(Timer().showingAd);  // never in the middle of a run
+    Die(2);
+    EXPECT_TRUE(Timer().showingAd);
+}
+
+TEST_F(GameManagerTest, ARespawnKeepsTheRunsPowerupsAndCoinsAndAReloadForgetsIt) {
+    LoadGameplay();
+    GM().PlayGame();
+    Frame();
+    Player().doubleCoinsPowerup = Player().rainbowShieldPowerup = Player().coinPlatformPowerup = true;
+    Player().coinsThisGame = 7;
+    Die(3);
+    GM().RespawnPlayer();
+    Frame();
+    EXPECT_TRUE(GM().hasRespawned);
+    EXPECT_TRUE(Player().doubleCoinsPowerup && Player().rainbowShieldPowerup && Player().coinPlatformPowerup);
+    EXPECT_EQ(Player().coinsThisGame, 7);
+    GM().ResetGame();
+    Frames(2);
+    EXPECT_FALSE(GM().hasRespawned);  // the next run may be offered a respawn again
+}
+
+TEST_F(GameManagerTest, TheShopsSettingsOpenWithTheirPageView) {
+    LoadGameplay();
+    auto* panel = engine::SceneObject::Create("ShopSettings");
+    panel->SetActive(false);
+    GM().OpenShopSettings(panel);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(Hits().back().kind, services::GoogleAnalyticsAndroid::Hit::Kind::PageView);
+    EXPECT_EQ(Hits().back().page, "Settings");
 }
 
 }  // namespace

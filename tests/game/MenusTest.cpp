@@ -1,13 +1,16 @@
 // The settings panel and the rate-me popup in the real scene.
 #include "SceneFixture.h"
+#include "content/Tuning.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "game/RateMeMenu.h"
 #include "game/SettingsMenu.h"
 #include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
 
 namespace game_test {
 namespace {
@@ -26,7 +29,7 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
     auto& s = Settings();
     EXPECT_EQ(s.MusicBttn->sprite, s.MusicBttnOff);
     EXPECT_EQ(s.SFXBttn->sprite, s.SFXBttnOn);
-    EXPECT_EQ(s.versionText->text, "VERSION: " + engine::AppFacts::Current().version);
+    EXPECT_EQ(s.versionText->text, "VERSION: " + E().app().version);
     EXPECT_FALSE(GM().musicAS->enabled());
     s.ToggleMusic();
     EXPECT_FALSE(GM().MuteMusic);
@@ -46,11 +49,36 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
 
     s.TOS_Bttn();
     s.PP_Bttn();
-    auto& links = engine::AppFacts::Current().openedLinks();
+    auto& links = OS().openedLinks();
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0].rfind("http://", 0), 0u);
+    EXPECT_EQ(links[0].rfind(services::PluginInterface::GetKey("Publisher/WebSite") + "/", 0), 0u);
     EXPECT_NE(links[0].find("/tos"), std::string::npos);
     EXPECT_NE(links[1].find("/privacy"), std::string::npos);
+}
+
+TEST_F(MenusTest, SettingsOpenShowingWhatIsMuted) {
+    for (auto [music, sfx] : {std::pair{false, true}, {true, true}, {false, false}}) {
+        SCOPED_TRACE(std::string(music ? "music muted " : "") + (sfx ? "sfx muted" : ""));
+        TearDown();
+        SetUp();
+        GM().MuteMusic = music;
+        GM().MuteSFX = sfx;
+        GM().OpenSettings();
+        Frame();
+        auto& s = Settings();
+        EXPECT_EQ(s.MusicBttn->sprite, music ? s.MusicBttnOff : s.MusicBttnOn);
+        EXPECT_EQ(s.SFXBttn->sprite, sfx ? s.SFXBttnOff : s.SFXBttnOn);
+    }
+}
+
+TEST_F(MenusTest, ClaimingTheCoinVideoRewardPaysTheCoins) {
+    int coins = GM().Coins;
+    GM().EnablePopup();  // what the watched coin video leads to
+    ASSERT_TRUE(GM().InterstitialRewardVideoPopup->activeSelf());
+    auto* claim = E().FindObject("ClaimButton")->GetComponent<engine::Button>();
+    ASSERT_TRUE(claim->Click());
+    EXPECT_EQ(GM().Coins, coins + content::Tuning::Get().rewardVideoCoins);
+    EXPECT_FALSE(GM().InterstitialRewardVideoPopup->activeSelf());
 }
 
 TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
@@ -68,9 +96,9 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
     RateMe().RateUs();
     EXPECT_TRUE(GM().hasRated);
     EXPECT_FALSE(GM().RateMeMenu->activeSelf());
-    const auto& link = engine::AppFacts::Current().openedLinks().back();
-    EXPECT_EQ(link.rfind("https://", 0), 0u);
-    EXPECT_NE(link.find("/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB"),
+    const auto& link = OS().openedLinks().back();
+    EXPECT_EQ(link.rfind(services::PluginInterface::GetKey("Publisher/StoreSite"), 0), 0u);
+    EXPECT_NE(link.find("/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB"),
               std::string::npos);
 }
 

@@ -5,6 +5,8 @@
 #include "engine/AudioSystem.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
+#include "engine/PreferenceStore.h"
+#include "engine/SceneLoader.h"
 #include "engine/Text.h"
 #include "game/RunRecord.h"
 
@@ -43,6 +45,18 @@ TEST_F(RosterTest, ChangeCharacterShowsOnlyKnownAnimals) {
         EXPECT_EQ(Player().Pony_Parent->activeSelf(), c.animal == A::Pony);
         EXPECT_EQ(Player().Cat_Parent->activeSelf(), c.animal == A::Cat);
     }
+}
+
+TEST_F(RosterTest, TheStoredAnimalIsTheOneThatStarts) {
+    // The manager loads the progress before the character first runs and applies its animal.
+    E().prefs().SetInt("CharacterSelection", 3);
+    E().prefs().SetInt("CatCharacterSkin", 2);
+    E().scenes().LoadScene("Gameplay");
+    Frames(8);
+    EXPECT_EQ(Player().curAnimal, player::CharacterMovement::Animal::Cat);
+    EXPECT_TRUE(Player().Cat_Parent->activeSelf());
+    EXPECT_FALSE(Player().Dog_Parent->activeSelf());
+    EXPECT_EQ(Player().CatIdleRend->material(), Player().CatSkins[2]);
 }
 
 TEST_F(RosterTest, SkinsFollowTheIndicesAndAStrayIndexWearsTheFirst) {

@@ -1,0 +1,30 @@
+#include "content/scenes/BootScene.h"
+
+#include "content/Tuning.h"
+#include "content/ui/UiKit.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/SceneLoader.h"
+#include "game/Preloader.h"
+
+namespace content {
+
+void BuildBootScene() {
+    const Tuning& t = Tuning::Get();
+    auto* camObj = engine::SceneObject::Create("Main Camera");
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->backgroundColor = t.bands.front().background;
+
+    auto* canvasObj = engine::SceneObject::Create("SplashCanvas");
+    canvasObj->AddComponent<engine::Canvas>();
+    ui::Panel(canvasObj, "Paw", {285, 380, 150, 150}, {0.86f, 0.62f, 0.38f, 1}, "dog")->raycastTarget = false;
+    ui::Label(canvasObj, "Title", {0, 560, 720, 220}, "SKYPAW\n<size=110>BOUNCE</size>", 80);
+    ui::Label(canvasObj, "Loading", {0, 1060, 720, 60}, "LOADING...", 36);
+
+    engine::SceneObject::Create("Preloader")->AddComponent<game::Preloader>();
+}
+
+void RegisterBootScene() { engine::Engine::Get().scenes().Register(kBootScene, BuildBootScene); }
+
+}  // namespace content

@@ -1,0 +1,24 @@
+#include "content/scenes/Scenes.h"
+
+#include "content/Catalogue.h"
+#include "content/Tuning.h"
+#include "content/scenes/BootScene.h"
+#include "content/scenes/DemoScene.h"
+#include "content/scenes/GameplayScene.h"
+
+namespace content {
+
+void RegisterScenes() {
+    RegisterBootScene();
+    RegisterDemoScene();
+    RegisterGameplayScene();
+}
+
+std::string FirstScene() { return kBootScene; }
+
+void LoadDesignerData() {
+    Tuning::Get();
+    Catalogue::Get();
+}
+
+}  // namespace content

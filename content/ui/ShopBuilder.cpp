@@ -1,0 +1,151 @@
+#include "content/ui/ShopBuilder.h"
+
+#include <functional>
+#include <string>
+
+#include "content/Catalogue.h"
+#include "content/models/Models.h"
+#include "content/models/ShopItem.h"
+#include "content/ui/SectionTab.h"
+#include "content/ui/UiKit.h"
+#include "engine/Canvas.h"
+#include "game/CameraMovement.h"
+#include "game/GameManager.h"
+#include "shop/ShopManager.h"
+
+namespace content {
+
+namespace {
+using engine::Ref;
+using engine::SceneObject;
+using engine::TextAlign;
+namespace u = ui;
+
+engine::Text* InfoPanel(SceneObject* parent, const char* name, const std::string& text, Ref<SceneObject>& panelOut) {
+    auto* p = u::Group(parent, name, false);
+    panelOut = p;
+    return u::Label(p, "Text", {60, 830, 600, 60}, text, 36, u::kInk);
+}
+
+// The hidden root with the shop manager, its items, materials, model templates and three strips.
+shop::ShopManager* ShopRoot(SceneObject* root) {
+    const Catalogue& cat = Catalogue::Get();
+    auto* shop = root->AddComponent<shop::ShopManager>();
+    shop->Item1Buyables = cat.dog;
+    shop->Item2Buyables = cat.pony;
+    shop->Item3Buyables = cat.cat;
+    shop->UnlockedMat = engine::MakeMaterial("Unlocked", {0.45f, 0.85f, 0.55f});
+    shop->LockedMat = engine::MakeMaterial("Locked", {0.62f, 0.62f, 0.70f});
+    shop->Section1ShopItem = MakeShopItem("Dog", Models::Dog());
+    shop->Section2ShopItem = MakeShopItem("Pony", Models::Pony());
+    shop->Section3ShopItem = MakeShopItem("Cat", Models::Cat());
+    Ref<SceneObject>* strips[] = {&shop->ShopItem1Parent, &shop->ShopItem2Parent, &shop->ShopItem3Parent};
+    const char* stripNames[] = {"ShopItem1Parent", "ShopItem2Parent", "ShopItem3Parent"};
+    for (int i = 0; i < 3; ++i) {
+        auto* s = SceneObject::Create(stripNames[i], root);
+        s->transform().SetLocalPosition({0, shop::ShopManager::kStripHeight, 0});
+        *strips[i] = s;
+    }
+    return shop;
+}
+
+void SectionTabs(SceneObject* ui, shop::ShopManager* shop, game::GameManager& gm) {
+    const char* tabs[] = {"DOG", "PONY", "CAT"};
+    for (int i = 0; i < 3; ++i) {
+        int section = i + 1;
+        std::function<void()> onTab = u::Bind(shop, [section](shop::ShopManager& s) { s.ChangeSection(section); });
+        if (section == 2) {
+            // The pony tab is where the first-death tutorial sends the player.
+            Ref<game::GameManager> g(&gm);
+            onTab = [onTab, g] {
+                onTab();
+                if (g) g->ShopTutorialDisable();
+            };
+        }
+        auto* tab = u::MakeButton(ui, std::string("Tab") + tabs[i], {60.0f + 210.0f * static_cast<float>(i), 160, 180, 80}, tabs[i],
+                                  {0.45f, 0.5f, 0.85f, 1}, onTab, 36);
+        auto* mark = tab->gameObject()->AddComponent<SectionTab>();
+        mark->shop = shop;
+        mark->face = tab;
+        mark->section = static_cast<shop::ShopManager::Section>(i);
+        mark->chosen = {0.38f, 0.42f, 0.92f, 1};
+        mark->other = {0.66f, 0.69f, 0.86f, 1};
+    }
+}
+
+// Information panel under the centred model: the price or the unlock rule, progress, buy and use.
+void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
+    u::Panel(ui, "InfoCard", {40, 800, 640, 300}, u::kPanel);
+    {
+        auto* cost = u::Group(ui, "UnlockCostParent", false);
+        shop->UnlockCostParent = cost;
+        u::Panel(cost, "CoinIcon", {250, 835, 50, 50}, u::kGold, "coin");
+        shop->costText = u::Label(cost, "Cost", {310, 830, 200, 60}, "0", 48, u::kInk, TextAlign::Left);
+    }
+    shop->scoreText = InfoPanel(ui, "ScoreUnlockParent", "", shop->ScoreUnlockParent);
+    shop->smashText = InfoPanel(ui, "SmashUnlockParent", "SMASH PLATFORMS TO UNLOCK", shop->SmashUnlockParent);
+    shop->powerupsText = InfoPanel(ui, "PowerupsUnlockParent", "USE POWERUPS TO UNLOCK", shop->PowerupsUnlockParent);
+    shop->finalText = InfoPanel(ui, "FinalLevelUnlockParent", "REACH THE PINK LANDS TO UNLOCK", shop->FinalLevelUnlockParent);
+    {
+        auto* bar = u::Group(ui, "ProgressBarParent", false);
+        shop->ProgressBarParent = bar;
+        u::Panel(bar, "Track", {110, 900, 500, 44}, {0.85f, 0.86f, 0.92f, 1});
+        auto* fill = u::Panel(bar, "Fill", {110, 900, 500, 44}, u::kGreen);
+        fill->fillMethod = engine::FillMethod::Horizontal;
+        shop->ProgressBarFill = fill;
+        shop->ProgressBarText = u::Label(bar, "Text", {110, 900, 500, 44}, "", 30, u::kInk);
+    }
+    auto* buy = u::MakeButton(ui, "BuyButton", {110, 975, 500, 100}, "", u::kGold,
+                              u::Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
+    shop->BuyBttnGO = buy->gameObject();
+    // Pressable from the start: with too few coins a press shows the not-enough-coins popup.
+    shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
+    auto* use = u::MakeButton(ui, "UseButton", {110, 975, 500, 100}, "", u::kGreen,
+                              u::Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
+    shop->UseBttnGO = use->gameObject();
+    shop->UseBttnText = u::Label(use->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
+}
+
+// The first-death tutorial's hands: one at the pony tab, one at the buy button.
+void TutorialHands(SceneObject* ui, game::GameManager& gm) {
+    auto* ponyHand = u::Panel(ui, "ShopTutorialPonyHand", {330, 235, 80, 80}, u::kWhite, "hand");
+    ponyHand->raycastTarget = false;
+    ponyHand->gameObject()->SetActive(false);
+    gm.ShopTutorialPonyHand = ponyHand->gameObject();
+    auto* buyHand = u::Panel(ui, "ShopTutorialBuyHand", {560, 1050, 80, 80}, u::kWhite, "hand");
+    buyHand->raycastTarget = false;
+    buyHand->gameObject()->SetActive(false);
+    gm.ShopTutorialBuyHand = buyHand->gameObject();
+}
+
+void NotEnoughCoinsPopup(SceneObject* parent, shop::ShopManager* shop) {
+    auto* poor = u::Popup(parent, "NotEnoughCoinsPopup", {110, 470, 500, 340});
+    shop->NotEnoughCoinsPopup = poor;
+    u::Label(poor, "Text", {110, 510, 500, 140}, "NOT ENOUGH\n<size=60>COINS</size>", 44, u::kInk);
+    Ref<SceneObject> poorRef(poor);
+    u::MakeButton(poor, "NotEnoughCoinsOkButton", {210, 690, 300, 90}, "OK", u::kAccent, [poorRef] {
+        if (poorRef) poorRef->SetActive(false);
+    });
+}
+}  // namespace
+
+void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
+    auto* root = SceneObject::Create("ShopMenu");
+    root->SetActive(false);
+    gm.ShopMenu = root;
+    shop::ShopManager* shop = ShopRoot(root);
+
+    auto* canvasObj = SceneObject::Create("ShopCanvas", root);
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;
+    auto* ui = u::Group(canvasObj, "ShopUI");
+    u::Label(ui, "Title", {0, 40, 720, 90}, "SHOP", 72);
+    shop->curCoinsText = u::CoinPill(ui, "CoinsPill", {500, 50, 190, 70});
+    SectionTabs(ui, shop, gm);
+    InfoCard(ui, shop);
+    gm.ShopBackBttn = u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
+                                    u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+    TutorialHands(ui, gm);
+    NotEnoughCoinsPopup(canvasObj, shop);
+}
+
+}  // namespace content

@@ -1,0 +1,88 @@
+#include "content/ui/UiKit.h"
+
+#include <map>
+#include <memory>
+
+namespace content::ui {
+
+const engine::Color kWhite{1, 1, 1, 1};
+const engine::Color kInk{0.16f, 0.18f, 0.30f, 1};
+const engine::Color kAccent{1.0f, 0.45f, 0.35f, 1};
+const engine::Color kGold{1.0f, 0.80f, 0.20f, 1};
+const engine::Color kGreen{0.30f, 0.78f, 0.45f, 1};
+const engine::Color kPink{1.0f, 0.55f, 0.75f, 1};
+const engine::Color kShade{0.05f, 0.06f, 0.15f, 0.55f};
+const engine::Color kPanel{0.98f, 0.97f, 1.0f, 1.0f};
+
+engine::SpritePtr Shape(const std::string& shape) {
+    static std::map<std::string, engine::SpritePtr> cache;
+    auto& s = cache[shape];
+    if (!s) {
+        auto sp = std::make_shared<engine::Sprite>();
+        sp->name = shape;
+        sp->shape = shape;
+        s = sp;
+    }
+    return s;
+}
+
+engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name, bool active) {
+    auto* o = engine::SceneObject::Create(name, parent);
+    o->SetActive(active);
+    return o;
+}
+
+engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r, engine::Color c,
+                     const std::string& shape) {
+    auto* o = engine::SceneObject::Create(name, parent);
+    auto* img = o->AddComponent<engine::Image>();
+    img->rect = r;
+    img->color = c;
+    img->sprite = Shape(shape);
+    return img;
+}
+
+engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r, const std::string& text,
+                    int size, engine::Color c, engine::TextAlign align) {
+    auto* o = engine::SceneObject::Create(name, parent);
+    auto* t = o->AddComponent<engine::Text>();
+    t->rect = r;
+    t->text = text;
+    t->fontSize = size;
+    t->color = c;
+    t->alignment = align;
+    t->raycastTarget = false;
+    return t;
+}
+
+engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r) {
+    auto* pill = Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});
+    pill->raycastTarget = false;
+    Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, kGold, "coin")->raycastTarget = false;
+    // Up to the largest balance (ten digits) the number shrinks to stay inside the pill.
+    auto* value = Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40, kWhite,
+                        engine::TextAlign::Left);
+    value->minFontSize = 16;
+    return value;
+}
+
+engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card) {
+    auto* g = Group(parent, name, false);
+    Panel(g, "Shade", {0, 0, 720, 1280}, kShade, "rect");
+    Panel(g, "Card", card, kPanel);
+    return g;
+}
+
+engine::Button* MakeButton(engine::SceneObject* parent, const std::string& name, engine::Rect r,
+                           const std::string& caption, engine::Color face, std::function<void()> onClick,
+                           int textSize) {
+    auto* o = engine::SceneObject::Create(name, parent);
+    auto* b = o->AddComponent<engine::Button>();
+    b->rect = r;
+    b->color = face;
+    if (onClick) b->AddListener(std::move(onClick));
+    if (!caption.empty()) Label(o, "Text", {0, 0, r.width, r.height}, caption, textSize, kWhite);
+    return b;
+}
+
+}  // namespace content::ui

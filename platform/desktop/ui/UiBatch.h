@@ -1,0 +1,62 @@
+#pragma once
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Math.h"
+#include "platform/desktop/gl/GlProgram.h"
+#include "platform/desktop/gl/RenderStats.h"
+
+namespace platform {
+
+// Screen-space quads for the UI, queued in draw order and drawn in one call per run of equal
+// texture and clip rect. Plain shapes are signed-distance shapes evaluated per pixel, so corners
+// stay round and smooth at any size.
+class UiBatch {
+  public:
+    enum class Kind { Textured = 0, RoundedRect = 1, Ellipse = 2 };
+
+    struct Quad {
+        engine::Rect rect;  // pixels, top-left origin
+        engine::Color color;
+        Kind kind = Kind::RoundedRect;
+        float radius = 0;    // corner radius in pixels
+        float softness = 1;  // edge blur in pixels (shadows use more)
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        GLuint texture = 0;  // 0: the atlas
+        // Fills: the visible part of the quad, as fractions of the rect.
+        float fillX0 = 0, fillY0 = 0, fillX1 = 1, fillY1 = 1;
+        float radial = 1;  // fraction shown clockwise from the top (1: all)
+    };
+
+    bool Init();
+    void Begin(int width, int height, GLuint atlas, RenderStats* stats);
+    // Clip in pixels; an empty optional means the whole screen.
+    void SetClip(const engine::Rect* clip);
+    void Add(const Quad& q);
+    void Flush();
+    void End();
+
+    ~UiBatch();
+
+  private:
+    struct Vertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+        float lx, ly;        // -1..1 across the full rect
+        float kind, hw, hh;  // shape and half size in pixels
+        float radius, softness, radial;
+    };
+    GlProgram program_;
+    GLint uProj_ = -1, uTex_ = -1;
+    GLuint vao_ = 0, vbo_ = 0;
+    std::vector<Vertex> vertices_;
+    GLuint atlas_ = 0, texture_ = 0;
+    bool clipOn_ = false;
+    engine::Rect clip_;
+    int width_ = 0, height_ = 0;
+    RenderStats* stats_ = nullptr;
+};
+
+}  // namespace platform
