@@ -5,6 +5,7 @@
 #include "GameplayFixture.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioClip.h"
+#include "engine/Input.h"
 #include "engine/PreferenceStore.h"
 #include "game/RunRecord.h"
 #include "promo/BQConsentForm.h"
@@ -480,6 +481,24 @@ TEST_F(GameManagerTest, ARespawnKeepsTheRunsPowerupsAndCoinsAndAReloadForgetsIt)
     GM().ResetGame();
     Frames(2);
     EXPECT_FALSE(GM().hasRespawned);  // the next run may be offered a respawn again
+}
+
+TEST_F(GameManagerTest, TheTowerDoesNotTurnWhileTheShopIsOpen) {
+    // Here the tower stays active behind the shop, so only the state keeps it still.
+    LoadGameplay();
+    GM().PlayGame();
+    Frame();
+    GM().OpenShop();
+    Frame();
+    auto* helix = GM().helix.get();
+    float start = helix->transform()->rotation().YawDegrees();
+    E().input().FingerDown(0, {400, 700});
+    Frame();
+    for (float x : {300.0f, 200.0f}) {
+        E().input().FingerMove(0, {x, 700});
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(helix->transform()->rotation().YawDegrees(), start);
 }
 
 TEST_F(GameManagerTest, TheShopsSettingsOpenWithTheirPageView) {
