@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <cmath>
+#include <ctime>
 #include <csignal>
 #include <random>
 
@@ -9,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "content/Scenes.h"
+#include "content/Tuning.h"
 #include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
@@ -16,7 +18,11 @@
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
+#include "engine/WallClock.h"
+#include "platform/adsdk/TestMediationSdk.h"
+#include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/javabridge/DesktopJavaBridge.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
 #endif
@@ -44,6 +50,34 @@ int PrintPrefs(const app::CommandLine& cl) {
     return 0;
 }
 
+// The advert networks in test mode and the device bridge with its desktop plug-ins. With no one
+// at a screen, adverts close by themselves after their time.
+void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
+    platform::TestMediationSdk::Settings m;
+    m.autoClose = headless;
+    m.seed = seed;
+    e.InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
+    platform::TestMobileAdsSdk::Settings a;
+    a.autoClose = headless;
+    a.seed = seed + 1;
+    e.InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
+    platform::DesktopJavaBridge::Options b;
+    b.dataDir = e.dataDir();
+    b.storeSite = content::Tuning::Get().storeSite;
+    b.packageId = e.app().identifier;
+    b.localNow = [] { return static_cast<std::int64_t>(std::floor(engine::WallClock::LocalSeconds())); };
+    b.wallTime = [] {
+        const auto t = static_cast<std::time_t>(engine::WallClock::UtcSeconds());
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        return std::string(buf);
+    };
+    b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
+    e.InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
+}
+
 void PrintSummary(const platform::HeadlessRunner::Result& r) {
     const auto& g = game::RunRecord::Get();
     nlohmann::ordered_json j;
@@ -59,6 +93,10 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["smashed"] = g.smashed;
     j["powerups"] = g.powerups;
     j["unlocks"] = g.unlocks;
+    j["interstitials"] = g.interstitials;
+    j["rewarded"] = g.rewarded;
+    j["analytics"] = g.analytics;
+    j["reminders"] = g.reminders;
     j["errors"] = engine::EngineLog::ErrorCount();
     std::cout << j.dump() << std::endl;
 }
@@ -100,6 +138,7 @@ int main(int argc, char** argv) {
         engine::DataFolder::Ensure(cfg.dataDir);
         engine::EngineLog::AddSink(engine::EngineLog::FileSink(cfg.dataDir + "/skypaw.log"));
         engine::Engine e(cfg);
+        InstallServices(e, cl.headless, cfg.seed);
         content::RegisterScenes();
         e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
 

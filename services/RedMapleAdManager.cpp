@@ -1,5 +1,7 @@
 #include "services/RedMapleAdManager.h"
 
+#include "engine/AdMediationSdk.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "promo/BQConsentForm.h"
 #include "services/PluginInterface.h"
@@ -62,5 +64,7 @@ void RedMapleAdManager::ShowBanner() {
 }
 
 void RedMapleAdManager::HideBanner() { PluginInterface::HeyZapInstance()->HideBanner(); }
+
+void RedMapleAdManager::SetGDPR(bool isConsentGiven) { engine::Engine::Get().mediation().SetConsent(isConsentGiven); }
 
 }  // namespace services

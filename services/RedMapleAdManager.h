@@ -19,6 +19,8 @@ class RedMapleAdManager : public engine::Component {
     void ShowInterstitial();
     void ShowBanner();
     void HideBanner();
+    // The player's answer on personalised adverts, passed to the ad-mediation SDK.
+    static void SetGDPR(bool isConsentGiven);
 };
 
 }  // namespace services

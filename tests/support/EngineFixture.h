@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,8 +9,20 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "platform/adsdk/TestMediationSdk.h"
+#include "platform/adsdk/TestMobileAdsSdk.h"
+#include "platform/javabridge/DesktopJavaBridge.h"
 
 namespace testing_support {
+
+// One line of analytics.jsonl, as the analytics plug-in wrote it.
+struct AnalyticsHit {
+    enum class Kind { Event, PageView };
+    Kind kind = Kind::Event;
+    std::string category, action, label;  // an event's
+    std::int64_t value = 0;
+    std::string page;  // a page view's
+};
 
 // A headless engine with a temporary data folder, captured log lines and exact frame steps.
 class EngineFixture : public ::testing::Test {
@@ -31,8 +44,16 @@ protected:
     bool LoggedContaining(const std::string& part) const;
     int CountLogged(const std::string& line) const;
     std::vector<std::string> ErrorLines() const;
+    // What the analytics plug-in has written to the data folder, oldest first.
+    std::vector<AnalyticsHit> AnalyticsHits() const;
 
     engine::Engine& E() { return *engine_; }
+    // The test-mode advert networks and the desktop bridge installed in the engine.
+    platform::TestMediationSdk& Mediation() { return *mediation_; }
+    platform::TestMobileAdsSdk& MobileAds() { return *mobileAds_; }
+    platform::DesktopJavaBridge& Bridge() { return *bridge_; }
+    // Links the bridge's plug-ins asked to open.
+    std::vector<std::string> openedLinks_;
 
     std::filesystem::path dataDir_;
     std::unique_ptr<engine::Engine> engine_;
@@ -43,7 +64,11 @@ protected:
     std::vector<Line> log_;
 
 private:
+    void InstallServices();
     int sink_ = 0;
+    platform::TestMediationSdk* mediation_ = nullptr;
+    platform::TestMobileAdsSdk* mobileAds_ = nullptr;
+    platform::DesktopJavaBridge* bridge_ = nullptr;
 };
 
 }  // namespace testing_support
