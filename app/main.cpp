@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
-#include "content/Scenes.h"
+#include "content/scenes/Scenes.h"
 #include "content/Tuning.h"
 #include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
@@ -23,6 +23,7 @@
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
+#include "promo/BQConsentForm.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
 #endif
@@ -93,6 +94,14 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["smashed"] = g.smashed;
     j["powerups"] = g.powerups;
     j["unlocks"] = g.unlocks;
+    using promo::BQConsentForm;
+    j["region"] = !BQConsentForm::downloadedEEALocation ? "unknown"
+                  : BQConsentForm::isInEEAOrUnknown     ? "inside"
+                                                        : "outside";
+    j["consent"] = !BQConsentForm::hasPickedConsent()           ? "none"
+                   : BQConsentForm::personalisedAdsAllowed() ? "yes"
+                                                             : "no";
+    j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
     j["interstitials"] = g.interstitials;
     j["rewarded"] = g.rewarded;
     j["analytics"] = g.analytics;

@@ -1,0 +1,34 @@
+#include "content/ui/GameplayUI.h"
+
+#include "content/ui/Screens.h"
+#include "content/ui/UiKit.h"
+#include "engine/Canvas.h"
+#include "engine/Button.h"
+#include "game/GameManager.h"
+#include "game/SettingsMenu.h"
+#include "promo/BQConsentForm.h"
+
+namespace content {
+
+void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character, game::HelixController& helix,
+                     game::CameraMovement& camera, const Tuning& tuning, engine::SceneObject& gameParent) {
+    auto* canvasObj = engine::SceneObject::Create("Canvas");
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;  // over the heads-up display
+    auto* gameUI = ui::Group(canvasObj, "GameUI");
+    BuildHud(gameParent, gm, character, helix);
+    BuildStartMenu(gameUI, gm, camera);
+    BuildDeathScreen(gameUI, gm, camera);
+    // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
+    BuildSettingsPanel(canvasObj, gm);
+    BuildRewardPopup(canvasObj, gm, tuning);
+    BuildRateMePopup(canvasObj, gm);
+    // The house-advert display, filled in by the promotion services.
+    gm.HouseAd = ui::Group(canvasObj, "HouseAd", false);
+    BuildUnlockPopup(canvasObj, character);
+    // The consent panel, over everything else; the settings card's consent button reopens it.
+    promo::BQConsentForm* consent = BuildConsentForm(canvasObj);
+    if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>(); settings && settings->ConsentForm)
+        settings->ConsentForm->AddListener(ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
+}
+
+}  // namespace content
