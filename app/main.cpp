@@ -10,7 +10,6 @@
 
 #include "app/CommandLine.h"
 #include "content/scenes/Scenes.h"
-#include "content/Tuning.h"
 #include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
@@ -24,6 +23,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
 #include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
 #endif
@@ -64,7 +64,12 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
     e.InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
     platform::DesktopJavaBridge::Options b;
     b.dataDir = e.dataDir();
-    b.storeSite = content::Tuning::Get().storeSite;
+    try {
+        b.storeSite = services::PluginInterface::GetKey("Publisher/StoreSite");
+    } catch (const std::exception& ex) {
+        // Store pages then go nowhere; the game itself does not need them.
+        engine::EngineLog::LogWarning(std::string("No store site for store links: ") + ex.what());
+    }
     b.packageId = e.app().identifier;
     b.localNow = [] { return static_cast<std::int64_t>(std::floor(engine::WallClock::LocalSeconds())); };
     b.wallTime = [] {

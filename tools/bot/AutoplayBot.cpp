@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/RigidBody.h"
 #include "engine/SceneObject.h"
+#include "engine/Text.h"
 #include "engine/UISystem.h"
 #include "game/GameManager.h"
 #include "game/HelixController.h"
@@ -32,14 +33,16 @@ float Wrap180(float a) {
 engine::SceneObject* ActiveLayout(engine::SceneObject* ring) {
     for (engine::Transform* ch : ring->transform().children()) {
         auto* o = ch->gameObject();
-        if (o->activeSelf() && (o->Find("BasePlatform") || o->Find("KillPlatform") || o->Find("GoalTrigger")))
+        if (o->activeSelf() &&
+            (o->Find("BasePlatform") || o->Find("KillPlatform") || o->Find("GoalTrigger")))
             return o;
     }
     return nullptr;
 }
 }  // namespace
 
-AutoplayBot::AutoplayBot(std::uint64_t seed, double mistakeRate) : rng_(seed), mistakeRate_(mistakeRate) {}
+AutoplayBot::AutoplayBot(std::uint64_t seed, double mistakeRate)
+    : rng_(seed), mistakeRate_(mistakeRate) {}
 
 void AutoplayBot::Tap(engine::Vec2 screen) {
     auto& in = engine::Engine::Get().input();
@@ -52,6 +55,27 @@ void AutoplayBot::Tap(engine::Vec2 screen) {
 bool AutoplayBot::TapObject(const std::string& name) {
     auto* o = engine::Engine::Get().FindObject(name);
     return o && TapButton(o->GetComponent<engine::Button>());
+}
+
+bool AutoplayBot::HandleAdvert() {
+    engine::SceneObject* ad = nullptr;
+    for (const char* name : {"MediationAdvert", "MobileAdsAdvert"})
+        if (auto* o = engine::Engine::Get().FindObject(name); o && o->activeInHierarchy()) ad = o;
+    if (!ad) {
+        advertFrames_ = 0;
+        return false;
+    }
+    ReleaseDrag();
+    ++advertFrames_;
+    // A rewarded video is watched to its end; an interstitial gets a look.
+    if (auto* countdown = ad->Find("Countdown")) {
+        auto* t = countdown->GetComponent<engine::Text>();
+        if (t && t->text != "Reward earned") return true;
+    } else if (advertFrames_ < kAdvertLookFrames) {
+        return true;
+    }
+    if (auto* close = ad->Find("Close")) TapButton(close->GetComponent<engine::Button>());
+    return true;
 }
 
 bool AutoplayBot::TapButton(engine::Button* b) {
@@ -74,8 +98,9 @@ float AutoplayBot::ChooseTarget(engine::SceneObject* ring) {
     for (int s = 0; s < 12; ++s) {
         any.push_back(s);
         if (!layout) continue;
-        engine::Vec3 local{std::sin((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
-                           std::cos((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
+        engine::Vec3 local{
+            std::sin((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
+            std::cos((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
         bool solid = false;
         for (engine::Transform* ch : layout->transform().children()) {
             auto* seg = ch->gameObject();
@@ -123,7 +148,8 @@ void AutoplayBot::PlayRun() {
         targetAngle_ = ChooseTarget(below);
     }
     // The character sits on the tower's -Z side; the ring's local angle under it is 180 - yaw.
-    float yaw = helix->transform()->rotation().YawDegrees() + below->transform().localRotation().YawDegrees();
+    float yaw = helix->transform()->rotation().YawDegrees() +
+                below->transform().localRotation().YawDegrees();
     float need = Wrap180((180.0f - targetAngle_) - yaw);
     if (std::abs(need) < 4.0f) {
         ReleaseDrag();
@@ -224,9 +250,13 @@ void AutoplayBot::Tick() {
     }
     auto* gm = game::GameManager::instance.get();
     if (!gm) return;
-    if (gm->currentState != game::GameState::Gameplay && gm->currentState != game::GameState::Shopping) ReleaseDrag();
+    if (gm->currentState != game::GameState::Gameplay &&
+        gm->currentState != game::GameState::Shopping)
+        ReleaseDrag();
     if (gm->currentState != game::GameState::Shopping) shopStep_ = 0;
     if (gm->currentState != game::GameState::Menu) menuDecided_ = false;
+    if (gm->currentState != game::GameState::Respawning) deathDecided_ = false;
+    if (HandleAdvert()) return;
     if (cooldown_ > 0) {
         --cooldown_;
         return;
@@ -239,12 +269,15 @@ void AutoplayBot::Tick() {
             break;
         case game::GameState::Menu:
             // Popups first, as a player would clear them.
-            if (TapObject("UnlockOkButton") || TapObject("RateNotNowButton") || TapObject("ClaimButton")) return;
+            if (TapObject("UnlockOkButton") || TapObject("RateNotNowButton") ||
+                TapObject("ClaimButton"))
+                return;
             // Now and then, with coins to spend, a look in the shop first.
             if (!menuDecided_) {
                 menuDecided_ = true;
                 std::uniform_real_distribution<double> u(0, 1);
                 if (gm->Coins >= 100 && u(rng_) < 0.3 && TapObject("ShopButton")) return;
+                if (u(rng_) < kEarnCoinsRate && TapObject("EarnCoinsButton")) return;
             }
             if (TapObject("PlayButton")) return;
             // The first-death shop tutorial locks the menu; follow it through the shop.
@@ -255,7 +288,15 @@ void AutoplayBot::Tick() {
             break;
         case game::GameState::Respawning:
             if (TapObject("UnlockOkButton")) return;
-            if (TapObject("RespawnButton")) return;
+            if (!deathDecided_) {
+                deathDecided_ = true;
+                std::bernoulli_distribution take(kRespawnRate);
+                takeRespawn_ = take(rng_);
+            }
+            if (takeRespawn_ && TapObject("RespawnButton")) {
+                takeRespawn_ = false;  // one ask; the video decides the rest
+                return;
+            }
             TapObject("RestartButton");
             break;
     }
