@@ -1,6 +1,8 @@
 // skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
 #include <cstdio>
+#include <memory>
 #include <iostream>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <csignal>
@@ -10,22 +12,24 @@
 
 #include "app/CommandLine.h"
 #include "content/scenes/Scenes.h"
-#include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
-#include "engine/WallClock.h"
+#include "engine/AppFacts.h"
+#include "engine/OperatingSystem.h"
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
+#include "platform/headless/HeadlessSystem.h"
 #include "promo/BQConsentForm.h"
 #include "services/PluginInterface.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
+#include "platform/desktop/DesktopSystem.h"
 #endif
 #include "tools/bot/AutoplayBot.h"
 
@@ -37,6 +41,7 @@ void RequestStop(int) { g_stopRequested = 1; }
 
 int PrintPrefs(const app::CommandLine& cl) {
     engine::EngineConfig cfg;
+    cfg.os = std::make_shared<platform::HeadlessSystem>();
     cfg.dataDir = cl.dataDir;
     engine::Engine e(cfg);
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -71,9 +76,11 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
         engine::EngineLog::LogWarning(std::string("No store site for store links: ") + ex.what());
     }
     b.packageId = e.app().identifier;
-    b.localNow = [] { return static_cast<std::int64_t>(std::floor(engine::WallClock::LocalSeconds())); };
-    b.wallTime = [] {
-        const auto t = static_cast<std::time_t>(engine::WallClock::UtcSeconds());
+    b.localNow = [&e] {
+        return std::chrono::floor<std::chrono::seconds>(e.os().LocalNow()).time_since_epoch().count();
+    };
+    b.wallTime = [&e] {
+        const auto t = std::chrono::system_clock::to_time_t(e.os().Now());
         std::tm utc{};
         gmtime_r(&t, &utc);
         char buf[32];
@@ -82,6 +89,15 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
     };
     b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
     e.InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
+}
+
+// A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
+// headless run only records them.
+std::shared_ptr<engine::OperatingSystem> PickOperatingSystem([[maybe_unused]] const app::CommandLine& cl) {
+#ifdef SKYPAW_HAVE_DESKTOP
+    if (!cl.headless && !cl.autoplay && cl.screenshot.empty()) return std::make_shared<platform::DesktopSystem>();
+#endif
+    return std::make_shared<platform::HeadlessSystem>();
 }
 
 void PrintSummary(const platform::HeadlessRunner::Result& r) {
@@ -143,7 +159,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
 
     engine::EngineConfig cfg;
-    cfg.dataDir = cl.dataDir.empty() ? engine::DataFolder::DefaultPath() : cl.dataDir;
+    cfg.os = PickOperatingSystem(cl);
+    cfg.dataDir = cl.dataDir.empty() ? cfg.os->DefaultDataFolder() : cl.dataDir;
     cfg.keysPath = cl.keys;
     cfg.offline = cl.offline;
     cfg.seed = cl.seedGiven ? cl.seed : std::random_device{}();
@@ -170,9 +187,6 @@ int main(int argc, char** argv) {
             // A run with a set end is driven by a tool: it goes on without focus and still ends.
             d.pauseWhenInactive = d.frames < 0 && d.seconds < 0;
             d.stopRequested = [] { return g_stopRequested != 0; };
-            // A person at the window opens links in the desktop's browser; a bot or a
-            // screenshot run only records them.
-            e.app().openLinksOnDesktop = !cl.autoplay && d.screenshot.empty();
             platform::DesktopRunner desktop;
             auto result = desktop.Run(e, d, [&] {
                 if (bot) bot->Tick();

@@ -22,9 +22,11 @@ class AppFacts;
 class AdMediationSdk;
 class MobileAdsSdk;
 class JavaBridge;
+class OperatingSystem;
 
 struct EngineConfig {
-    std::string dataDir;   // persistent data folder; empty: $XDG_DATA_HOME/skypaw-bounce
+    std::shared_ptr<OperatingSystem> os;  // required: the front end's operating-system services
+    std::string dataDir;   // persistent data folder; empty: the operating system's default
     std::string keysPath;  // the "Keys" resource; empty: the built-in assets/Keys.json
     std::uint64_t seed = 1;
     bool offline = false;
@@ -79,6 +81,7 @@ public:
     AudioSystem& audio() { return *audio_; }
     RandomGenerator& random() { return *random_; }
     AppFacts& app() { return *app_; }
+    OperatingSystem& os() { return *config_.os; }
 
     // Outside services a backend installs: the advert networks and the device bridge. Asking for
     // one that was never installed throws std::logic_error.

@@ -1,10 +1,12 @@
 #include "services/DateTime.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "engine/WallClock.h"
+#include "engine/Engine.h"
+#include "engine/OperatingSystem.h"
 
 namespace services {
 
@@ -80,7 +82,11 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
 
 DateTime DateTime::FromTicks(std::int64_t ticks) { return DateTime(Checked(ticks)); }
 
-DateTime DateTime::Now() { return FromLocalSeconds(engine::WallClock::LocalSeconds()); }
+DateTime DateTime::Now() {
+    const auto local = engine::Engine::Get().os().LocalNow().time_since_epoch();
+    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>>(local);
+    return DateTime(Checked(ticks.count() + kDaysTo1970 * kTicksPerDay));
+}
 
 DateTime DateTime::FromLocalSeconds(double seconds) {
     const double whole = std::floor(seconds);

@@ -22,7 +22,7 @@ class DateTime {
     // std::invalid_argument when the parts form no date-time of the years 1 to 9999.
     static DateTime FromParts(int year, int month, int day, int hour, int minute, int second);
     static DateTime FromTicks(std::int64_t ticks);
-    // The local wall-clock time now (engine::WallClock), read through the device's time zone.
+    // The local wall-clock time now, as the operating system reads it through its time zone.
     static DateTime Now();
     // Seconds since 1970-01-01 00:00:00 of the local date-time counted as if it were UTC.
     static DateTime FromLocalSeconds(double seconds);

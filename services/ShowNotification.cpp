@@ -4,7 +4,8 @@
 #include <stdexcept>
 
 #include "engine/EngineLog.h"
-#include "engine/Prefs.h"
+#include "engine/Engine.h"
+#include "engine/PreferenceStore.h"
 #include "services/NativeManager.h"
 #include "services/PluginInterface.h"
 
@@ -73,13 +74,13 @@ void ShowNotification::OnApplicationQuit() {
 }
 
 void ShowNotification::GetTime() {
-    auto& prefs = engine::Prefs();
+    auto& prefs = engine::Engine::Get().prefs();
     lastTimeString =
         prefs.HasKey(kStoredTimeKey) ? prefs.GetString(kStoredTimeKey) : TimeText(lastTime);
 }
 
 void ShowNotification::SaveTime() {
-    auto& prefs = engine::Prefs();
+    auto& prefs = engine::Engine::Get().prefs();
     prefs.SetString(kStoredTimeKey, TimeText(lastTime));
     prefs.Save();
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/JavaBridge.h"
-#include "engine/WallClock.h"
+#include "engine/OperatingSystem.h"
 #include "game/RunRecord.h"
 #include "services/DateTime.h"
 #include "services/PluginInterface.h"
@@ -51,17 +51,12 @@ class DeviceBridgeTest : public testing_support::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        // New York, daylight saving included: local time differs from UTC.
-        setenv("TZ", "America/New_York", 1);
-        tzset();
-    }
-    void TearDown() override {
-        engine::WallClock::Set(nullptr);
-        EngineFixture::TearDown();
+        // New York in winter: local time differs from UTC.
+        OS().SetZone({"EST", std::chrono::hours(-5)});
     }
     // The wall clock at a UTC moment.
-    static void ClockAt(double utcSeconds) {
-        engine::WallClock::Set([utcSeconds] { return utcSeconds; });
+    void ClockAt(std::int64_t utcSeconds) {
+        OS().SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(utcSeconds)));
     }
     NativeManagerAndroid& Device() {
         return dynamic_cast<NativeManagerAndroid&>(*PluginInterface::NativeInstance());

@@ -9,7 +9,7 @@
 
 #include "engine/PreferenceStore.h"
 #include "engine/SceneObject.h"
-#include "engine/WallClock.h"
+#include "engine/OperatingSystem.h"
 #include "game/RunRecord.h"
 #include "services/DateTime.h"
 #include "services/NativeManagerAndroid.h"
@@ -26,16 +26,11 @@ class ReturnRemindersTest : public testing_support::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        // 2024-03-05 09:00:00 UTC: 10:00 in Berlin.
-        utc_ = 1709629200;
-        engine::WallClock::Set([this] { return utc_; });
+        // Berlin in winter; 2024-03-05 09:00:00 UTC is 10:00 there.
+        OS().SetZone({"CET", std::chrono::hours(1)});
+        OS().SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(1709629200)));
     }
-    void TearDown() override {
-        engine::WallClock::Set(nullptr);
-        EngineFixture::TearDown();
-    }
+    void Later(int hours) { OS().Advance(std::chrono::hours(hours)); }
     ShowNotification* StartComponent() {
         auto* c = engine::SceneObject::Create("ShowNotification")->AddComponent<ShowNotification>();
         Frame();
@@ -48,7 +43,6 @@ class ReturnRemindersTest : public testing_support::EngineFixture {
         return std::stoll(
             services::NativeManagerAndroid::TriggerText(DateTime::FromParts(y, mo, d, h, 0, 0)));
     }
-    double utc_ = 0;
 };
 
 TEST_F(ReturnRemindersTest, TheStoredTimeTextRoundTrips) {
@@ -91,11 +85,11 @@ TEST_F(ReturnRemindersTest, APauseAtTenSchedulesOneThreeAndSevenDaysAhead) {
 TEST_F(ReturnRemindersTest, OneRunSchedulesOnceStoresEachTimeAndClearsOnlyAtTheNextStart) {
     StartComponent();
     E().SetPaused(true);
-    utc_ += 3600;
+    Later(1);
     E().SetPaused(false);  // resuming clears nothing
     EXPECT_EQ(Schedule().size(), 3u);
     EXPECT_EQ(E().prefs().GetString("notifLastTime"), "2024/3/5/11/0/0");
-    utc_ += 3600;
+    Later(1);
     E().SetPaused(true);
     EXPECT_EQ(E().prefs().GetString("notifLastTime"), "2024/3/5/12/0/0");
     EXPECT_EQ(CountLogged("Start Notification code"), 3);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/JavaBridge.h"
-#include "engine/WallClock.h"
+#include "engine/OperatingSystem.h"
 #include "platform/javabridge/DesktopNotifier.h"
 #include "support/EngineFixture.h"
 
@@ -23,9 +23,8 @@ using platform::NotificationManagerPlugin;
 
 class DesktopPluginsTest : public testing_support::EngineFixture {
   protected:
-    void TearDown() override {
-        engine::WallClock::Set(nullptr);
-        EngineFixture::TearDown();
+    void ClockAt(std::int64_t utcSeconds) {
+        OS().SetNow(std::chrono::system_clock::time_point(std::chrono::seconds(utcSeconds)));
     }
     std::filesystem::path SchedulePath() const {
         return dataDir_ / NotificationManagerPlugin::kScheduleFile;
@@ -102,8 +101,8 @@ TEST_F(DesktopPluginsTest, BadTextsAreTheBridgesErrorAndChangeNothing) {
 }
 
 TEST_F(DesktopPluginsTest, DueRemindersAreShownOnceAndRepeatsMoveOn) {
-    double utc = 1000000;
-    engine::WallClock::Set([&] { return utc; });
+    OS().SetZone({"UTC", std::chrono::seconds(0)});
+    ClockAt(1000000);
     auto& n = Bridge().notifications();
     Start(n, 1, "1000100");
     n.Call("StartRepeatingNotification", {2, std::string("1000050"), std::string("1"),
@@ -111,7 +110,7 @@ TEST_F(DesktopPluginsTest, DueRemindersAreShownOnceAndRepeatsMoveOn) {
     RunSeconds(2);
     EXPECT_EQ(n.delivered(), 0);
 
-    utc = 1000100 + 3600 * 2;  // past both, and past two repeats of the second
+    ClockAt(1000100 + 3600 * 2);  // past both, and past two repeats of the second
     RunSeconds(1.5);
     EXPECT_EQ(n.delivered(), 2);
     EXPECT_TRUE(Logged("Reminder due: Title 1: Text (not shown: tests show none)"));

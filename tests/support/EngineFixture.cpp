@@ -1,6 +1,6 @@
 #include "support/EngineFixture.h"
 
-#include "engine/WallClock.h"
+#include "engine/OperatingSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +30,7 @@ void EngineFixture::UsePublisherHost(const std::string& host) {
 
 engine::EngineConfig EngineFixture::MakeConfig() {
     engine::EngineConfig cfg;
+    cfg.os = os_;
     cfg.dataDir = dataDir_.string();
     if (!std::filesystem::exists(keysPath())) UsePublisherHost(publisherHost);
     cfg.keysPath = keysPath();
@@ -64,7 +65,9 @@ void EngineFixture::InstallServices() {
     b.dataDir = dataDir_.string();
     b.storeSite = "http://store.test";
     b.packageId = "com.skypaw.bounce";
-    b.localNow = [] { return static_cast<std::int64_t>(std::floor(engine::WallClock::LocalSeconds())); };
+    b.localNow = [os = os_] {
+        return std::chrono::floor<std::chrono::seconds>(os->LocalNow()).time_since_epoch().count();
+    };
     b.wallTime = [] { return std::string("test"); };
     b.openLink = [this](const std::string& link) {
         openedLinks_.push_back(link);

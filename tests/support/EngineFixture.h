@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "platform/headless/HeadlessSystem.h"
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
@@ -56,6 +57,8 @@ protected:
     std::vector<AnalyticsHit> AnalyticsHits() const;
 
     engine::Engine& E() { return *engine_; }
+    // The operating system the engine sees; it outlives restarts, as the device would.
+    platform::HeadlessSystem& OS() { return *os_; }
     // The test-mode advert networks and the desktop bridge installed in the engine.
     platform::TestMediationSdk& Mediation() { return *mediation_; }
     platform::TestMobileAdsSdk& MobileAds() { return *mobileAds_; }
@@ -64,6 +67,7 @@ protected:
     std::vector<std::string> openedLinks_;
 
     std::filesystem::path dataDir_;
+    std::shared_ptr<platform::HeadlessSystem> os_ = std::make_shared<platform::HeadlessSystem>();
     std::unique_ptr<engine::Engine> engine_;
     struct Line {
         engine::LogLevel level;
