@@ -20,6 +20,9 @@ class SceneLoader;
 class AudioSystem;
 class RandomGenerator;
 class AppFacts;
+class AdMediationSdk;
+class MobileAdsSdk;
+class JavaBridge;
 class OperatingSystem;
 
 struct EngineConfig {
@@ -83,6 +86,15 @@ public:
     OperatingSystem& os() { return *config_.os; }
     Scheduler& scheduler() { return scheduler_; }
 
+    // Outside services a backend installs: the advert networks and the device bridge. Asking for
+    // one that was never installed throws std::logic_error.
+    AdMediationSdk& mediation() const;
+    MobileAdsSdk& mobileAds() const;
+    JavaBridge& javaBridge() const;
+    void InstallMediation(std::unique_ptr<AdMediationSdk> sdk);
+    void InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk);
+    void InstallJavaBridge(std::unique_ptr<JavaBridge> bridge);
+
     // Called once per frame after the game's updates; front ends draw there.
     std::function<void()> onRender;
 
@@ -143,6 +155,7 @@ private:
     void TellAwake(std::uint32_t callback, const char* name, const std::function<void(Component*)>& call);
     static bool RunsBefore(const Component* a, const Component* b);
     static void InsertSorted(std::vector<Component*>& list, Component* c);
+    void PumpServices();
     void CompactLists();
 
     EngineConfig config_;
@@ -179,6 +192,9 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RandomGenerator> random_;
     std::unique_ptr<AppFacts> app_;
+    std::unique_ptr<AdMediationSdk> mediation_;
+    std::unique_ptr<MobileAdsSdk> mobileAds_;
+    std::unique_ptr<JavaBridge> javaBridge_;
 };
 
 }  // namespace engine
