@@ -2,9 +2,6 @@
 #include "content/scenes/Scenes.h"
 #include "engine/SceneLoader.h"
 #include "game/GameManager.h"
-#include "services/GoogleAnalyticsAndroid.h"
-#include "services/HeyZapManager.h"
-#include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
 
 namespace game_test {
@@ -13,11 +10,9 @@ namespace {
 class BootTest : public testing_support::EngineFixture {
 protected:
     int Opened() {
-        auto* a = dynamic_cast<services::GoogleAnalyticsAndroid*>(services::PluginInterface::GoogleAnalyticsInstance());
         int n = 0;
-        if (a)
-            for (auto& h : a->recentHits())
-                if (h.category == "Game" && h.action == "Opened" && h.label == "Game Opened") ++n;
+        for (auto& h : AnalyticsHits())
+            if (h.category == "Game" && h.action == "Opened" && h.label == "Game Opened") ++n;
         return n;
     }
 };
@@ -32,8 +27,8 @@ TEST_F(BootTest, LoadsTheGameplaySceneAfterTheSplashAndReportsTheStartOnce) {
     EXPECT_EQ(Opened(), 1);
     EXPECT_NE(E().FindObject("RedMapleAdManager"), nullptr);  // the advert facade is awake
     // Adverts are fetched from the start, so the first death can already offer them.
-    EXPECT_GE(services::PluginInterface::HeyZapInstance()->sdk.videoFetches, 1);
-    EXPECT_GE(services::PluginInterface::HeyZapInstance()->sdk.interstitialFetches, 1);
+    EXPECT_GE(Mediation().fetches(engine::AdFormat::Incentivized), 1);
+    EXPECT_GE(Mediation().fetches(engine::AdFormat::Interstitial), 1);
 
     // Never before 2.5 seconds, however fast the frames come.
     while (E().time() < 2.49) Frame(1.0 / 240.0);

@@ -9,8 +9,6 @@
 #include "engine/MeshRenderer.h"
 #include "engine/Text.h"
 #include "game/CameraMovement.h"
-#include "services/GoogleAnalyticsAndroid.h"
-#include "services/PluginInterface.h"
 #include "shop/ShopCharacterAssignment.h"
 #include "shop/ShopManager.h"
 
@@ -252,17 +250,15 @@ TEST_F(ShopTest, ATapOnAModelBesideTheSelectionChangesNothing) {
 
 TEST_F(ShopTest, PurchaseAndUseAreReportedWithTheItemsOwnName) {
     auto& s = Shop();
-    auto* analytics = dynamic_cast<services::GoogleAnalyticsAndroid*>(services::PluginInterface::GoogleAnalyticsInstance());
-    ASSERT_NE(analytics, nullptr);
     auto item = s.Item1Buyables[1];
     item->isUnlocked = false;
     Select(1);
     GM().Coins = item->cost;
     s.PuchaseCharacter();
-    const auto& bought = analytics->recentHits().back();
+    const auto bought = AnalyticsHits().back();
     EXPECT_EQ(bought.category + "/" + bought.action + "/" + bought.label, "Shop/Purchase/" + item->name);
     s.UseBuyable();
-    const auto& used = analytics->recentHits().back();
+    const auto used = AnalyticsHits().back();
     EXPECT_EQ(used.category + "/" + used.action + "/" + used.label, "Shop/Use/" + item->name);
     EXPECT_NE(item->name, Upper(item->name));  // the panel shows capitals; the report does not
 }
