@@ -412,8 +412,8 @@ void Engine::Step(double dt) {
     StartPending();
     RunUpdates(updates_, false);
     RunTasksAndCalls();
-    PumpServices();
     downloader_->Poll();
+    PumpServices();
 
     if (onRender) onRender();
 
