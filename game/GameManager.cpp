@@ -18,6 +18,7 @@
 #include "game/RunRecord.h"
 #include "player/CharacterMovement.h"
 #include "promo/BQConsentForm.h"
+#include "services/GoogleAnalytics.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
 #include "services/RewardType.h"
@@ -27,6 +28,7 @@ namespace game {
 
 using engine::Ref;
 using engine::SceneObject;
+using engine::Show;
 using promo::BQConsentForm;
 using services::PluginInterface;
 using services::RedMaple;
@@ -36,10 +38,6 @@ using services::VideoRewardHelper;
 Ref<GameManager> GameManager::instance;
 
 namespace {
-
-void Show(const Ref<SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
-}
 
 void SetText(const Ref<engine::Text>& t, const std::string& s) {
     if (t) t->text = s;

@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "game/PlatformController.h"
+#include "game/RingPieces.h"
 #include "game/RunRecord.h"
 #include "player/CharacterMovement.h"
 
@@ -24,7 +25,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         ++game::RunRecord::Get().powerups;
     };
 
-    if (name == "GoalTrigger") {
+    if (name == game::pieces::kGoalTrigger) {
         if (gm) gm->Score += 1;
         GoalCombo += 1;
         if (worldCanvas) {
@@ -35,7 +36,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         }
         if (auto* ring = volume->GetComponentInParent<game::PlatformController>()) ring->DisableAllColliders();
         if (gm && gm->Score == gm->highScore + 1 && gm->highScore != 0) ShowPowerupText("NEW HIGHSCORE");
-    } else if (name == "Coin") {
+    } else if (name == game::pieces::kCoin) {
         if (gm && gm->helix) {
             SceneObject* fx = CoinEffect.Instantiate(gm->helix->transform());
             if (fx) fx->transform().SetPosition(volume->transform().position());
@@ -48,13 +49,13 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
             gm->Coins += 1;
             game::RunRecord::Get().coins = gm->Coins;
         }
-    } else if (name == "Powerup_2x") {
+    } else if (name == game::pieces::kDoubleCoins) {
         countPowerup();
         if (gm) gm->PlaySFX(DoublePointsFX);
         doubleCoinsPowerup = true;
         Invoke(&CharacterMovement::DisableDoubleCoins, 15.0);
         volume->SetActive(false);
-    } else if (name == "Powerup_Shield") {
+    } else if (name == game::pieces::kShield) {
         countPowerup();
         if (gm) gm->PlaySFX(ShieldFX);
         rainbowShieldPowerup = true;
@@ -65,7 +66,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         }
         Invoke(&CharacterMovement::DisableShieldPowerup, 20.0);
         volume->SetActive(false);
-    } else if (name == "Powerup_CoinPlatforms") {
+    } else if (name == game::pieces::kCoinPlatforms) {
         countPowerup();
         if (gm) gm->PlaySFX(PlatformCoinsFX);
         ShowPowerupText("COIN PLATFORMS");

@@ -2,14 +2,15 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Ref.h"
-#include "services/GoogleAnalytics.h"
-#include "services/GoogleAnalyticsAndroid.h"
-#include "services/HeyZapManager.h"
 
 namespace services {
+
+class GoogleAnalytics;
+class GoogleAnalyticsAndroid;
+class HeyZapManager;
 
 // The registry of the service framework: each service is reached only through its getter, which
 // creates it once on a named object of its own that survives scene loads.
@@ -31,13 +32,12 @@ class PluginInterface {
     // An array at the path; nothing when only the last segment names no member.
     static std::optional<nlohmann::json> GetArray(const std::string& path);
     static std::string GetPackageName();
-    static bool KeysLoaded() { return mKeys.has_value(); }
+    static bool KeysLoaded();
     // Drops the cached tree, as a new process starts without it: the next lookup reads the
     // resource again. For tests that run many engines in one process.
-    static void ForgetKeys() { mKeys.reset(); }
+    static void ForgetKeys();
 
   private:
-    static std::optional<nlohmann::json> mKeys;
     static engine::Ref<GoogleAnalytics> googleAnalyticsInstance;
     static engine::Ref<HeyZapManager> heyZapInstance;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/EngineLog.h"
 #include "promo/BQConsentForm.h"
+#include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "services/VideoRewardHelper.h"
 

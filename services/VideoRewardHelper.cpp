@@ -4,6 +4,7 @@
 #include "engine/EngineLog.h"
 #include "game/GameManager.h"
 #include "promo/BQConsentForm.h"
+#include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
 

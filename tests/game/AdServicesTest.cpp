@@ -7,6 +7,8 @@
 #include "engine/AppFacts.h"
 #include "engine/PreferenceStore.h"
 #include "promo/BQConsentForm.h"
+#include "services/GoogleAnalytics.h"
+#include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
 

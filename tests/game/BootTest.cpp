@@ -2,6 +2,7 @@
 #include "content/scenes/Scenes.h"
 #include "engine/SceneLoader.h"
 #include "game/GameManager.h"
+#include "services/GoogleAnalytics.h"
 #include "services/GoogleAnalyticsAndroid.h"
 #include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
