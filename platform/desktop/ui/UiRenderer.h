@@ -23,6 +23,7 @@ class Image;
 class Text;
 class Button;
 class RawImage;
+class UISystem;
 struct Sprite;
 }  // namespace engine
 
@@ -33,7 +34,9 @@ namespace platform {
 class UiRenderer {
   public:
     UiRenderer() : text_(atlas_), layout_(text_) {}
-    bool Init(PictureTextures* textures);
+    // Packs the pictograms the UI system holds into the atlas; pictograms registered later are
+    // not drawn by this renderer.
+    bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
 
   private:
