@@ -59,6 +59,21 @@ void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& 
     window.WaitEvent(100);
 }
 
+// Saves the screenshot and fills in the run's figures.
+void Finish(DesktopRunner::Result& r, const DesktopRunner::Options& o, double gameSeconds, Clock::time_point runStart,
+            const FrameStats& stats) {
+    if (!o.screenshot.empty()) {
+        r.screenshotSaved = r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot);
+        if (!r.screenshotSaved) engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
+    }
+    r.gameSeconds = gameSeconds;
+    r.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+    r.meanDrawCalls = stats.meanDrawCalls();
+    r.maxDrawCalls = stats.maxDrawCalls();
+    r.frameStats = stats.Summary();
+    r.ok = true;
+}
+
 }  // namespace
 
 bool DesktopRunner::PlanFrame(const Options& o, long framesDone, double gameSecondsDone, double measured,
@@ -159,18 +174,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     }
     engine.onRender = previousRender;
     engine.audio().collecting = false;
-
-    if (!o.screenshot.empty()) {
-        r.screenshotSaved = r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot);
-        if (!r.screenshotSaved)
-            engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
-    }
-    r.gameSeconds = engine.time() - startTime;
-    r.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
-    r.meanDrawCalls = stats.meanDrawCalls();
-    r.maxDrawCalls = stats.maxDrawCalls();
-    r.frameStats = stats.Summary();
-    r.ok = true;
+    Finish(r, o, engine.time() - startTime, runStart, stats);
     return r;
 }
 
