@@ -8,14 +8,24 @@
 #include "engine/EngineLog.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
+#include "services/GoogleAds.h"
+#include "services/GoogleAdsVideo.h"
 #include "services/GoogleAnalytics.h"
 #include "services/GoogleAnalyticsAndroid.h"
 #include "services/HeyZapManager.h"
+#include "services/NativeManager.h"
+#include "services/NativeManagerAndroid.h"
+#include "services/NativeManagerIOS.h"
+#include "services/PluginInterfaceAndroid.h"
 
 namespace services {
 
+std::unique_ptr<PluginInterfaceAndroid> PluginInterface::instance;
 engine::Ref<GoogleAnalytics> PluginInterface::googleAnalyticsInstance;
+engine::Ref<GoogleAdsVideo> PluginInterface::adVideosInstance;
+engine::Ref<GoogleAds> PluginInterface::adInstance;
 engine::Ref<HeyZapManager> PluginInterface::heyZapInstance;
+engine::Ref<NativeManager> PluginInterface::nativeInstance;
 
 namespace {
 // The parsed "Keys" resource, once loaded.
@@ -113,6 +123,23 @@ PluginInterface::GoogleAnalytics* PluginInterface::GoogleAnalyticsInstance() {
 
 PluginInterface::HeyZapManager* PluginInterface::HeyZapInstance() {
     return CreateOnce<HeyZapManager>(heyZapInstance, "HeyZapManager");
+}
+
+PluginInterfaceAndroid* PluginInterface::Instance() {
+    if (!instance) instance = std::make_unique<PluginInterfaceAndroid>();
+    return instance.get();
+}
+
+PluginInterface::GoogleAdsVideo* PluginInterface::GoogleAdsVideosInstance() {
+    return CreateOnce<GoogleAdsVideo>(adVideosInstance, "GoogleAdsVideoManager");
+}
+
+PluginInterface::GoogleAds* PluginInterface::GoogleAdsInstance() {
+    return CreateOnce<GoogleAds>(adInstance, "GoogleAdManager");
+}
+
+PluginInterface::NativeManager* PluginInterface::NativeInstance() {
+    return CreateOnce<NativeManagerAndroid>(nativeInstance, "BQNativeManager");
 }
 
 }  // namespace services
