@@ -40,8 +40,7 @@ float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 }  // namespace
 
-bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
-    textures_ = textures;
+bool UiRenderer::PackPictograms(const engine::UISystem& ui) {
     // The pictograms go on shelves in a band at the top of the atlas, each picture once however
     // many names it has; the band may take half the atlas, the rest is for text.
     struct Placed {
@@ -76,9 +75,15 @@ bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
         x += pw;
         rowHeight = std::max(rowHeight, ph);
     }
-    if (!batch_.Init() || !atlas_.Init(y + rowHeight)) return false;
+    if (!atlas_.Init(y + rowHeight)) return false;
     for (const Placed& p : placed) atlas_.Upload(p.region, p.picture->rgba.data());
     for (const auto& [name, index] : names) pictograms_[name] = placed[index].region;
+    return true;
+}
+
+bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
+    textures_ = textures;
+    if (!batch_.Init() || !PackPictograms(ui)) return false;
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
     return true;

@@ -48,6 +48,8 @@ class UiRenderer {
         bool world;
     };
 
+    // Lays the pictures out in the atlas's top band and uploads them.
+    bool PackPictograms(const engine::UISystem& ui);
     void DrawCanvas(engine::Canvas* canvas, engine::Camera* camera, int width, int height);
     void DrawWidget(engine::Widget* w, const Placement& p);
     void DrawSprite(const engine::Sprite* sprite, engine::Color color, const Placement& p,
