@@ -21,12 +21,17 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
     SceneObject* volume = other.gameObject();
     const std::string& name = volume->name();
     auto countPowerup = [gm] {
-        if (gm) gm->PowerupsUsed += 1;
+        if (gm) gm->PowerupsUsed = engine::SaturatingAdd(gm->PowerupsUsed, 1);
         ++game::RunRecord::Get().powerups;
     };
 
+    // The character rests on the top ring in the menu and after a death; a coin or power-up under
+    // it then is not taken (it would count towards a run that has not started).
+    const bool running = gm && gm->currentState == game::GameState::Gameplay;
+    if (!running && name != game::pieces::kGoalTrigger) return;
+
     if (name == game::pieces::kGoalTrigger) {
-        if (gm) gm->Score += 1;
+        if (gm) gm->Score = engine::SaturatingAdd(gm->Score, 1);
         GoalCombo += 1;
         if (worldCanvas) {
             if (SceneObject* popup = PopupTextPrefab.Instantiate(&worldCanvas->transform())) {
@@ -35,7 +40,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
             }
         }
         if (auto* ring = volume->GetComponentInParent<game::PlatformController>()) ring->DisableAllColliders();
-        if (gm && gm->Score == gm->highScore + 1 && gm->highScore != 0) ShowPowerupText("NEW HIGHSCORE");
+        if (gm && gm->Score - 1 == gm->highScore && gm->highScore != 0) ShowPowerupText("NEW HIGHSCORE");
     } else if (name == game::pieces::kCoin) {
         if (gm && gm->helix) {
             SceneObject* fx = CoinEffect.Instantiate(gm->helix->transform());
@@ -44,9 +49,9 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         if (gm) gm->PlaySFX(CoinFX);
         volume->SetActive(false);
         if (gm && gm->mainAS) gm->mainAS->pitch += 0.05f;
-        coinsThisGame += doubleCoinsPowerup ? 2 : 1;
+        coinsThisGame = engine::SaturatingAdd(coinsThisGame, doubleCoinsPowerup ? 2 : 1);
         if (gm) {
-            gm->Coins += 1;
+            gm->Coins = engine::SaturatingAdd(gm->Coins, 1);
             game::RunRecord::Get().coins = gm->Coins;
         }
     } else if (name == game::pieces::kDoubleCoins) {
