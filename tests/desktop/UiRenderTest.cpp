@@ -122,6 +122,19 @@ TEST_F(UiRenderTest, TextSizesLineBreaksAndAlignment) {
     EXPECT_LT(l.x1, 225);
 }
 
+TEST_F(UiRenderTest, ATextAllowedToShrinkStaysInsideItsRect) {
+    // The largest coin balance in a coin pill's number field.
+    MakeCamera();
+    auto* canvas = Canvas();
+    auto* value = Label(canvas, {400, 500, 114, 70}, "2147483647", 40);
+    value->alignment = engine::TextAlign::Left;
+    value->minFontSize = 16;
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+    EXPECT_GT(p.FractionWhite(Ref(400, 500, 114, 70)), 0.03f);
+    EXPECT_GT(p.FractionNear(Ref(518, 480, 200, 110), kSky, 0.1f), 0.99f);
+}
+
 TEST_F(UiRenderTest, ButtonsLookDimmedWhenTheyCannotBePressed) {
     MakeCamera();
     auto* canvas = Canvas();
