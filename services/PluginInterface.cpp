@@ -11,6 +11,7 @@ namespace services {
 
 engine::Ref<GoogleAnalytics> PluginInterface::googleAnalyticsInstance;
 engine::Ref<HeyZapManager> PluginInterface::heyZapInstance;
+engine::Ref<PluginInterface::BQHouseAdManager> PluginInterface::m_HouseAdInstance;
 std::optional<nlohmann::json> PluginInterface::mKeys;
 
 namespace {
@@ -96,6 +97,10 @@ PluginInterface::GoogleAnalytics* PluginInterface::GoogleAnalyticsInstance() {
 
 PluginInterface::HeyZapManager* PluginInterface::HeyZapInstance() {
     return CreateOnce<HeyZapManager>(heyZapInstance, "HeyZapManager");
+}
+
+PluginInterface::BQHouseAdManager* PluginInterface::HouseAdInstance() {
+    return CreateOnce<BQHouseAdManager>(m_HouseAdInstance, "BQHouseAdManager");
 }
 
 }  // namespace services

@@ -8,6 +8,7 @@
 #include "services/GoogleAnalytics.h"
 #include "services/GoogleAnalyticsAndroid.h"
 #include "services/HeyZapManager.h"
+#include "promo/BQHouseAdManager.h"
 
 namespace services {
 
@@ -18,10 +19,12 @@ class PluginInterface {
     using GoogleAnalytics = services::GoogleAnalytics;
     using GoogleAnalyticsAndroid = services::GoogleAnalyticsAndroid;
     using HeyZapManager = services::HeyZapManager;
+    using BQHouseAdManager = promo::BQHouseAdManager;
 
     // Never empty: a service whose object was destroyed is created again.
     static GoogleAnalytics* GoogleAnalyticsInstance();
     static HeyZapManager* HeyZapInstance();
+    static BQHouseAdManager* HouseAdInstance();
 
     // The configuration keys of the built-in "Keys" resource, read once per process. Lookups take
     // a path of section and key ("GoogleAds/AndroidBannerKey"); a missing resource, bad JSON or a
@@ -40,6 +43,7 @@ class PluginInterface {
     static std::optional<nlohmann::json> mKeys;
     static engine::Ref<GoogleAnalytics> googleAnalyticsInstance;
     static engine::Ref<HeyZapManager> heyZapInstance;
+    static engine::Ref<BQHouseAdManager> m_HouseAdInstance;
 };
 
 }  // namespace services
