@@ -42,7 +42,8 @@ engine::EngineConfig HouseAdFixture::MakeConfig() {
     std::string keys = (dataDir_ / "keys.json").string();
     std::ofstream(keys)
         << R"({"BaseLibrary":{"AndroidPackage":"com.skypaw.bounce"},"HouseAds":{"AndroidLink":")"
-        << keysBase_ << R"("},"Publisher":{"AdvertHost":")" << server_.url("") << R"("}})";
+        << keysBase_ << R"("},"Publisher":{"AdvertHost":")"
+        << (advertHost_.empty() ? server_.url("") : advertHost_) << R"("}})";
     cfg.keysPath = keys;
     return cfg;
 }

@@ -47,7 +47,8 @@ class HouseAdFixture : public testing_support::EngineFixture {
     // Runs frames until the test holds or the virtual seconds pass; whether it held.
     bool RunUntil(const std::function<bool()>& test, double seconds = 10);
     std::string HouseAds() const { return (dataDir_ / "HouseAds").string() + "/"; }
-    std::string keysBase_;  // HouseAds/AndroidLink; a test may change it before SetUp
+    std::string keysBase_;    // HouseAds/AndroidLink; a test may change it, then restart the engine
+    std::string advertHost_;  // Publisher/AdvertHost; the test host when empty
 
     testsupport::TestHttpServer server_;
     std::mutex mutex_;
