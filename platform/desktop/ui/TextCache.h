@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/desktop/UiAtlas.h"
+#include "platform/desktop/ui/UiAtlas.h"
 
 typedef struct _TTF_Font TTF_Font;
 
