@@ -1,5 +1,6 @@
 #include "content/GameplayUI.h"
 
+#include "content/HouseAdScreens.h"
 #include "content/TimerFill.h"
 #include "content/Tuning.h"
 #include "content/UiKit.h"
@@ -159,8 +160,11 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     u::MakeButton(rate, "RateNotNowButton", {160, 760, 400, 80}, "NOT NOW", {0.6f, 0.62f, 0.7f, 1},
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.ClosePopup(); }), 36);
 
-    // The house-advert display, filled in by the promotion services.
-    gm.HouseAd = u::Group(canvasObj, "HouseAd", false);
+    // The house adverts of the menu, shown by the game manager once adverts may be shown.
+    gm.HouseAd = u::Group(menu, "HouseAd", false);
+    BuildMenuHouseAds(gm.HouseAd.get());
+    BuildDeathHouseAd(death);
+    BuildMoreGames(canvasObj, menu);
 
     // Unlock popup.
     auto* unlock = u::Popup(canvasObj, "UnlockPopup", {80, 300, 560, 660});

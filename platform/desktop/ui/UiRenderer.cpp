@@ -91,6 +91,7 @@ bool UiRenderer::HasTextChild(const engine::Widget* w) const {
 
 void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderStats& stats) {
     textures_->Collect();
+    videos_.Collect();
     batch_.Begin(width, height, atlas_.texture(), &stats);
     // The button under a held finger draws pressed in.
     pressed_ = nullptr;
@@ -219,7 +220,15 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         UiBatch::Quad q;
         q.rect = p.rect;
         q.color = c;
-        GLuint tex = raw->texture ? textures_->Get(raw->texture) : 0;
+        auto* player = raw->gameObject()->GetComponent<engine::VideoPlayer>();
+        GLuint tex = 0;
+        if (player && player->isPlaying() && !player->url.empty()) {
+            VideoTextures::State state = VideoTextures::State::Waiting;
+            tex = videos_.Get(*player, state);
+            if (state == VideoTextures::State::Failed) return;  // the advert's place stays empty
+        } else if (raw->texture) {
+            tex = textures_->Get(raw->texture);
+        }
         if (tex) {
             q.kind = UiBatch::Kind::Textured;
             q.texture = tex;
