@@ -1,4 +1,4 @@
-#include "content/AdvertGate.h"
+#include "content/ui/AdvertGate.h"
 
 #include "engine/AppFacts.h"
 #include "promo/BQConsentForm.h"

@@ -1,4 +1,4 @@
-#include "content/TileGrid.h"
+#include "content/ui/TileGrid.h"
 
 #include <algorithm>
 #include <cmath>

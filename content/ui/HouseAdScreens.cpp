@@ -1,8 +1,8 @@
-#include "content/HouseAdScreens.h"
+#include "content/ui/HouseAdScreens.h"
 
-#include "content/AdvertGate.h"
-#include "content/TileGrid.h"
-#include "content/UiKit.h"
+#include "content/ui/AdvertGate.h"
+#include "content/ui/TileGrid.h"
+#include "content/ui/UiKit.h"
 #include "engine/Button.h"
 #include "engine/RawImage.h"
 #include "engine/ScrollView.h"

@@ -1,0 +1,32 @@
+#include "content/ui/GameplayUI.h"
+
+#include "content/ui/HouseAdScreens.h"
+#include "content/ui/Screens.h"
+#include "content/ui/UiKit.h"
+#include "engine/Canvas.h"
+#include "game/GameManager.h"
+
+namespace content {
+
+void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character, game::HelixController& helix,
+                     game::CameraMovement& camera, const Tuning& tuning, engine::SceneObject& gameParent) {
+    auto* canvasObj = engine::SceneObject::Create("Canvas");
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;  // over the heads-up display
+    auto* gameUI = ui::Group(canvasObj, "GameUI");
+    BuildHud(gameParent, gm, character, helix);
+    BuildStartMenu(gameUI, gm, camera);
+    BuildDeathScreen(gameUI, gm, camera);
+    // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
+    BuildSettingsPanel(canvasObj, gm, tuning);
+    BuildRewardPopup(canvasObj, gm, tuning);
+    BuildRateMePopup(canvasObj, gm, tuning);
+    // The menu's house adverts, shown by the game manager once adverts may be shown; the death
+    // screen's; the more-games panel opened from the menu.
+    gm.HouseAd = ui::Group(gm.StartingUIObject.get(), "HouseAd", false);
+    BuildMenuHouseAds(gm.HouseAd.get());
+    BuildDeathHouseAd(gm.DeathUI.get());
+    BuildMoreGames(canvasObj, gm.StartingUIObject.get());
+    BuildUnlockPopup(canvasObj, character);
+}
+
+}  // namespace content
