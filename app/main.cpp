@@ -17,6 +17,7 @@
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "promo/BQConsentForm.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
 #endif
@@ -59,6 +60,14 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["smashed"] = g.smashed;
     j["powerups"] = g.powerups;
     j["unlocks"] = g.unlocks;
+    using promo::BQConsentForm;
+    j["region"] = !BQConsentForm::downloadedEEALocation ? "unknown"
+                  : BQConsentForm::isInEEAOrUnknown     ? "inside"
+                                                        : "outside";
+    j["consent"] = !BQConsentForm::hasPickedConsent()           ? "none"
+                   : BQConsentForm::personalisedAdsAllowed() ? "yes"
+                                                             : "no";
+    j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
     j["errors"] = engine::EngineLog::ErrorCount();
     std::cout << j.dump() << std::endl;
 }

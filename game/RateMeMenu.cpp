@@ -3,11 +3,12 @@
 #include "engine/AppFacts.h"
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
+#include "services/PluginInterface.h"
 
 namespace game {
 
 std::string RateMeMenu::StoreLink() const {
-    return storeSite + "/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB";
+    return services::PluginInterface::GetKey("Publisher/StoreSite") + "/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB";
 }
 
 void RateMeMenu::RateUs() {

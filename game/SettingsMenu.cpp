@@ -7,6 +7,7 @@
 #include "engine/Text.h"
 #include "game/GameManager.h"
 #include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
 
 namespace game {
 
@@ -40,7 +41,12 @@ void SettingsMenu::ToggleSFX() {
     if (SFXBttn) SFXBttn->sprite = gm->MuteSFX ? SFXBttnOff : SFXBttnOn;
 }
 
-void SettingsMenu::TOS_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/tos"); }
-void SettingsMenu::PP_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/privacy"); }
+// The publisher's web site is a configuration key, like every other host the game calls.
+void SettingsMenu::TOS_Bttn() {
+    engine::AppFacts::Current().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") + "/tos");
+}
+void SettingsMenu::PP_Bttn() {
+    engine::AppFacts::Current().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") + "/privacy");
+}
 
 }  // namespace game

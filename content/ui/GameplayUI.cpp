@@ -4,7 +4,10 @@
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
+#include "engine/Button.h"
 #include "game/GameManager.h"
+#include "game/SettingsMenu.h"
+#include "promo/BQConsentForm.h"
 
 namespace content {
 
@@ -17,9 +20,9 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     BuildStartMenu(gameUI, gm, camera);
     BuildDeathScreen(gameUI, gm, camera);
     // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
-    BuildSettingsPanel(canvasObj, gm, tuning);
+    BuildSettingsPanel(canvasObj, gm);
     BuildRewardPopup(canvasObj, gm, tuning);
-    BuildRateMePopup(canvasObj, gm, tuning);
+    BuildRateMePopup(canvasObj, gm);
     // The menu's house adverts, shown by the game manager once adverts may be shown; the death
     // screen's; the more-games panel opened from the menu.
     gm.HouseAd = ui::Group(gm.StartingUIObject.get(), "HouseAd", false);
@@ -27,6 +30,10 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     BuildDeathHouseAd(gm.DeathUI.get());
     BuildMoreGames(canvasObj, gm.StartingUIObject.get());
     BuildUnlockPopup(canvasObj, character);
+    // The consent panel, over everything else; the settings card's consent button reopens it.
+    promo::BQConsentForm* consent = BuildConsentForm(canvasObj);
+    if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>(); settings && settings->ConsentForm)
+        settings->ConsentForm->AddListener(ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
 }
 
 }  // namespace content

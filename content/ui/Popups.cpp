@@ -28,11 +28,10 @@ void BuildRewardPopup(SceneObject* parent, game::GameManager& gm, const Tuning& 
                   });
 }
 
-void BuildRateMePopup(SceneObject* parent, game::GameManager& gm, const Tuning& tuning) {
+void BuildRateMePopup(SceneObject* parent, game::GameManager& gm) {
     auto* rate = u::Popup(parent, "RateMeMenu", {90, 380, 540, 480});
     gm.RateMeMenu = rate;
     auto* rateMenu = rate->AddComponent<game::RateMeMenu>();
-    rateMenu->storeSite = tuning.storeSite;
     u::Label(rate, "Text", {90, 420, 540, 200}, "ENJOYING\n<size=64>SKYPAW BOUNCE?</size>", 44,
              u::kInk);
     u::MakeButton(rate, "RateUsButton", {160, 640, 400, 100}, "RATE US", u::kGreen,

@@ -1,4 +1,3 @@
-#include "content/Tuning.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
 #include "game/GameManager.h"
@@ -8,11 +7,10 @@ namespace content {
 
 namespace u = ui;
 
-void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning) {
+void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm) {
     auto* settings = u::Popup(parent, "SettingsParent", {90, 250, 540, 780});
     gm.SettingsParent = settings;
     auto* menuSettings = settings->AddComponent<game::SettingsMenu>();
-    menuSettings->publisherSite = tuning.publisherSite;
     u::Label(settings, "Title", {90, 280, 540, 80}, "SETTINGS", 56, u::kInk);
     menuSettings->MusicBttnOn = u::Shape("music-on");
     menuSettings->MusicBttnOff = u::Shape("music-off");

@@ -8,6 +8,7 @@
 #include "game/RateMeMenu.h"
 #include "game/SettingsMenu.h"
 #include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
 
 namespace game_test {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
     s.PP_Bttn();
     auto& links = engine::AppFacts::Current().openedLinks();
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0].rfind("http://", 0), 0u);
+    EXPECT_EQ(links[0].rfind(services::PluginInterface::GetKey("Publisher/WebSite") + "/", 0), 0u);
     EXPECT_NE(links[0].find("/tos"), std::string::npos);
     EXPECT_NE(links[1].find("/privacy"), std::string::npos);
 }
@@ -69,7 +70,7 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
     EXPECT_TRUE(GM().hasRated);
     EXPECT_FALSE(GM().RateMeMenu->activeSelf());
     const auto& link = engine::AppFacts::Current().openedLinks().back();
-    EXPECT_EQ(link.rfind("https://", 0), 0u);
+    EXPECT_EQ(link.rfind(services::PluginInterface::GetKey("Publisher/StoreSite"), 0), 0u);
     EXPECT_NE(link.find("/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB"),
               std::string::npos);
 }
