@@ -5,8 +5,9 @@
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/DownloadRequest.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/Prefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Printable.h"
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
@@ -21,8 +22,8 @@ using services::RedMaple;
 using services::RedMapleAdManager;
 
 namespace {
-bool ReadFlag(const std::string& key) { return engine::Prefs().GetInt(key, 0) > 0; }
-void WriteFlag(const std::string& key, bool value) { engine::Prefs().SetInt(key, value ? 1 : 0); }
+bool ReadFlag(const std::string& key) { return engine::Engine::Get().prefs().GetInt(key, 0) > 0; }
+void WriteFlag(const std::string& key, bool value) { engine::Engine::Get().prefs().SetInt(key, value ? 1 : 0); }
 
 // The reply goes into the log; a host must not be able to write lines of its own there.
 constexpr std::size_t kLoggedReplyChars = 300;
@@ -116,7 +117,7 @@ std::optional<bool> BQConsentForm::ReadRegionReply(const std::string& body) {
 engine::TimedTask BQConsentForm::PeriodicallyTryGettingEEALocation() {
     while (!downloadedEEALocation) {
         // An earlier check still waiting for its reply is not waited for.
-        if (engine::AppFacts::Current().online() && !InGameplay())
+        if (engine::Engine::Get().app().online() && !InGameplay())
             StartTask(CheckIsInEEAOrUnknown(
                 services::PluginInterface::GetKey("Publisher/ConsentHost") + kRegionPath));
         co_await engine::WaitSeconds(kRetrySeconds);

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Text.h"
-#include "engine/Time.h"
+#include "engine/Engine.h"
 
 namespace content {
 
@@ -17,8 +17,8 @@ public:
         transform()->SetLocalPosition(transform()->localPosition() + engine::Vec3{offsets[count++ % 5], 0, 0});
     }
     void Update() override {
-        age_ += engine::Time::deltaTime();
-        transform()->SetLocalPosition(transform()->localPosition() + engine::Vec3{0, speed * engine::Time::deltaTime(), 0});
+        age_ += static_cast<float>(engine::Engine::Get().deltaTime());
+        transform()->SetLocalPosition(transform()->localPosition() + engine::Vec3{0, speed * static_cast<float>(engine::Engine::Get().deltaTime()), 0});
         if (auto* t = GetComponent<engine::Text>()) t->color.a = std::max(0.0f, 1.0f - age_ / life);
     }
 

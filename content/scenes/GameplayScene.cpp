@@ -99,6 +99,6 @@ void BuildGameplayScene() {
     BuildShop(*gm, *camMove);
 }
 
-void RegisterGameplayScene() { engine::SceneLoader::Current().Register(kGameplayScene, BuildGameplayScene); }
+void RegisterGameplayScene() { engine::Engine::Get().scenes().Register(kGameplayScene, BuildGameplayScene); }
 
 }  // namespace content

@@ -10,10 +10,9 @@ namespace u = ui;
 promo::BQConsentForm* BuildConsentForm(engine::SceneObject* parent) {
     auto* panel = u::Popup(parent, "ConsentPanel", {80, 360, 560, 560});
     u::Label(panel, "Title", {80, 400, 560, 80}, "ADVERTS", 56, u::kInk);
-    u::Label(panel, "Question", {110, 490, 500, 170},
-             "MAY WE SHOW YOU ADVERTS\nPICKED FOR YOUR INTERESTS?", 36, u::kInk);
-    u::Label(panel, "Note", {110, 660, 500, 80}, "<size=26>YOU CAN CHANGE THIS IN SETTINGS.</size>",
-             26, u::kInk);
+    u::Label(panel, "Question", {100, 500, 520, 130}, "MAY WE PERSONALISE\nYOUR ADVERTS?", 38,
+             u::kInk);
+    u::Label(panel, "Note", {100, 640, 520, 90}, "YOU CAN CHANGE THIS\nIN SETTINGS.", 26, u::kInk);
     auto* yes = u::MakeButton(panel, "ConsentYesButton", {120, 770, 230, 110}, "YES", u::kGreen,
                               nullptr, 48);
     auto* no = u::MakeButton(panel, "ConsentNoButton", {370, 770, 230, 110}, "NO",

@@ -25,6 +25,7 @@ void EngineFixture::UsePublisherHost(const std::string& host) {
 
 engine::EngineConfig EngineFixture::MakeConfig() {
     engine::EngineConfig cfg;
+    cfg.os = os_;
     cfg.dataDir = dataDir_.string();
     if (!std::filesystem::exists(keysPath())) UsePublisherHost(publisherHost);
     cfg.keysPath = keysPath();

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "platform/headless/HeadlessSystem.h"
 
 namespace testing_support {
 
@@ -41,8 +42,11 @@ protected:
     std::vector<std::string> ErrorLines() const;
 
     engine::Engine& E() { return *engine_; }
+    // The operating system the engine sees; it outlives restarts, as the device would.
+    platform::HeadlessSystem& OS() { return *os_; }
 
     std::filesystem::path dataDir_;
+    std::shared_ptr<platform::HeadlessSystem> os_ = std::make_shared<platform::HeadlessSystem>();
     std::unique_ptr<engine::Engine> engine_;
     struct Line {
         engine::LogLevel level;
