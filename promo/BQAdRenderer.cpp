@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/AppFacts.h"
+#include "engine/Engine.h"
 #include "engine/Button.h"
 #include "engine/EngineLog.h"
 #include "engine/RawImage.h"
@@ -68,7 +69,7 @@ void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
 void BQAdRenderer::Close() { gameObject()->SetActive(false); }
 
 void BQAdRenderer::Click() {
-    if (!engine::AppFacts::Current().online()) return;
+    if (!engine::Engine::Get().app().online()) return;
     engine::EngineLog::Log("Advert clicked");
     if (advert) BQHouseAdInterface::OpenHouseAdUrl(advert->adURL, slotName);
 }

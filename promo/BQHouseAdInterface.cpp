@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/AppFacts.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "promo/BQHouseAd.h"
 #include "promo/LogText.h"
@@ -23,13 +24,13 @@ void BQHouseAdInterface::OpenHouseAdUrl(const std::string& urlLink, const std::s
                                       "' is not a store package id; no link is opened");
         return;
     }
-    engine::AppFacts::Current().OpenURL("market://details?id=" + urlLink);
+    engine::Engine::Get().app().OpenURL("market://details?id=" + urlLink);
 }
 
 void BQHouseAdInterface::OpenMoreGamesPage() {
     std::string id;
     for (char c : developerName) id += c == ' ' ? '+' : c;
-    engine::AppFacts::Current().OpenURL(services::PluginInterface::GetKey("Publisher/StoreSite") +
+    engine::Engine::Get().app().OpenURL(services::PluginInterface::GetKey("Publisher/StoreSite") +
                                         "/store/apps/developer?id=" + id);
 }
 

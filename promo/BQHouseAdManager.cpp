@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <future>
 
-#include "engine/DataFolder.h"
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/MemoryCollector.h"
-#include "engine/Prefs.h"
+#include "engine/OperatingSystem.h"
+#include "engine/PreferenceStore.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
@@ -68,38 +67,32 @@ std::string BQHouseAdManager::HouseAdUrls::GetUrlForCurrentPlatform() {
     return services::PluginInterface::GetKey("HouseAds/AndroidLink");
 }
 
-std::string BQHouseAdManager::FormatLocalTime(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%m/%d/%Y %H:%M:%S", &tm);
+std::string BQHouseAdManager::FormatLocalTime(engine::LocalTime t) {
+    using namespace std::chrono;
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss<seconds> hms{floor<seconds>(t - day)};
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()), static_cast<int>(hms.hours().count()),
+                  static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
     return buf;
 }
 
-std::optional<std::time_t> BQHouseAdManager::ParseLocalTime(const std::string& text) {
-    int mo = 0, d = 0, y = 0, h = 0, mi = 0, s = 0, used = 0;
-    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &mo, &d, &y, &h, &mi, &s, &used) !=
-            6 ||
+std::optional<engine::LocalTime> BQHouseAdManager::ParseLocalTime(const std::string& text) {
+    using namespace std::chrono;
+    unsigned mo = 0, d = 0;
+    int y = 0, h = 0, mi = 0, s = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%2u/%2u/%4d %2d:%2d:%2d%n", &mo, &d, &y, &h, &mi, &s, &used) != 6 ||
         static_cast<std::size_t>(used) != text.size())
         return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    // mktime carries 13/45 into the next year; a stored time must name a real moment.
-    if (t == static_cast<std::time_t>(-1) || tm.tm_mon != mo - 1 || tm.tm_mday != d ||
-        tm.tm_hour != h || tm.tm_min != mi)
-        return std::nullopt;
-    return t;
+    const year_month_day ymd{year{y}, month{mo}, day{d}};
+    if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
+    return engine::LocalTime{local_days{ymd}.time_since_epoch() + hours{h} + minutes{mi} + seconds{s}};
 }
 
 const std::string& BQHouseAdManager::CachePath() {
-    if (!cachePath) cachePath = engine::DataFolder::persistentDataPath() + "/HouseAds/";
+    if (!cachePath) cachePath = engine::Engine::Get().dataDir() + "/HouseAds/";
     return *cachePath;
 }
 
@@ -144,11 +137,12 @@ void BQHouseAdManager::LoadXmlFromCache() {
 }
 
 bool BQHouseAdManager::RequiresXmlUpdate() {
-    std::string stored = engine::Prefs().GetString("TimeOfLastAdvertUpdate", "");
+    std::string stored = engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate", "");
     if (stored.empty()) return true;
     auto then = ParseLocalTime(stored);
     if (!then) return true;  // written under another form, or damaged
-    double minutes = std::difftime(localClock(), *then) / 60.0;
+    const double minutes =
+        std::chrono::duration<double, std::ratio<60>>(engine::Engine::Get().os().LocalNow() - *then).count();
     if (minutes < 0) return true;  // a time in the future proves nothing about freshness
     return minutes >= MINUTES_BEFORE_XML_REFRESH;
 }
@@ -243,8 +237,8 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
             for (auto& [name, value] : request->responseHeaders())
                 if (name == "IP_COUNTRY") m_CountryCode = value.substr(0, 16);
             downloaded = true;
-            auto& prefs = engine::Prefs();
-            prefs.SetString("TimeOfLastAdvertUpdate", FormatLocalTime(localClock()));
+            auto& prefs = engine::Engine::Get().prefs();
+            prefs.SetString("TimeOfLastAdvertUpdate", FormatLocalTime(engine::Engine::Get().os().LocalNow()));
             prefs.Save();
             EngineLog::Log("BQHouseAdManager xml = " + ForLog(text));
             prefs.SetString("HOUSEADXML", text);
@@ -330,7 +324,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
         auto job = std::make_shared<std::future<Stored>>(
             std::async(std::launch::async, StoreDownload, request->bytes(), savePath, video));
         request.reset();
-        engine::MemoryCollector::Collect();
+        engine::Engine::Get().os().ReleaseFreedMemory();
         auto ready = [job] {
             return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         };
@@ -351,7 +345,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
         }
     }
     request.reset();
-    engine::MemoryCollector::Collect();
+    engine::Engine::Get().os().ReleaseFreedMemory();
 }
 
 BQHouseAdPtr BQHouseAdManager::GetAdFromSlot(const std::string& slot, AdvertType adType) {

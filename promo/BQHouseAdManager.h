@@ -1,5 +1,4 @@
 #pragma once
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/OperatingSystem.h"
 #include "promo/BQHouseAd.h"
 #include "promo/BQHouseAdSlot.h"
 #include "promo/Notification.h"
@@ -42,11 +42,10 @@ class BQHouseAdManager : public engine::Component {
     bool downloaded = false;
     std::string m_CountryCode = "XX";
 
-    // The local wall clock; a test sets another.
-    static inline std::function<std::time_t()> localClock = [] { return std::time(nullptr); };
-    // The stored form of a local time, and its reading; nothing for text that does not parse.
-    static std::string FormatLocalTime(std::time_t t);
-    static std::optional<std::time_t> ParseLocalTime(const std::string& text);
+    // The stored form of a local time ("12/23/2026 21:05:09"), and its reading; nothing for text
+    // that does not name a real moment in that form.
+    static std::string FormatLocalTime(engine::LocalTime t);
+    static std::optional<engine::LocalTime> ParseLocalTime(const std::string& text);
 
     virtual void AdvertDataUpdated() { advertDataUpdated.Raise(); }
     virtual void AdvertImageDownloaded(const std::string& slotId) {

@@ -4,9 +4,10 @@
 #include <future>
 
 #include "engine/AppFacts.h"
+#include "engine/Engine.h"
 #include "engine/DownloadRequest.h"
 #include "engine/EngineLog.h"
-#include "engine/MemoryCollector.h"
+#include "engine/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
@@ -65,7 +66,7 @@ engine::TimedTask RedMapleMoreGamesManager::PeriodicallyTryGettingJSON(std::stri
             auto list = adverts;
             for (auto& ad : list) StartTask(DownloadImageForAd(ad));
             gotImages = true;
-        } else if (!gotImages && engine::AppFacts::Current().online() && !settingUp) {
+        } else if (!gotImages && engine::Engine::Get().app().online() && !settingUp) {
             settingUp = true;
             EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
             StartTask(SetUp(filename));
@@ -85,7 +86,7 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
         if (downloadAttempts > kMaxChecks) {
             request->Abort();
             request.reset();
-            engine::MemoryCollector::Collect();
+            engine::Engine::Get().os().ReleaseFreedMemory();
             downloadAttempts = 0;
             EngineLog::Log("JSON canceled");
             co_return;
@@ -95,7 +96,7 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
     if (!request->error().empty()) {
         EngineLog::Log("JSON ERROR");
         request.reset();
-        engine::MemoryCollector::Collect();
+        engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
     const std::string text = request->text();
@@ -105,7 +106,7 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
     auto list = JsonHelper::FromJson<RMHouseAd>(text, &why);
     if (!list) {
         EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " + why);
-        engine::MemoryCollector::Collect();
+        engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
     if (list->size() > HouseAdLimits::kMaxTiles) {
@@ -118,7 +119,7 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
     BuildTiles();
     gotAds = true;
     EngineLog::Log(std::string("JSON = GotAds: ") + Flag(true));
-    engine::MemoryCollector::Collect();
+    engine::Engine::Get().os().ReleaseFreedMemory();
 }
 
 void RedMapleMoreGamesManager::BuildTiles() {
@@ -202,7 +203,7 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
         EngineLog::LogError("Image Download Error: " + ForLog(request->error()));
     }
     request.reset();
-    engine::MemoryCollector::Collect();
+    engine::Engine::Get().os().ReleaseFreedMemory();
 }
 
 }  // namespace promo

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/Prefs.h"
+#include "engine/PreferenceStore.h"
 #include "game/HouseAdFixture.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
@@ -196,9 +196,9 @@ TEST_F(HouseAdFeedTest, ASuccessfulFetchStoresTheFeedAndTheNextStartShowsItFromT
     FetchOnce();
     EXPECT_TRUE(Manager().downloaded);
     EXPECT_EQ(Manager().m_CountryCode, "DE");
-    EXPECT_EQ(engine::Prefs().GetString("HOUSEADXML"), ReadFile(HouseAds() + "advertCache.xml"));
+    EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"), ReadFile(HouseAds() + "advertCache.xml"));
     EXPECT_TRUE(
-        BQHouseAdManager::ParseLocalTime(engine::Prefs().GetString("TimeOfLastAdvertUpdate"))
+        BQHouseAdManager::ParseLocalTime(engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"))
             .has_value());
     ASSERT_TRUE(RunUntil([&] { return fs::exists(HouseAds() + "menu3.png"); }));
 
@@ -230,33 +230,36 @@ TEST_F(HouseAdFeedTest, ACachedPictureOfSixteenPixelsIsRejectedAndFetchedAgain) 
 }
 
 TEST_F(HouseAdFeedTest, TheFeedIsFetchedAgainFromSixtyMinutesOnOrWhenTheStoredTimeIsUseless) {
-    const std::time_t now = 1'800'000'000;
-    BQHouseAdManager::localClock = [now] { return now; };
+    using namespace std::chrono;
+    OS().SetZone({"CET", hours(1)});
+    OS().SetNow(sys_seconds(seconds(1'800'000'000)));
+    const engine::LocalTime now = OS().LocalNow();
     struct Case {
         std::string stored;
         bool fetch;
     } cases[] = {
-        {BQHouseAdManager::FormatLocalTime(now - 59 * 60), false},
-        {BQHouseAdManager::FormatLocalTime(now - 59 * 60 - 59), false},
-        {BQHouseAdManager::FormatLocalTime(now - 60 * 60), true},
-        {BQHouseAdManager::FormatLocalTime(now + 5 * 60), true},  // in the future
+        {BQHouseAdManager::FormatLocalTime(now - minutes(59)), false},
+        {BQHouseAdManager::FormatLocalTime(now - minutes(59) - seconds(59)), false},
+        {BQHouseAdManager::FormatLocalTime(now - minutes(60)), true},
+        {BQHouseAdManager::FormatLocalTime(now + minutes(5)), true},  // in the future
         {"", true},
         {"23.12.2026 10:00:00", true},  // another form
         {"13/45/2026 10:00:00", true},
+        {"02/30/2026 10:00:00", true},
         {"garbage", true},
     };
     for (auto& c : cases) {
-        engine::Prefs().SetString("TimeOfLastAdvertUpdate", c.stored);
+        engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate", c.stored);
         EXPECT_EQ(Manager().RequiresXmlUpdate(), c.fetch) << c.stored;
     }
     ServeFeed(Feed({Ad("menu", 1, "")}));
-    engine::Prefs().SetString("TimeOfLastAdvertUpdate",
-                              BQHouseAdManager::FormatLocalTime(now - 59 * 60));
+    engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate",
+                              BQHouseAdManager::FormatLocalTime(now - minutes(59)));
     Manager().GetXMLFromServer(false);
     RunSeconds(3);
     EXPECT_EQ(Requests("/ads/true"), 0);
-    engine::Prefs().SetString("TimeOfLastAdvertUpdate",
-                              BQHouseAdManager::FormatLocalTime(now - 60 * 60));
+    engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate",
+                              BQHouseAdManager::FormatLocalTime(now - minutes(60)));
     Manager().GetXMLFromServer(false);
     ASSERT_TRUE(
         RunUntil([&] { return Requests("/ads/true") == 1 && !Manager().m_IsDownloadingNewXML; }));

@@ -27,7 +27,6 @@ void HouseAdFixture::SetUp() {
     if (keysBase_.empty()) keysBase_ = server_.url("/ads");
     services::PluginInterface::ForgetKeys();
     promo::BQHouseAdSlot::ResetRotation();
-    promo::BQHouseAdManager::localClock = [] { return std::time(nullptr); };
     EngineFixture::SetUp();
 }
 

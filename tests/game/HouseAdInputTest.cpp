@@ -7,7 +7,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
-#include "engine/Prefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
 #include "game/HouseAdFixture.h"
@@ -102,8 +102,8 @@ TEST_F(HouseAdInputTest, AnUnusableFeedKeepsTheLastGoodCache) {
     Manager().GetXMLFromServer(true);
     ASSERT_TRUE(RunUntil([&] { return Manager().downloaded && !Manager().m_IsDownloadingNewXML; }));
     const std::string stamp = "01/02/2020 10:00:00";
-    engine::Prefs().SetString("TimeOfLastAdvertUpdate", stamp);
-    engine::Prefs().Save();
+    engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate", stamp);
+    engine::Engine::Get().prefs().Save();
 
     struct Case {
         const char* name;
@@ -125,8 +125,8 @@ TEST_F(HouseAdInputTest, AnUnusableFeedKeepsTheLastGoodCache) {
             return Requests("/ads/true") > 0 && !Manager().m_IsDownloadingNewXML;
         })) << c.name;
         EXPECT_FALSE(Manager().downloaded) << c.name;
-        EXPECT_EQ(engine::Prefs().GetString("TimeOfLastAdvertUpdate"), stamp) << c.name;
-        EXPECT_EQ(engine::Prefs().GetString("HOUSEADXML"), good) << c.name;
+        EXPECT_EQ(engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"), stamp) << c.name;
+        EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"), good) << c.name;
         std::ifstream in(HouseAds() + "advertCache.xml");
         EXPECT_EQ(
             std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
@@ -183,9 +183,9 @@ TEST_F(HouseAdInputTest, OnlyPackageIdsReachTheStoreLink) {
                  {"com.x y", false}};
     for (auto& c : cases) {
         EXPECT_EQ(promo::BQHouseAdInterface::IsPackageId(c.url), c.ok) << c.url;
-        std::size_t before = E().app().openedLinks().size();
+        std::size_t before = OS().openedLinks().size();
         promo::BQHouseAdInterface::OpenHouseAdUrl(c.url, "menu");
-        EXPECT_EQ(E().app().openedLinks().size(), before + (c.ok ? 1 : 0)) << c.url;
+        EXPECT_EQ(OS().openedLinks().size(), before + (c.ok ? 1 : 0)) << c.url;
     }
     // A display of such an advert is not clickable.
     auto a = std::make_shared<promo::BQHouseAd>();

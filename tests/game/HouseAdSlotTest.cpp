@@ -129,11 +129,11 @@ TEST_F(HouseAdSlotTest, EveryEnablingShowsTheNextAdvertAndAClickOpensItsStorePag
     d->gameObject()->SetActive(true);
     EXPECT_EQ(d->advert, a);
     d->Click();
-    ASSERT_FALSE(E().app().openedLinks().empty());
-    EXPECT_EQ(E().app().openedLinks().back(), "market://details?id=com.example.a");
-    E().app().internetReachability = engine::NetworkReachability::NotReachable;
+    ASSERT_FALSE(OS().openedLinks().empty());
+    EXPECT_EQ(OS().openedLinks().back(), "market://details?id=com.example.a");
+    OS().SetReachability(engine::NetworkReachability::NotReachable);
     d->Click();
-    EXPECT_EQ(E().app().openedLinks().size(), 1u);
+    EXPECT_EQ(OS().openedLinks().size(), 1u);
     EXPECT_EQ(CountLogged("Advert clicked"), 1);
 }
 

@@ -101,7 +101,7 @@ TEST_F(MoreGamesTest, TilesLeaveOutThisAppAndFillTwoColumns) {
     EXPECT_EQ(tile->slotName, "more");
     tiles[2]->GetComponent<engine::Button>()->Click();
     EXPECT_TRUE(Logged("MORE GAMES CLICKED"));
-    EXPECT_EQ(E().app().openedLinks().back(), "market://details?id=com.c");
+    EXPECT_EQ(OS().openedLinks().back(), "market://details?id=com.c");
 }
 
 TEST_F(MoreGamesTest, TheLimitedModeShowsUpToAmountToShowAndAMoreGamesTile) {
