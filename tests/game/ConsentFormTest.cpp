@@ -240,7 +240,7 @@ TEST_F(ConsentFormTest, TheStoredAnswerReachesTheNetworkAfterEverySetUp) {
 }
 
 TEST_F(ConsentFormTest, WithoutReachabilityNothingIsAskedUntilItReturns) {
-    E().app().internetReachability = engine::NetworkReachability::NotReachable;
+    OS().SetReachability(engine::NetworkReachability::NotReachable);
     LoadGameplay();
     for (int i = 0; i < 12 * 60; ++i) {
         Frame();
@@ -250,7 +250,7 @@ TEST_F(ConsentFormTest, WithoutReachabilityNothingIsAskedUntilItReturns) {
     EXPECT_FALSE(PanelShown());
     EXPECT_FALSE(BQConsentForm::AdvertsAllowed());
 
-    E().app().internetReachability = engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+    OS().SetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
     ASSERT_TRUE(ChecksFinished(1));
     EXPECT_EQ(host_.Arrived(), 1);
     Frame();
