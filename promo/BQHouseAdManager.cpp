@@ -73,8 +73,9 @@ std::string BQHouseAdManager::FormatLocalTime(engine::LocalTime t) {
     const year_month_day ymd{day};
     const hh_mm_ss<seconds> hms{floor<seconds>(t - day)};
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()), static_cast<int>(hms.hours().count()),
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d",
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(ymd.year()), static_cast<int>(hms.hours().count()),
                   static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
     return buf;
 }
@@ -83,12 +84,14 @@ std::optional<engine::LocalTime> BQHouseAdManager::ParseLocalTime(const std::str
     using namespace std::chrono;
     unsigned mo = 0, d = 0;
     int y = 0, h = 0, mi = 0, s = 0, used = 0;
-    if (std::sscanf(text.c_str(), "%2u/%2u/%4d %2d:%2d:%2d%n", &mo, &d, &y, &h, &mi, &s, &used) != 6 ||
+    if (std::sscanf(text.c_str(), "%2u/%2u/%4d %2d:%2d:%2d%n", &mo, &d, &y, &h, &mi, &s, &used) !=
+            6 ||
         static_cast<std::size_t>(used) != text.size())
         return std::nullopt;
     const year_month_day ymd{year{y}, month{mo}, day{d}};
     if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
-    return engine::LocalTime{local_days{ymd}.time_since_epoch() + hours{h} + minutes{mi} + seconds{s}};
+    return engine::LocalTime{local_days{ymd}.time_since_epoch() + hours{h} + minutes{mi} +
+                             seconds{s}};
 }
 
 const std::string& BQHouseAdManager::CachePath() {
@@ -142,7 +145,8 @@ bool BQHouseAdManager::RequiresXmlUpdate() {
     auto then = ParseLocalTime(stored);
     if (!then) return true;  // written under another form, or damaged
     const double minutes =
-        std::chrono::duration<double, std::ratio<60>>(engine::Engine::Get().os().LocalNow() - *then).count();
+        std::chrono::duration<double, std::ratio<60>>(engine::Engine::Get().os().LocalNow() - *then)
+            .count();
     if (minutes < 0) return true;  // a time in the future proves nothing about freshness
     return minutes >= MINUTES_BEFORE_XML_REFRESH;
 }
@@ -238,7 +242,8 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
                 if (name == "IP_COUNTRY") m_CountryCode = value.substr(0, 16);
             downloaded = true;
             auto& prefs = engine::Engine::Get().prefs();
-            prefs.SetString("TimeOfLastAdvertUpdate", FormatLocalTime(engine::Engine::Get().os().LocalNow()));
+            prefs.SetString("TimeOfLastAdvertUpdate",
+                            FormatLocalTime(engine::Engine::Get().os().LocalNow()));
             prefs.Save();
             EngineLog::Log("BQHouseAdManager xml = " + ForLog(text));
             prefs.SetString("HOUSEADXML", text);

@@ -196,10 +196,11 @@ TEST_F(HouseAdFeedTest, ASuccessfulFetchStoresTheFeedAndTheNextStartShowsItFromT
     FetchOnce();
     EXPECT_TRUE(Manager().downloaded);
     EXPECT_EQ(Manager().m_CountryCode, "DE");
-    EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"), ReadFile(HouseAds() + "advertCache.xml"));
-    EXPECT_TRUE(
-        BQHouseAdManager::ParseLocalTime(engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"))
-            .has_value());
+    EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"),
+              ReadFile(HouseAds() + "advertCache.xml"));
+    EXPECT_TRUE(BQHouseAdManager::ParseLocalTime(
+                    engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"))
+                    .has_value());
     ASSERT_TRUE(RunUntil([&] { return fs::exists(HouseAds() + "menu3.png"); }));
 
     RestartEngine();
@@ -254,12 +255,12 @@ TEST_F(HouseAdFeedTest, TheFeedIsFetchedAgainFromSixtyMinutesOnOrWhenTheStoredTi
     }
     ServeFeed(Feed({Ad("menu", 1, "")}));
     engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate",
-                              BQHouseAdManager::FormatLocalTime(now - minutes(59)));
+                                            BQHouseAdManager::FormatLocalTime(now - minutes(59)));
     Manager().GetXMLFromServer(false);
     RunSeconds(3);
     EXPECT_EQ(Requests("/ads/true"), 0);
     engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate",
-                              BQHouseAdManager::FormatLocalTime(now - minutes(60)));
+                                            BQHouseAdManager::FormatLocalTime(now - minutes(60)));
     Manager().GetXMLFromServer(false);
     ASSERT_TRUE(
         RunUntil([&] { return Requests("/ads/true") == 1 && !Manager().m_IsDownloadingNewXML; }));

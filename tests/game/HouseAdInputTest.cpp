@@ -125,7 +125,8 @@ TEST_F(HouseAdInputTest, AnUnusableFeedKeepsTheLastGoodCache) {
             return Requests("/ads/true") > 0 && !Manager().m_IsDownloadingNewXML;
         })) << c.name;
         EXPECT_FALSE(Manager().downloaded) << c.name;
-        EXPECT_EQ(engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"), stamp) << c.name;
+        EXPECT_EQ(engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"), stamp)
+            << c.name;
         EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"), good) << c.name;
         std::ifstream in(HouseAds() + "advertCache.xml");
         EXPECT_EQ(
