@@ -19,6 +19,9 @@ class SceneLoader;
 class AudioSystem;
 class RandomGenerator;
 class AppFacts;
+class AdMediationSdk;
+class MobileAdsSdk;
+class JavaBridge;
 class OperatingSystem;
 
 struct EngineConfig {
@@ -79,6 +82,15 @@ public:
     RandomGenerator& random() { return *random_; }
     AppFacts& app() { return *app_; }
     OperatingSystem& os() { return *config_.os; }
+
+    // Outside services a backend installs: the advert networks and the device bridge. Asking for
+    // one that was never installed throws std::logic_error.
+    AdMediationSdk& mediation() const;
+    MobileAdsSdk& mobileAds() const;
+    JavaBridge& javaBridge() const;
+    void InstallMediation(std::unique_ptr<AdMediationSdk> sdk);
+    void InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk);
+    void InstallJavaBridge(std::unique_ptr<JavaBridge> bridge);
 
     // Called once per frame after the game's updates; front ends draw there.
     std::function<void()> onRender;
@@ -146,6 +158,7 @@ private:
     void StartPending();
     void RunUpdates(std::vector<Component*>& list, bool fixed);
     void RunTasksAndCalls();
+    void PumpServices();
     void ResumeTask(std::size_t index);
     void StartTaskFor(Component* owner, TimedTask::Handle h);
     void KillTasks(Component* owner);
@@ -189,6 +202,9 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RandomGenerator> random_;
     std::unique_ptr<AppFacts> app_;
+    std::unique_ptr<AdMediationSdk> mediation_;
+    std::unique_ptr<MobileAdsSdk> mobileAds_;
+    std::unique_ptr<JavaBridge> javaBridge_;
 };
 
 }  // namespace engine
