@@ -82,9 +82,9 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
         b->rect = {0, 0, 250, 250};
         b->color = {0.85f, 0.87f, 0.95f, 1};
         // The first child stands out on the first tile.
-        auto* badge = u::Panel(tile, "New", {170, -10, 90, 40}, u::kAccent);
+        auto* badge = u::Panel(tile, "New", {160, -26, 90, 36}, u::kAccent);
         badge->raycastTarget = false;
-        u::Label(badge->gameObject(), "Text", {0, 0, 90, 40}, "NEW", 24);
+        u::Label(badge->gameObject(), "Text", {0, 0, 90, 36}, "NEW", 24);
         badge->gameObject()->SetActive(false);
         auto* pic = SceneObject::Create("Picture", tile);
         auto* raw = pic->AddComponent<engine::RawImage>();
@@ -100,9 +100,9 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     m->Back->AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
     });
-    u::MakeButton(menu, "MoreGamesButton", {220, 790, 280, 90}, "MORE GAMES",
+    u::MakeButton(menu, "MoreGamesButton", {230, 1212, 260, 58}, "MORE GAMES",
                   {0.45f, 0.5f, 0.85f, 1},
-                  u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 30);
+                  u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 26);
 }
 
 }  // namespace content
