@@ -100,7 +100,7 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     m->Back->AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
     });
-    u::MakeButton(menu, "MoreGamesButton", {230, 1212, 260, 58}, "MORE GAMES",
+    u::MakeButton(menu, "MoreGamesButton", {30, 40, 250, 70}, "MORE GAMES",
                   {0.45f, 0.5f, 0.85f, 1},
                   u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 26);
 }
