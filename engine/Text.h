@@ -15,6 +15,8 @@ public:
     int fontSize = 40;
     TextAlign alignment = TextAlign::Center;
     bool bold = true;
+    // Above 0: a line wider than the rect is drawn smaller, down to this size, so that it fits.
+    int minFontSize = 0;
 
     struct Run {
         std::string text;  // no line breaks inside a run

@@ -90,10 +90,12 @@ void TestAdvertScreen::ShowFullScreen(const FullScreen& advert, Closed onClosed)
 
     SceneObject* root = NewCanvas(prefix_ + "Advert", kFullScreenOrder);
     fullScreen_ = root;
-    // The backdrop is a button without a handler: it takes every tap, so none reaches the game.
-    auto* backdrop = SceneObject::Create("Backdrop", root)->AddComponent<engine::Button>();
-    backdrop->rect = {0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight};
-    backdrop->color = kBackdrop;
+    const Rect screen{0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight};
+    Panel(root, "Backdrop", screen, kBackdrop, "rect");
+    // A clear button without a handler over it all takes every tap, so none reaches the game.
+    auto* blocker = SceneObject::Create("Blocker", root)->AddComponent<engine::Button>();
+    blocker->rect = screen;
+    blocker->color = {0, 0, 0, 0};
 
     Label(root, "Network", {40, 120, 640, 60}, advert.network, 40, kDim);
     Panel(root, "Card", {80, 360, 560, 460}, kCard, "rounded");
