@@ -24,6 +24,7 @@ class Image;
 class Text;
 class Button;
 class RawImage;
+class UISystem;
 struct Sprite;
 }  // namespace engine
 
@@ -34,7 +35,9 @@ namespace platform {
 class UiRenderer {
   public:
     UiRenderer() : text_(atlas_), layout_(text_) {}
-    bool Init(PictureTextures* textures);
+    // Packs the pictograms the UI system holds into the atlas; pictograms registered later are
+    // not drawn by this renderer.
+    bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
 
   private:
@@ -46,6 +49,8 @@ class UiRenderer {
         bool world;
     };
 
+    // Lays the pictures out in the atlas's top band and uploads them.
+    bool PackPictograms(const engine::UISystem& ui);
     void DrawCanvas(engine::Canvas* canvas, engine::Camera* camera, int width, int height);
     void DrawWidget(engine::Widget* w, const Placement& p);
     void DrawSprite(const engine::Sprite* sprite, engine::Color color, const Placement& p,
