@@ -18,6 +18,7 @@
 #include "engine/Widget.h"
 #include "promo/BQAdRenderer.h"
 #include "promo/BQConsentForm.h"
+#include "promo/BQHouseAdManager.h"
 #include "promo/BQHouseAdSlot.h"
 #include "promo/RedMapleMoreGamesManager.h"
 #include "services/PluginInterface.h"
