@@ -32,9 +32,20 @@ layout(location = 7) in vec3 iScale;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in float iMode;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uCamPos;
+uniform float uTime;
+uniform vec3 uLightDir;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uSun;
+uniform vec2 uFog;
+uniform vec3 uFogColor;
+out vec4 vPlain;
 out vec4 vColor;
+out vec3 vMul;
+out vec3 vAdd;
+out float vFog;
+out float vHue;
 out vec2 vUv;
 out float vMode;
 vec3 turn(vec4 q, vec3 v) {
@@ -43,38 +54,62 @@ vec3 turn(vec4 q, vec3 v) {
 }
 void main() {
     vec3 s = max(abs(iScale), vec3(1e-5));
-    vWorld = iPos + turn(iRot, aPos * iScale);
-    vNormal = turn(iRot, aNormal / s);
+    vec3 world = iPos + turn(iRot, aPos * iScale);
+    vec3 n = normalize(turn(iRot, aNormal / s));
     vColor = aColor * iColor;
     vUv = aUv;
     vMode = aMode + iMode;
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
+    int mode = int(vMode + 0.5);
+    gl_Position = uViewProj * vec4(world, 1.0);
+    // Lighting and fog change slowly across a face, so they are worked out per corner and the
+    // pixels only blend them: a software rasteriser spends its time in the pixel stage.
+    vMul = vec3(1.0);
+    vAdd = vec3(0.0);
+    vHue = 0.0;
+    vFog = (mode == 3 || mode == 4)
+               ? 0.0
+               : smoothstep(uFog.x, uFog.y, length(world - uCamPos)) * 0.85;
+    if (mode == 0 || mode == 2 || mode == 5) {
+        vec3 v = normalize(uCamPos - world);
+        // Half-Lambert keeps the shadow side soft; a hemisphere ambient tints by the sky.
+        float diff = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);
+        diff = mix(diff, diff * diff, 0.5);
+        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+        float glint = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 24.0) * 0.12;
+        float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), 3.0) * 0.22;
+        vMul = ambient + uSun * diff;
+        vAdd = vec3(glint) + uSky * rim;
+        // Bands that climb the body and wrap round it, so even a small animal shows the whole
+        // rainbow at once while the colours flow (wrapped per pixel, so the bands stay sharp).
+        if (mode == 2) vHue = uTime * 0.35 + world.y * 1.6 + n.x * 0.22 + n.z * 0.12;
+    }
+    // Plain surfaces (lit or unlit, one colour) are finished here.
+    vPlain = vec4(mix(vColor.rgb * vMul + vAdd, uFogColor, vFog), vColor.a);
 }
+)";
+
+// Most of the world: the colour was finished per corner.
+const char* kPlainFragment = R"(#version 300 es
+precision highp float;
+in vec4 vPlain;
+out vec4 oColor;
+void main() { oColor = vPlain; }
 )";
 
 const char* kFragment = R"(#version 300 es
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
+in vec3 vMul;
+in vec3 vAdd;
+in float vFog;
+in float vHue;
 in vec2 vUv;
 in float vMode;
-uniform vec3 uCamPos;
-uniform float uTime;
-uniform vec3 uLightDir;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uSun;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform sampler2D uTex;
 out vec4 oColor;
 vec3 hue(float h) {
     return clamp(abs(fract(h + vec3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
-}
-vec3 fogged(vec3 c) {
-    float f = smoothstep(uFog.x, uFog.y, length(vWorld - uCamPos));
-    return mix(c, uFogColor, f * 0.85);
 }
 void main() {
     int mode = int(vMode + 0.5);
@@ -86,27 +121,9 @@ void main() {
         oColor = vec4(base.rgb, base.a * a);
         return;
     }
-    if (mode == 1) {
-        oColor = vec4(fogged(base.rgb), base.a);
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    if (mode == 2) {
-        // Bands that climb the body and wrap round it, so even a small animal shows the whole
-        // rainbow at once while the colours flow.
-        float h = fract(uTime * 0.35 + vWorld.y * 1.6 + n.x * 0.22 + n.z * 0.12);
-        base.rgb *= mix(vec3(1.0), hue(h), 0.9);
-    }
+    if (mode == 2) base.rgb *= mix(vec3(1.0), hue(fract(vHue)), 0.9);
     if (mode == 5) base *= texture(uTex, vUv);
-    vec3 v = normalize(uCamPos - vWorld);
-    // Half-Lambert keeps the shadow side soft; a hemisphere ambient tints by the sky.
-    float diff = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);
-    diff = mix(diff, diff * diff, 0.5);
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    float glint = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 24.0) * 0.12;
-    float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), 3.0) * 0.22;
-    vec3 c = base.rgb * (ambient + uSun * diff) + vec3(glint) + uSky * rim;
-    oColor = vec4(fogged(c), base.a);
+    oColor = vec4(mix(base.rgb * vMul + vAdd, uFogColor, vFog), base.a);
 }
 )";
 
@@ -136,6 +153,9 @@ bool SphereVisible(const float planes[6][4], Vec3 c, float r) {
     return true;
 }
 
+// One colour per corner, finished in the vertex stage.
+bool IsPlain(SurfaceMode m) { return m == SurfaceMode::Lit || m == SurfaceMode::Unlit; }
+
 SurfaceMode ModeOf(const engine::Material& m, bool textured) {
     switch (m.shading) {
         case engine::Shading::Unlit:
@@ -157,18 +177,22 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(PictureTextures* textures) {
     textures_ = textures;
-    if (!program_.Build("scene", kVertex, kFragment)) return false;
-    GLuint p = program_.id();
-    uViewProj_ = glGetUniformLocation(p, "uViewProj");
-    uCamPos_ = glGetUniformLocation(p, "uCamPos");
-    uTime_ = glGetUniformLocation(p, "uTime");
-    uLightDir_ = glGetUniformLocation(p, "uLightDir");
-    uSky_ = glGetUniformLocation(p, "uSky");
-    uGround_ = glGetUniformLocation(p, "uGround");
-    uSun_ = glGetUniformLocation(p, "uSun");
-    uFogColor_ = glGetUniformLocation(p, "uFogColor");
-    uFog_ = glGetUniformLocation(p, "uFog");
-    uTex_ = glGetUniformLocation(p, "uTex");
+    if (!full_.program.Build("scene", kVertex, kFragment) ||
+        !plain_.program.Build("scene-plain", kVertex, kPlainFragment))
+        return false;
+    for (Program* p : {&full_, &plain_}) {
+        const GlProgram& g = p->program;
+        p->viewProj = g.Uniform("uViewProj");
+        p->camPos = g.Uniform("uCamPos");
+        p->time = g.Uniform("uTime");
+        p->lightDir = g.Uniform("uLightDir");
+        p->sky = g.Uniform("uSky");
+        p->ground = g.Uniform("uGround");
+        p->sun = g.Uniform("uSun");
+        p->fogColor = g.Uniform("uFogColor");
+        p->fog = g.Uniform("uFog");
+        p->tex = g.Uniform("uTex");
+    }
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
@@ -302,6 +326,12 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
     }
 }
 
+void SceneRenderer::Use(const Program& p) {
+    if (using_ == &p) return;
+    p.program.Use();
+    using_ = &p;
+}
+
 void SceneRenderer::SetStreamDefaults() {
     glVertexAttrib3f(5, 0, 0, 0);
     glVertexAttrib4f(6, 0, 0, 0, 1);
@@ -372,7 +402,8 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam || !program_.valid() || width <= 0 || height <= 0) return;
+    if (!cam || !full_.program.valid() || !plain_.program.valid() || width <= 0 || height <= 0)
+        return;
 
     camPos_ = cam->transform()->position();
     Quat camRot = cam->transform()->rotation();
@@ -388,21 +419,24 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     FrustumPlanes(viewProj, planes);
     Collect(engine, camPos_, planes);
 
-    program_.Use();
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
-    glUniform3f(uCamPos_, camPos_.x, camPos_.y, camPos_.z);
-    glUniform1f(uTime_, static_cast<float>(now_));
     // The sun sits behind the camera's left shoulder, so faces turned to the player are lit.
     Vec3 light = engine::Normalize(camRot * Vec3{-0.45f, 0.75f, -0.5f} + Vec3{0, 0.4f, 0});
-    glUniform3f(uLightDir_, light.x, light.y, light.z);
     Color sky = Color::Lerp(Color{1, 1, 1, 1}, bg, 0.35f);
-    glUniform3f(uSky_, sky.r * 0.58f, sky.g * 0.58f, sky.b * 0.58f);
     Color ground = Color::Lerp(Color{0.55f, 0.5f, 0.5f, 1}, bg, 0.4f);
-    glUniform3f(uGround_, ground.r * 0.42f, ground.g * 0.42f, ground.b * 0.42f);
-    glUniform3f(uSun_, 0.52f, 0.5f, 0.47f);
-    glUniform3f(uFogColor_, bg.r, bg.g, bg.b);
-    glUniform2f(uFog_, farClip * 0.35f, farClip);
-    glUniform1i(uTex_, 0);
+    for (Program* p : {&full_, &plain_}) {
+        p->program.Use();
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform3f(p->camPos, camPos_.x, camPos_.y, camPos_.z);
+        glUniform1f(p->time, static_cast<float>(now_));
+        glUniform3f(p->lightDir, light.x, light.y, light.z);
+        glUniform3f(p->sky, sky.r * 0.58f, sky.g * 0.58f, sky.b * 0.58f);
+        glUniform3f(p->ground, ground.r * 0.42f, ground.g * 0.42f, ground.b * 0.42f);
+        glUniform3f(p->sun, 0.52f, 0.5f, 0.47f);
+        glUniform3f(p->fogColor, bg.r, bg.g, bg.b);
+        glUniform2f(p->fog, farClip * 0.35f, farClip);
+        glUniform1i(p->tex, 0);
+    }
+    using_ = nullptr;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -431,6 +465,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         std::size_t begin, end;
     };
     std::vector<Group> instancedGroups;
+    streamed_.clear();
     for (std::size_t g = 0; g < opaque.size();) {
         std::size_t h = g;
         const Draw& first = draws_[opaque[g]];
@@ -442,20 +477,30 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         if (plain >= kInstanceThreshold) {
             instancedGroups.push_back({g, h});
             for (std::size_t k = g; k < h; ++k)
-                if (draws_[opaque[k]].renderer->skinned) AppendMesh(draws_[opaque[k]], stream_);
+                if (draws_[opaque[k]].renderer->skinned) streamed_.push_back(opaque[k]);
         } else {
-            for (std::size_t k = g; k < h; ++k) AppendMesh(draws_[opaque[k]], stream_);
+            for (std::size_t k = g; k < h; ++k) streamed_.push_back(opaque[k]);
         }
         g = h;
     }
+    // Near to far: a software rasteriser skips the shading of every pixel the depth test hides.
+    std::sort(streamed_.begin(), streamed_.end(),
+              [&](std::size_t a, std::size_t b) { return draws_[a].depth < draws_[b].depth; });
     stats.renderers += static_cast<int>(draws_.size());
-    DrawStream(stream_, 0, stats);
+    for (bool plain : {true, false}) {
+        stream_.clear();
+        for (std::size_t i : streamed_)
+            if (IsPlain(draws_[i].mode) == plain) AppendMesh(draws_[i], stream_);
+        if (!stream_.empty()) Use(plain ? plain_ : full_);
+        DrawStream(stream_, 0, stats);
+    }
 
     for (const Group& grp : instancedGroups) {
         instances_.clear();
         MeshCache::Entry* e = draws_[opaque[grp.begin]].entry;
         auto mesh = e->mesh.lock();
         if (!mesh || !meshes_.EnsureGpu(*e, *mesh)) continue;
+        bool allPlain = true;
         for (std::size_t k = grp.begin; k < grp.end; ++k) {
             const Draw& d = draws_[opaque[k]];
             if (d.renderer->skinned) continue;
@@ -465,7 +510,9 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
                         {Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), 255},
                         static_cast<float>(d.mode)};
             instances_.push_back(in);
+            allPlain = allPlain && IsPlain(d.mode);
         }
+        Use(allPlain ? plain_ : full_);
         DrawInstanced(*e, draws_[opaque[grp.begin]].submesh, instances_, stats);
     }
 
@@ -477,10 +524,11 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         stream_.clear();
         for (; g < textured.size() && draws_[textured[g]].texture == tex; ++g)
             AppendMesh(draws_[textured[g]], stream_);
+        Use(full_);
         DrawStream(stream_, tex, stats);
     }
 
-    // See-through, far to near, in as few draws as texture changes allow.
+    // See-through, far to near, in as few draws as texture and program changes allow.
     if (!seeThrough_.empty()) {
         std::stable_sort(
             seeThrough_.begin(), seeThrough_.end(),
@@ -491,12 +539,21 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         glDepthMask(GL_FALSE);
         stream_.clear();
         GLuint tex = 0;
+        bool plain = true;
+        auto flush = [&] {
+            if (stream_.empty()) return;
+            Use(plain ? plain_ : full_);
+            DrawStream(stream_, tex, stats);
+            stream_.clear();
+        };
         for (const SeeThrough& s : seeThrough_) {
-            GLuint want = s.kind == ItemKind::Mesh ? draws_[s.draw].texture : 0;
-            if (want != tex) {
-                DrawStream(stream_, tex, stats);
-                stream_.clear();
-                tex = want;
+            GLuint wantTex = s.kind == ItemKind::Mesh ? draws_[s.draw].texture : 0;
+            bool wantPlain = s.kind == ItemKind::Trail ||
+                             (s.kind == ItemKind::Mesh && IsPlain(draws_[s.draw].mode));
+            if (wantTex != tex || wantPlain != plain) {
+                flush();
+                tex = wantTex;
+                plain = wantPlain;
             }
             switch (s.kind) {
                 case ItemKind::Mesh:
@@ -512,7 +569,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
                     break;
             }
         }
-        DrawStream(stream_, tex, stats);
+        flush();
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
