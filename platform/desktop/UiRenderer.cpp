@@ -372,19 +372,21 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
         if (shadow) {
             // A thin dark rim all round, then a soft drop: light letters stay readable over a
             // pale pole or a yellow band alike.
-            const float px = static_cast<float>(piece.pixels);
-            const float rim = std::max(1.0f, px * 0.035f);
-            UiBatch::Quad s = q;
-            s.color = {0.05f, 0.05f, 0.2f, 0.38f * c.a};
-            for (auto [dx, dy] : {std::pair{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}}) {
-                s.rect.x = q.rect.x + dx;
-                s.rect.y = q.rect.y + dy;
+            if (const TextCache::Glyphs* sg = text_.Shadow(piece.text, piece.pixels, bold)) {
+                UiBatch::Quad s = q;
+                s.rect = {q.rect.x + static_cast<float>(sg->offsetX),
+                          q.rect.y + static_cast<float>(sg->offsetY),
+                          static_cast<float>(sg->width), static_cast<float>(sg->height)};
+                s.u0 = sg->region.x * k, s.v0 = sg->region.y * k;
+                s.u1 = (sg->region.x + sg->region.w) * k, s.v1 = (sg->region.y + sg->region.h) * k;
+                s.color = {0.05f, 0.05f, 0.2f, c.a};
                 batch_.Add(s);
+                // Making the shadow may have wiped the atlas: the letters are fetched again.
+                g = text_.Get(piece.text, piece.pixels, bold);
+                if (!g) continue;
+                q.u0 = g->region.x * k, q.v0 = g->region.y * k;
+                q.u1 = (g->region.x + g->region.w) * k, q.v1 = (g->region.y + g->region.h) * k;
             }
-            s.rect.x = q.rect.x;
-            s.rect.y = q.rect.y + std::max(1.0f, px * 0.07f);
-            s.color = {0.05f, 0.05f, 0.2f, 0.3f * c.a};
-            batch_.Add(s);
         }
         q.color = c;
         batch_.Add(q);
