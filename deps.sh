@@ -5,7 +5,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libsqlite3-dev libcurl4-openssl-dev libstb-dev nlohmann-json3-dev libpugixml-dev
       libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
       libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
-      xvfb xauth)
+      xvfb xauth clang-format)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -50,7 +50,7 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["frames"] = r.frames;
     j["game_seconds"] = std::round(r.gameSeconds * 1000.0) / 1000.0;
     j["wall_seconds"] = std::round(r.wallSeconds * 1000.0) / 1000.0;
-    j["fps"] = r.wallSeconds > 0 ? std::round(r.frames / r.wallSeconds) : 0.0;
+    j["fps"] = r.wallSeconds > 0 ? std::round(static_cast<double>(r.frames) / r.wallSeconds) : 0.0;
     j["plays"] = g.plays;
     j["respawns"] = g.respawns;
     j["best_score"] = g.bestScore;

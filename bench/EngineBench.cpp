@@ -42,11 +42,11 @@ void BM_PhysicsStepSphereAmongSegments(benchmark::State& state) {
     for (int ring = 0; ring < 10; ++ring)
         for (int s = 0; s < 10; ++s) {
             auto* o = engine::SceneObject::Create("segment", tower);
-            o->transform().SetLocalPosition({0, -2.0f * ring, 0});
+            o->transform().SetLocalPosition({0, -2.0f * static_cast<float>(ring), 0});
             auto* c = o->AddComponent<engine::RingSegmentCollider>();
             c->innerRadius = 0.5f;
             c->outerRadius = 2.0f;
-            c->startAngle = 36.0f * s;
+            c->startAngle = 36.0f * static_cast<float>(s);
             c->sweepAngle = 36.0f;
             c->halfHeight = 0.1f;
         }

@@ -56,7 +56,7 @@ void Build() {
         auto* col = seg->AddComponent<RingSegmentCollider>();
         col->innerRadius = 0.6f;
         col->outerRadius = 2.2f;
-        col->startAngle = i * 45.0f;
+        col->startAngle = static_cast<float>(i) * 45.0f;
         col->sweepAngle = 45.0f;
     }
     auto* gap = SceneObject::Create("GapTrigger", ring);

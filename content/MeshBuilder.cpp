@@ -39,9 +39,9 @@ MeshBuilder& MeshBuilder::Sphere(Vec3 c, Vec3 r, int submesh, Quat rot, int deta
     const int rings = detail, sectors = detail * 2;
     std::uint32_t base = static_cast<std::uint32_t>(mesh_->positions.size());
     for (int i = 0; i <= rings; ++i) {
-        float v = engine::kPi * static_cast<float>(i) / rings;
+        float v = engine::kPi * static_cast<float>(i) / static_cast<float>(rings);
         for (int j = 0; j <= sectors; ++j) {
-            float u = 2 * engine::kPi * static_cast<float>(j) / sectors;
+            float u = 2 * engine::kPi * static_cast<float>(j) / static_cast<float>(sectors);
             Vec3 unit{std::sin(v) * std::sin(u), std::cos(v), std::sin(v) * std::cos(u)};
             Vec3 p{unit.x * r.x, unit.y * r.y, unit.z * r.z};
             Vec3 n = engine::Normalize(Vec3{unit.x / r.x, unit.y / r.y, unit.z / r.z});
@@ -73,8 +73,8 @@ MeshBuilder& MeshBuilder::Box(Vec3 c, Vec3 s, int submesh, Quat rot) {
 MeshBuilder& MeshBuilder::Cylinder(Vec3 c, float rb, float rt, float height, int submesh, Quat rot, int sides) {
     float hy = height * 0.5f;
     for (int i = 0; i < sides; ++i) {
-        float a0 = 2 * engine::kPi * static_cast<float>(i) / sides;
-        float a1 = 2 * engine::kPi * static_cast<float>(i + 1) / sides;
+        float a0 = 2 * engine::kPi * static_cast<float>(i) / static_cast<float>(sides);
+        float a1 = 2 * engine::kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
         Vec3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)};
         Vec3 b0 = c + rot * (d0 * rb + Vec3{0, -hy, 0}), b1 = c + rot * (d1 * rb + Vec3{0, -hy, 0});
         Vec3 t0 = c + rot * (d0 * rt + Vec3{0, hy, 0}), t1 = c + rot * (d1 * rt + Vec3{0, hy, 0});
@@ -102,8 +102,8 @@ MeshBuilder& MeshBuilder::RingSector(float inner, float outer, float startDeg, f
     };
     Vec3 up{0, hh, 0};
     for (int i = 0; i < steps; ++i) {
-        float a0 = startDeg + sweepDeg * static_cast<float>(i) / steps;
-        float a1 = startDeg + sweepDeg * static_cast<float>(i + 1) / steps;
+        float a0 = startDeg + sweepDeg * static_cast<float>(i) / static_cast<float>(steps);
+        float a1 = startDeg + sweepDeg * static_cast<float>(i + 1) / static_cast<float>(steps);
         Vec3 d0 = dir(a0), d1 = dir(a1);
         Quad(top, d0 * inner + up, d0 * outer + up, d1 * outer + up, d1 * inner + up);
         Quad(sides, d0 * inner - up, d1 * inner - up, d1 * outer - up, d0 * outer - up);

@@ -7,7 +7,7 @@
 namespace content {
 
 const Palette& Palette::Get() {
-    static const Palette p = [] {
+    static const Palette palette = [] {
         Palette p;
         const Tuning& t = Tuning::Get();
         for (std::size_t i = 0; i < t.bands.size(); ++i) {
@@ -26,7 +26,7 @@ const Palette& Palette::Get() {
         p.white = engine::MakeMaterial("White", {1, 1, 1}, engine::Shading::Unlit);
         return p;
     }();
-    return p;
+    return palette;
 }
 
 }  // namespace content

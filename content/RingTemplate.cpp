@@ -22,7 +22,7 @@ using engine::Vec3;
 constexpr float kSlot = 30.0f;
 
 Vec3 SlotPoint(int slot, float radius, float y) {
-    float a = (slot + 0.5f) * kSlot * engine::kDeg2Rad;
+    float a = (static_cast<float>(slot) + 0.5f) * kSlot * engine::kDeg2Rad;
     return {std::sin(a) * radius, y, std::cos(a) * radius};
 }
 

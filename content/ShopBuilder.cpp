@@ -107,7 +107,7 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
                 if (g) g->ShopTutorialDisable();
             };
         }
-        auto* tab = u::MakeButton(ui, std::string("Tab") + tabs[i], {60.0f + 210.0f * i, 160, 180, 80}, tabs[i],
+        auto* tab = u::MakeButton(ui, std::string("Tab") + tabs[i], {60.0f + 210.0f * static_cast<float>(i), 160, 180, 80}, tabs[i],
                                   {0.45f, 0.5f, 0.85f, 1}, onTab, 36);
         auto* mark = tab->gameObject()->AddComponent<SectionTab>();
         mark->shop = shop;

@@ -50,9 +50,9 @@ engine::AudioClipPtr Music() {
     const int melody[] = {0, 2, 4, 2, 3, 4, 5, 4, 2, 3, 1, 2, 0, 1, 2, 4, 3, 2, 1, 0, 2, 4, 3, 1, 0, 2, 4, 5, 4, 2, 1, 0};
     const float bass[] = {130.81f, 130.81f, 174.61f, 196.0f, 130.81f, 164.81f, 174.61f, 196.0f};
     std::vector<Note> notes;
-    for (int i = 0; i < 32; ++i) notes.push_back({i * beat, beat * 0.95f, scale[melody[i]], scale[melody[i]], 0.16f});
+    for (int i = 0; i < 32; ++i) notes.push_back({static_cast<float>(i) * beat, beat * 0.95f, scale[melody[i]], scale[melody[i]], 0.16f});
     for (int b = 0; b < 8; ++b)
-        for (int k = 0; k < 4; ++k) notes.push_back({(b * 4 + k) * beat, beat * 0.8f, bass[b], bass[b], 0.14f});
+        for (int k = 0; k < 4; ++k) notes.push_back({static_cast<float>(b * 4 + k) * beat, beat * 0.8f, bass[b], bass[b], 0.14f});
     return Synth("music", 32 * beat, notes, 0.1f);
 }
 

@@ -45,7 +45,7 @@ void UISystem::CollectWidgets(Canvas* canvas, std::vector<Widget*>& out) const {
 UISystem::Mapping UISystem::MapFor(int w, int h) {
     float s = std::min(static_cast<float>(w) / Canvas::kReferenceWidth,
                        static_cast<float>(h) / Canvas::kReferenceHeight);
-    return {s, (w - Canvas::kReferenceWidth * s) * 0.5f, (h - Canvas::kReferenceHeight * s) * 0.5f};
+    return {s, (static_cast<float>(w) - Canvas::kReferenceWidth * s) * 0.5f, (static_cast<float>(h) - Canvas::kReferenceHeight * s) * 0.5f};
 }
 
 Vec2 UISystem::ScreenToCanvas(Vec2 p) const {

@@ -44,7 +44,13 @@ nlohmann::json Outline(const nlohmann::json& node) {
         for (auto& [k, v] : node.items()) o[k] = Outline(v);
         return o;
     }
-    if (node.is_array()) return "[" + std::to_string(node.size()) + " items]";
+    if (node.is_array()) {
+        // Appended rather than "[" + ...: GCC 12 sees a false overlap in that form under -O2.
+        std::string outline = "[";
+        outline += std::to_string(node.size());
+        outline += " items]";
+        return outline;
+    }
     return node.type_name();
 }
 

@@ -36,7 +36,7 @@ double DesktopRunner::ProcessAgeSeconds() {
     timespec now{};
     if (field.empty() || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
     double started = std::stod(field) / static_cast<double>(ticks);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - started;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
 }
 
 DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& o,

@@ -88,10 +88,10 @@ void DesktopWindow::RefreshSize() {
 }
 
 float DesktopWindow::ScaleX() const {
-    return windowW_ > 0 ? static_cast<float>(drawableW_) / windowW_ : 1.0f;
+    return windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
 }
 float DesktopWindow::ScaleY() const {
-    return windowH_ > 0 ? static_cast<float>(drawableH_) / windowH_ : 1.0f;
+    return windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
 }
 
 void DesktopWindow::PollEvents(engine::Engine& engine) {
@@ -152,7 +152,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            engine::Vec2 p{ev.button.x * ScaleX(), ev.button.y * ScaleY()};
+            engine::Vec2 p{static_cast<float>(ev.button.x) * ScaleX(), static_cast<float>(ev.button.y) * ScaleY()};
             bool down = ev.type == SDL_MOUSEBUTTONDOWN;
             in.SetMouse(p, down);
             if (down && !mouseDown_) in.FingerDown(0, p);
@@ -162,7 +162,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         }
         case SDL_MOUSEMOTION: {
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-            engine::Vec2 p{ev.motion.x * ScaleX(), ev.motion.y * ScaleY()};
+            engine::Vec2 p{static_cast<float>(ev.motion.x) * ScaleX(), static_cast<float>(ev.motion.y) * ScaleY()};
             in.SetMouse(p, mouseDown_);
             if (mouseDown_) in.FingerMove(0, p);
             break;

@@ -55,7 +55,7 @@ TextLayout::Block TextLayout::Build(const std::string& markup, int fontSize, flo
             int before = lineWidth(line) - (samePiece ? line.back().width : 0);
             std::string joined = samePiece ? line.back().text + w : w;
             int width = cache_.Measure(joined, px, bold);
-            if (maxWidth > 0 && before + width > maxWidth && !line.empty()) {
+            if (maxWidth > 0 && static_cast<float>(before + width) > maxWidth && !line.empty()) {
                 lines.emplace_back();
                 std::size_t lead = w.find_first_not_of(' ');
                 w = lead == std::string::npos ? std::string() : w.substr(lead);

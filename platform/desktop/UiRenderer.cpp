@@ -239,9 +239,9 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
                 const float k = 1.0f / UiAtlas::kSize;
-                icon.u0 = it->second.x * k, icon.v0 = it->second.y * k;
-                icon.u1 = (it->second.x + it->second.w) * k,
-                icon.v1 = (it->second.y + it->second.h) * k;
+                icon.u0 = static_cast<float>(it->second.x) * k, icon.v0 = static_cast<float>(it->second.y) * k;
+                icon.u1 = static_cast<float>(it->second.x + it->second.w) * k,
+                icon.v1 = static_cast<float>(it->second.y + it->second.h) * k;
                 batch_.Add(icon);
             }
         }
@@ -318,8 +318,9 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     if (icon) {
         q.kind = UiBatch::Kind::Textured;
         const float k = 1.0f / UiAtlas::kSize;
-        q.u0 = icon->x * k, q.v0 = icon->y * k, q.u1 = (icon->x + icon->w) * k,
-        q.v1 = (icon->y + icon->h) * k;
+        q.u0 = static_cast<float>(icon->x) * k, q.v0 = static_cast<float>(icon->y) * k,
+        q.u1 = static_cast<float>(icon->x + icon->w) * k,
+        q.v1 = static_cast<float>(icon->y + icon->h) * k;
         // Pictograms keep their proportions inside the rect.
         float s = minSide;
         q.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2, s, s};
@@ -367,8 +368,9 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
         q.kind = UiBatch::Kind::Textured;
         q.rect = {std::round(p.rect.x + piece.x), std::round(top + piece.y),
                   static_cast<float>(g->width), static_cast<float>(g->height)};
-        q.u0 = g->region.x * k, q.v0 = g->region.y * k;
-        q.u1 = (g->region.x + g->region.w) * k, q.v1 = (g->region.y + g->region.h) * k;
+        q.u0 = static_cast<float>(g->region.x) * k, q.v0 = static_cast<float>(g->region.y) * k;
+        q.u1 = static_cast<float>(g->region.x + g->region.w) * k;
+        q.v1 = static_cast<float>(g->region.y + g->region.h) * k;
         if (shadow) {
             // A thin dark rim all round, then a soft drop: light letters stay readable over a
             // pale pole or a yellow band alike.

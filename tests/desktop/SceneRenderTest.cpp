@@ -85,7 +85,7 @@ TEST_F(SceneRenderTest, ManyRenderersStayWithinTheDrawCallBudget) {
     std::vector<engine::MeshPtr> shared{Cube(0.2f), Cube(0.25f), Cube(0.3f)};
     std::vector<engine::MaterialPtr> mats;
     for (int i = 0; i < 6; ++i)
-        mats.push_back(MakeMaterial(std::to_string(i), {0.2f + 0.13f * i, 0.9f - 0.1f * i, 0.5f},
+        mats.push_back(MakeMaterial(std::to_string(i), {0.2f + 0.13f * static_cast<float>(i), 0.9f - 0.1f * static_cast<float>(i), 0.5f},
                                     i % 3 == 2 ? Shading::Unlit : Shading::Lit));
     for (int i = 0; i < 600; ++i) {
         // Most share a few meshes (as rings and coins do); some are one of a kind.
@@ -119,9 +119,9 @@ TEST_F(SceneRenderTest, CharacterSquashesJustAfterAJump) {
     }));
     ASSERT_FALSE(rest.empty());
     ASSERT_FALSE(squashed.empty());
-    EXPECT_LT(squashed.height(), rest.height() * 0.92f)
+    EXPECT_LT(squashed.height(), static_cast<float>(rest.height()) * 0.92f)
         << squashed.height() << " vs " << rest.height();
-    EXPECT_GT(squashed.width(), rest.width() * 1.04f) << squashed.width() << " vs " << rest.width();
+    EXPECT_GT(squashed.width(), static_cast<float>(rest.width()) * 1.04f) << squashed.width() << " vs " << rest.width();
     auto settled = size(Show(30));
     EXPECT_NEAR(settled.height(), rest.height(), 2);
 }

@@ -26,7 +26,7 @@ protected:
     bool Clickable(const engine::Ref<engine::SceneObject>& o) { return o->GetComponent<engine::Button>()->interactable; }
     // Puts item k of the current strip in the centre and lets the panel refresh.
     void Select(int k) {
-        Shop().CurrentStrip()->transform().SetPosition({-5.0f * k, 1.5f, 0});
+        Shop().CurrentStrip()->transform().SetPosition({-5.0f * static_cast<float>(k), 1.5f, 0});
         Frames(2);
     }
     void Drag(float fromX, float toX) {

@@ -40,7 +40,7 @@ TEST_F(TowerTest, SixRingsThreeUnitsApartAtRandomAngles) {
     Frames(10);
     EXPECT_EQ(Helix().Platforms.size(), 6u);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(Ring(i).transform()->localPosition().y, -3.0f * i);
+        EXPECT_FLOAT_EQ(Ring(i).transform()->localPosition().y, -3.0f * static_cast<float>(i));
         float a = Ring(i).transform()->localRotation().YawDegrees();
         EXPECT_GE(a, -129.5f);
         EXPECT_LE(a, 85.5f);

@@ -71,8 +71,8 @@ float AutoplayBot::ChooseTarget(engine::SceneObject* ring) {
     for (int s = 0; s < 12; ++s) {
         any.push_back(s);
         if (!layout) continue;
-        engine::Vec3 local{std::sin((s + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
-                           std::cos((s + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
+        engine::Vec3 local{std::sin((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
+                           std::cos((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
         bool solid = false;
         for (engine::Transform* ch : layout->transform().children()) {
             auto* seg = ch->gameObject();
