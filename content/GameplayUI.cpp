@@ -56,7 +56,7 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     // The drag hint, hidden at the first drag of the tower.
     auto* hint = u::Group(hud, "DragHint");
     u::Panel(hint, "Hand", {320, 780, 80, 80}, u::kWhite, "hand")->raycastTarget = false;
-    u::Label(hint, "Text", {0, 860, 720, 60}, "DRAG TO TURN THE TOWER", 36);
+    u::Label(hint, "DragHintText", {0, 860, 720, 60}, "DRAG TO TURN THE TOWER", 36);
     helix.Tutorial = hint;
 
     // Start menu.

@@ -13,6 +13,7 @@ const engine::Color kGreen{0.30f, 0.78f, 0.45f, 1};
 const engine::Color kPink{1.0f, 0.55f, 0.75f, 1};
 const engine::Color kShade{0.05f, 0.06f, 0.15f, 0.55f};
 const engine::Color kPanel{0.98f, 0.97f, 1.0f, 1.0f};
+const engine::Color kLockInk{0.13f, 0.13f, 0.16f, 1};
 
 engine::SpritePtr Shape(const std::string& shape) {
     static std::map<std::string, engine::SpritePtr> cache;

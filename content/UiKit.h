@@ -13,6 +13,8 @@ namespace content {
 namespace ui {
 
 extern const engine::Color kWhite, kInk, kAccent, kGold, kGreen, kPink, kShade, kPanel;
+// The padlock drawn over what a rule keeps locked.
+extern const engine::Color kLockInk;
 
 engine::SpritePtr Shape(const std::string& shape);
 

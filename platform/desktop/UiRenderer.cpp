@@ -360,7 +360,12 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     float top = p.rect.y + (p.rect.height - block.height) * 0.5f;
     // Light text gets a faint drop shadow so it stays readable over the bright scene.
     bool shadow = Luma(c) > 0.6f && c.a > 0.3f;
-    const float k = 1.0f / UiAtlas::kSize;
+    auto SetUv = [](UiBatch::Quad& quad, const UiAtlas::Region& r) {
+        const float k = 1.0f / UiAtlas::kSize;
+        quad.u0 = static_cast<float>(r.x) * k, quad.v0 = static_cast<float>(r.y) * k;
+        quad.u1 = static_cast<float>(r.x + r.w) * k;
+        quad.v1 = static_cast<float>(r.y + r.h) * k;
+    };
     for (const auto& piece : block.pieces) {
         const TextCache::Glyphs* g = text_.Get(piece.text, piece.pixels, bold);
         if (!g) continue;
@@ -368,9 +373,7 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
         q.kind = UiBatch::Kind::Textured;
         q.rect = {std::round(p.rect.x + piece.x), std::round(top + piece.y),
                   static_cast<float>(g->width), static_cast<float>(g->height)};
-        q.u0 = static_cast<float>(g->region.x) * k, q.v0 = static_cast<float>(g->region.y) * k;
-        q.u1 = static_cast<float>(g->region.x + g->region.w) * k;
-        q.v1 = static_cast<float>(g->region.y + g->region.h) * k;
+        SetUv(q, g->region);
         if (shadow) {
             // A thin dark rim all round, then a soft drop: light letters stay readable over a
             // pale pole or a yellow band alike.
@@ -379,15 +382,13 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
                 s.rect = {q.rect.x + static_cast<float>(sg->offsetX),
                           q.rect.y + static_cast<float>(sg->offsetY),
                           static_cast<float>(sg->width), static_cast<float>(sg->height)};
-                s.u0 = sg->region.x * k, s.v0 = sg->region.y * k;
-                s.u1 = (sg->region.x + sg->region.w) * k, s.v1 = (sg->region.y + sg->region.h) * k;
+                SetUv(s, sg->region);
                 s.color = {0.05f, 0.05f, 0.2f, c.a};
                 batch_.Add(s);
                 // Making the shadow may have wiped the atlas: the letters are fetched again.
                 g = text_.Get(piece.text, piece.pixels, bold);
                 if (!g) continue;
-                q.u0 = g->region.x * k, q.v0 = g->region.y * k;
-                q.u1 = (g->region.x + g->region.w) * k, q.v1 = (g->region.y + g->region.h) * k;
+                SetUv(q, g->region);
             }
         }
         q.color = c;

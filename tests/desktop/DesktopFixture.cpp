@@ -1,5 +1,8 @@
 #include "desktop/DesktopFixture.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "desktop/XvfbServer.h"
 #include "engine/MeshRenderer.h"
 
@@ -35,6 +38,15 @@ platform::DesktopRunner::Result DesktopFixture::Show(int frames,
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.lastFrame.width, width);
     EXPECT_EQ(r.lastFrame.height, height);
+    // For a person to look at what the test saw: SKYPAW_TEST_SHOTS=DIR keeps each test's last
+    // frame as DIR/<suite>.<test>.png.
+    if (const char* dir = std::getenv("SKYPAW_TEST_SHOTS"); dir && *dir && r.lastFrame.width > 0) {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = dir;
+        name.append("/").append(info->test_suite_name()).append(".").append(info->name());
+        if (shots_++ > 0) name.append("-").append(std::to_string(shots_));
+        r.lastFrame.SavePng(name.append(".png"));
+    }
     return r;
 }
 

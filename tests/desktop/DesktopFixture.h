@@ -27,6 +27,9 @@ class DesktopFixture : public testing_support::EngineFixture {
     static engine::MeshPtr Cube(float size);
     engine::SceneObject* Object(const std::string& name, engine::Vec3 pos,
                                 const engine::MeshPtr& mesh, engine::MaterialPtr material);
+
+  private:
+    int shots_ = 0;
 };
 
 }  // namespace desktop_tests

@@ -8,7 +8,9 @@
 #include "engine/Button.h"
 #include "engine/SceneLoader.h"
 #include "engine/Widget.h"
+#include "content/UiKit.h"
 #include "game/GameManager.h"
+#include "shop/ShopManager.h"
 
 namespace desktop_tests {
 namespace {
@@ -112,6 +114,68 @@ TEST_F(GameScreensTest, SettingsShowTheirTogglesOnACard) {
     auto after = Show(5);
     PictureProbe q(after.lastFrame);
     EXPECT_LT(q.FractionNear(Face("MusicButton"), ColorOf("MusicButton"), 0.04f), 0.2f);
+}
+
+// A button a rule has locked carries a padlock, rather than only turning dark.
+float PadlockShare(PictureProbe& p, PictureProbe::Region r) {
+    return p.Fraction(r, [](engine::Color c) {
+        return PictureProbe::Near(c, content::ui::kLockInk, 0.08f);
+    });
+}
+
+TEST_F(GameScreensTest, DeathCardShowsTheScoreLarge) {
+    Tap("PlayButton");
+    Frames(30);
+    GM().Score = 42;
+    GM().OnPlayerDeath();
+    auto r = Show(90);  // past the beat, with the card in place
+    PictureProbe p(r.lastFrame);
+    // The score is the biggest thing on the card: dark digits fill the middle of its line.
+    auto box = p.BoundsDiffering(Part("EndingText", 0.25f, 0.45f, 0.75f, 1.0f), ColorOf("Card"), 0.3f);
+    ASSERT_FALSE(box.empty());
+    EXPECT_GT(box.height(), 800 * 0.06f) << "digits " << box.height() << " px high";
+    EXPECT_GT(p.FractionNear(Face("RestartButton"), ColorOf("RestartButton"), 0.04f), 0.9f);
+}
+
+TEST_F(GameScreensTest, FirstDeathMenuLocksWithPadlocksAndPointsAtTheShop) {
+    GM().shopTutorial = true;
+    GM().TimesPlayed = 1;
+    auto r = Show(40);
+    PictureProbe p(r.lastFrame);
+    EXPECT_GT(PadlockShare(p, Part("PlayButton", 0.3f, 0.1f, 0.7f, 0.9f)), 0.02f);
+    EXPECT_GT(PadlockShare(p, Part("SettingsButton", 0.2f, 0.0f, 0.8f, 1.0f)), 0.02f);
+    EXPECT_LT(PadlockShare(p, Part("ShopButton", 0.0f, 0.0f, 1.0f, 1.0f)), 0.005f);
+    // The hand points at the shop; the drag hint, which the lock would make a lie, is gone.
+    EXPECT_GT(p.FractionWhite(Part("ShopTutorialHand", 0.2f, 0.2f, 0.8f, 0.8f)), 0.2f);
+    EXPECT_LT(p.FractionWhite(Part("DragHintText", 0.0f, 0.0f, 1.0f, 1.0f)), 0.01f);
+}
+
+TEST_F(GameScreensTest, TutorialHandStaysUnderThePopupShade) {
+    GM().shopTutorial = true;
+    GM().TimesPlayed = 1;
+    GM().Coins = 0;
+    Frames(2);
+    Tap("ShopButton");
+    Frames(5);
+    Tap("TabPONY");
+    Frames(5);
+    auto* hand = E().FindObject("ShopTutorialBuyHand");
+    ASSERT_TRUE(hand && hand->activeSelf());
+    Tap("BuyButton");  // too few coins: the popup comes up
+    auto r = Show(20);
+    PictureProbe p(r.lastFrame);
+    EXPECT_LT(p.FractionWhite(Part("ShopTutorialBuyHand", 0.0f, 0.0f, 1.0f, 1.0f)), 0.02f);
+}
+
+TEST_F(GameScreensTest, ShopShowsALockedItemLocked) {
+    Tap("ShopButton");
+    Frames(5);
+    // Item 2 of the dog strip unlocks by score; its USE button cannot be pressed.
+    auto* shop = E().FindObject("ShopMenu")->GetComponent<shop::ShopManager>();
+    shop->ShopItem1Parent->transform().SetPosition({-10, shop::ShopManager::kStripHeight, 0});
+    auto r = Show(60);
+    PictureProbe p(r.lastFrame);
+    EXPECT_GT(PadlockShare(p, Part("UseButton", 0.0f, 0.1f, 1.0f, 0.9f)), 0.01f);
 }
 
 }  // namespace
