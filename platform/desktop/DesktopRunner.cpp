@@ -13,8 +13,8 @@
 #include "engine/AudioSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "platform/desktop/AudioDevice.h"
-#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/audio/AudioDevice.h"
+#include "platform/desktop/window/DesktopWindow.h"
 #include "platform/desktop/FrameStats.h"
 #include "platform/desktop/GlRenderer.h"
 

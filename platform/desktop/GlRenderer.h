@@ -2,10 +2,10 @@
 #include <memory>
 
 #include "engine/Picture.h"
-#include "platform/desktop/PictureTextures.h"
-#include "platform/desktop/RenderStats.h"
-#include "platform/desktop/SceneRenderer.h"
-#include "platform/desktop/UiRenderer.h"
+#include "platform/desktop/gl/PictureTextures.h"
+#include "platform/desktop/gl/RenderStats.h"
+#include "platform/desktop/scene/SceneRenderer.h"
+#include "platform/desktop/ui/UiRenderer.h"
 
 namespace engine {
 class Engine;

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "platform/desktop/SceneVertex.h"
+#include "platform/desktop/scene/SceneVertex.h"
 
 namespace engine {
 class ParticlePuff;

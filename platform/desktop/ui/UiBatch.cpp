@@ -1,75 +1,16 @@
-#include "platform/desktop/UiBatch.h"
+#include "platform/desktop/ui/UiBatch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "platform/desktop/Mat4.h"
+#include "platform/desktop/gl/Mat4.h"
+#include "platform/desktop/shaders/ui.frag.h"
+#include "platform/desktop/shaders/ui.vert.h"
 
 namespace platform {
 
 namespace {
-const char* kVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aLocal;
-layout(location = 4) in vec3 aShape;
-layout(location = 5) in vec3 aEdge;
-uniform mat4 uProj;
-out vec2 vUv;
-out vec4 vColor;
-out vec2 vLocal;
-out vec3 vShape;
-out vec3 vEdge;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vLocal = aLocal;
-    vShape = aShape;
-    vEdge = aEdge;
-    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
-}
-)";
-
-const char* kFragment = R"(#version 300 es
-precision highp float;
-in vec2 vUv;
-in vec4 vColor;
-in vec2 vLocal;
-in vec3 vShape;  // kind, half width, half height
-in vec3 vEdge;   // radius, softness, radial fill
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() {
-    int kind = int(vShape.x + 0.5);
-    vec2 half_ = vShape.yz;
-    vec2 p = vLocal * half_;
-    vec4 c = vColor;
-    float soft = max(vEdge.y, 0.75);
-    if (kind == 0) {
-        c *= texture(uTex, vUv);
-    } else if (kind == 1) {
-        float r = min(vEdge.x, min(half_.x, half_.y));
-        vec2 q = abs(p) - half_ + r;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
-    } else {
-        float m = min(half_.x, half_.y);
-        float d = (length(vLocal) - 1.0) * m;
-        c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
-    }
-    if (vEdge.z < 0.9999) {
-        // Clockwise from twelve o'clock; screen y points down.
-        float a = atan(vLocal.x, -vLocal.y) / 6.2831853;
-        if (a < 0.0) a += 1.0;
-        if (a > vEdge.z) discard;
-    }
-    if (c.a <= 0.002) discard;
-    oColor = c;
-}
-)";
-
 std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -81,7 +22,7 @@ UiBatch::~UiBatch() {
 }
 
 bool UiBatch::Init() {
-    if (!program_.Build("ui", kVertex, kFragment)) return false;
+    if (!program_.Build("ui", shaders::kUiVert, shaders::kUiFrag)) return false;
     uProj_ = program_.Uniform("uProj");
     uTex_ = program_.Uniform("uTex");
     glGenVertexArrays(1, &vao_);

@@ -1,4 +1,4 @@
-#include "platform/desktop/AudioDevice.h"
+#include "platform/desktop/audio/AudioDevice.h"
 
 #include <string>
 

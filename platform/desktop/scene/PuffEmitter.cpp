@@ -1,4 +1,4 @@
-#include "platform/desktop/PuffEmitter.h"
+#include "platform/desktop/scene/PuffEmitter.h"
 
 #include <algorithm>
 #include <cmath>

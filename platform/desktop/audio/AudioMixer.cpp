@@ -1,4 +1,4 @@
-#include "platform/desktop/AudioMixer.h"
+#include "platform/desktop/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>

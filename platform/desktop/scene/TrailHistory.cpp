@@ -1,4 +1,4 @@
-#include "platform/desktop/TrailHistory.h"
+#include "platform/desktop/scene/TrailHistory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "platform/desktop/GlProgram.h"
-#include "platform/desktop/Mat4.h"
-#include "platform/desktop/MeshCache.h"
-#include "platform/desktop/PictureTextures.h"
-#include "platform/desktop/RenderStats.h"
-#include "platform/desktop/SceneVertex.h"
-#include "platform/desktop/TrailHistory.h"
+#include "platform/desktop/gl/GlProgram.h"
+#include "platform/desktop/gl/Mat4.h"
+#include "platform/desktop/scene/MeshCache.h"
+#include "platform/desktop/gl/PictureTextures.h"
+#include "platform/desktop/gl/RenderStats.h"
+#include "platform/desktop/scene/SceneVertex.h"
+#include "platform/desktop/scene/TrailHistory.h"
 
 namespace engine {
 class Engine;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "platform/desktop/GlProgram.h"
-#include "platform/desktop/RenderStats.h"
+#include "platform/desktop/gl/GlProgram.h"
+#include "platform/desktop/gl/RenderStats.h"
 
 namespace platform {
 

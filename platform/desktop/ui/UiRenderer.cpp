@@ -1,4 +1,4 @@
-#include "platform/desktop/UiRenderer.h"
+#include "platform/desktop/ui/UiRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "engine/Text.h"
 #include "engine/UISystem.h"
 #include "engine/VideoPlayer.h"
-#include "platform/desktop/ShapeLibrary.h"
+#include "platform/desktop/ui/ShapeLibrary.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/window/DesktopWindow.h"
 
 #include <GLES3/gl3.h>
 

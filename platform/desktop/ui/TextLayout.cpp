@@ -1,9 +1,9 @@
-#include "platform/desktop/TextLayout.h"
+#include "platform/desktop/ui/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/desktop/TextCache.h"
+#include "platform/desktop/ui/TextCache.h"
 
 namespace platform {
 

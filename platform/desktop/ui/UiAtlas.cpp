@@ -1,4 +1,4 @@
-#include "platform/desktop/UiAtlas.h"
+#include "platform/desktop/ui/UiAtlas.h"
 
 #include <cstring>
 

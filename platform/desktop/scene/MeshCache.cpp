@@ -1,4 +1,4 @@
-#include "platform/desktop/MeshCache.h"
+#include "platform/desktop/scene/MeshCache.h"
 
 #include <algorithm>
 #include <cmath>

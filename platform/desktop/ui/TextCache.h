@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/desktop/UiAtlas.h"
+#include "platform/desktop/ui/UiAtlas.h"
 
 typedef struct _TTF_Font TTF_Font;
 

@@ -7,7 +7,7 @@
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
-#include "platform/desktop/SceneVertex.h"
+#include "platform/desktop/scene/SceneVertex.h"
 
 namespace engine {
 class TrailRenderer;

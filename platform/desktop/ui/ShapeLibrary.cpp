@@ -1,4 +1,4 @@
-#include "platform/desktop/ShapeLibrary.h"
+#include "platform/desktop/ui/ShapeLibrary.h"
 
 #include <algorithm>
 #include <cmath>

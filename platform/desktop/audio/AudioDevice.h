@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/desktop/AudioMixer.h"
+#include "platform/desktop/audio/AudioMixer.h"
 
 namespace engine {
 class AudioSystem;

@@ -1,4 +1,4 @@
-#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/scene/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,10 @@
 #include "engine/MeshRenderer.h"
 #include "engine/ParticlePuff.h"
 #include "engine/TrailRenderer.h"
-#include "platform/desktop/PuffEmitter.h"
+#include "platform/desktop/scene/PuffEmitter.h"
+#include "platform/desktop/shaders/scenePlain.frag.h"
+#include "platform/desktop/shaders/scene.frag.h"
+#include "platform/desktop/shaders/scene.vert.h"
 
 namespace platform {
 
@@ -19,113 +22,6 @@ using engine::Quat;
 using engine::Vec3;
 
 namespace {
-
-const char* kVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUv;
-layout(location = 4) in float aMode;
-layout(location = 5) in vec3 iPos;
-layout(location = 6) in vec4 iRot;
-layout(location = 7) in vec3 iScale;
-layout(location = 8) in vec4 iColor;
-layout(location = 9) in float iMode;
-uniform mat4 uViewProj;
-uniform vec3 uCamPos;
-uniform float uTime;
-uniform vec3 uLightDir;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uSun;
-uniform vec2 uFog;
-uniform vec3 uFogColor;
-out vec4 vPlain;
-out vec4 vColor;
-out vec3 vMul;
-out vec3 vAdd;
-out float vFog;
-out float vHue;
-out vec2 vUv;
-out float vMode;
-vec3 turn(vec4 q, vec3 v) {
-    vec3 t = 2.0 * cross(q.xyz, v);
-    return v + q.w * t + cross(q.xyz, t);
-}
-void main() {
-    vec3 s = max(abs(iScale), vec3(1e-5));
-    vec3 world = iPos + turn(iRot, aPos * iScale);
-    vec3 n = normalize(turn(iRot, aNormal / s));
-    vColor = aColor * iColor;
-    vUv = aUv;
-    vMode = aMode + iMode;
-    int mode = int(vMode + 0.5);
-    gl_Position = uViewProj * vec4(world, 1.0);
-    // Lighting and fog change slowly across a face, so they are worked out per corner and the
-    // pixels only blend them: a software rasteriser spends its time in the pixel stage.
-    vMul = vec3(1.0);
-    vAdd = vec3(0.0);
-    vHue = 0.0;
-    vFog = (mode == 3 || mode == 4)
-               ? 0.0
-               : smoothstep(uFog.x, uFog.y, length(world - uCamPos)) * 0.85;
-    if (mode == 0 || mode == 2 || mode == 5) {
-        vec3 v = normalize(uCamPos - world);
-        // Half-Lambert keeps the shadow side soft; a hemisphere ambient tints by the sky.
-        float diff = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);
-        diff = mix(diff, diff * diff, 0.5);
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        float glint = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 24.0) * 0.12;
-        float rim = pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), 3.0) * 0.22;
-        vMul = ambient + uSun * diff;
-        vAdd = vec3(glint) + uSky * rim;
-        // Bands that climb the body and wrap round it, so even a small animal shows the whole
-        // rainbow at once while the colours flow (wrapped per pixel, so the bands stay sharp).
-        if (mode == 2) vHue = uTime * 0.35 + world.y * 1.6 + n.x * 0.22 + n.z * 0.12;
-    }
-    // Plain surfaces (lit or unlit, one colour) are finished here.
-    vPlain = vec4(mix(vColor.rgb * vMul + vAdd, uFogColor, vFog), vColor.a);
-}
-)";
-
-// Most of the world: the colour was finished per corner.
-const char* kPlainFragment = R"(#version 300 es
-precision highp float;
-in vec4 vPlain;
-out vec4 oColor;
-void main() { oColor = vPlain; }
-)";
-
-const char* kFragment = R"(#version 300 es
-precision highp float;
-in vec4 vColor;
-in vec3 vMul;
-in vec3 vAdd;
-in float vFog;
-in float vHue;
-in vec2 vUv;
-in float vMode;
-uniform vec3 uFogColor;
-uniform sampler2D uTex;
-out vec4 oColor;
-vec3 hue(float h) {
-    return clamp(abs(fract(h + vec3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
-}
-void main() {
-    int mode = int(vMode + 0.5);
-    vec4 base = vColor;
-    if (mode == 3 || mode == 4) {
-        float d = length(vUv);
-        if (d > 1.0) discard;
-        float a = mode == 3 ? (1.0 - d * d) : (1.0 - smoothstep(0.8, 1.0, d));
-        oColor = vec4(base.rgb, base.a * a);
-        return;
-    }
-    if (mode == 2) base.rgb *= mix(vec3(1.0), hue(fract(vHue)), 0.9);
-    if (mode == 5) base *= texture(uTex, vUv);
-    oColor = vec4(mix(base.rgb * vMul + vAdd, uFogColor, vFog), base.a);
-}
-)";
 
 std::uint8_t Byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -177,8 +73,8 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(PictureTextures* textures) {
     textures_ = textures;
-    if (!full_.program.Build("scene", kVertex, kFragment) ||
-        !plain_.program.Build("scene-plain", kVertex, kPlainFragment))
+    if (!full_.program.Build("scene", shaders::kSceneVert, shaders::kSceneFrag) ||
+        !plain_.program.Build("scene-plain", shaders::kSceneVert, shaders::kScenePlainFrag))
         return false;
     for (Program* p : {&full_, &plain_}) {
         const GlProgram& g = p->program;

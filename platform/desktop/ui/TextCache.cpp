@@ -1,4 +1,4 @@
-#include "platform/desktop/TextCache.h"
+#include "platform/desktop/ui/TextCache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -7,12 +7,12 @@
 
 #include "engine/Math.h"
 #include "engine/Text.h"
-#include "platform/desktop/PictureTextures.h"
-#include "platform/desktop/RenderStats.h"
-#include "platform/desktop/TextCache.h"
-#include "platform/desktop/TextLayout.h"
-#include "platform/desktop/UiAtlas.h"
-#include "platform/desktop/UiBatch.h"
+#include "platform/desktop/gl/PictureTextures.h"
+#include "platform/desktop/gl/RenderStats.h"
+#include "platform/desktop/ui/TextCache.h"
+#include "platform/desktop/ui/TextLayout.h"
+#include "platform/desktop/ui/UiAtlas.h"
+#include "platform/desktop/ui/UiBatch.h"
 
 namespace engine {
 class Engine;

@@ -1,4 +1,4 @@
-#include "platform/desktop/PictureTextures.h"
+#include "platform/desktop/gl/PictureTextures.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/GlProgram.h"
+#include "platform/desktop/gl/GlProgram.h"
 
 #include <vector>
 
