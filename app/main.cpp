@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
-#include "content/Scenes.h"
+#include "content/scenes/Scenes.h"
 #include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "content/UiKit.h"
+#include "content/ui/UiKit.h"
 #include "engine/Resources.h"
 
 namespace content {

@@ -2,8 +2,8 @@
 // way a player reaches them, and checked for what the player must be able to see.
 #include <gtest/gtest.h>
 
-#include "content/GameplayScene.h"
-#include "content/Scenes.h"
+#include "content/scenes/GameplayScene.h"
+#include "content/scenes/Scenes.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/SceneLoader.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/Scenes.h"
+#include "content/scenes/Scenes.h"
 #include "desktop/GameProcess.h"
 #include "desktop/PictureProbe.h"
 #include "desktop/XvfbServer.h"

@@ -2,7 +2,7 @@
 // trails and particle puffs, as they come out on the screen.
 #include <gtest/gtest.h>
 
-#include "content/MeshBuilder.h"
+#include "content/models/MeshBuilder.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Animator.h"
 #include "engine/MeshRenderer.h"

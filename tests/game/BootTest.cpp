@@ -1,5 +1,5 @@
 // The boot scene wakes the services, reports the app start once and loads the gameplay scene.
-#include "content/Scenes.h"
+#include "content/scenes/Scenes.h"
 #include "engine/SceneLoader.h"
 #include "game/GameManager.h"
 #include "services/GoogleAnalyticsAndroid.h"

@@ -1,6 +1,6 @@
 // The character's solid contacts in the real scene: bounce, smash, death, shield, lock and respawn.
 #include "SceneFixture.h"
-#include "content/SoundFactory.h"
+#include "content/sounds/SoundFactory.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/AudioSystem.h"

@@ -1,7 +1,7 @@
 #include "SceneFixture.h"
 
 #include "content/Catalogue.h"
-#include "content/Scenes.h"
+#include "content/scenes/Scenes.h"
 #include "engine/Collider.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Resources.h"

@@ -301,19 +301,41 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     if (!cam || !full_.program.valid() || !plain_.program.valid() || width <= 0 || height <= 0)
         return;
 
-    camPos_ = cam->transform()->position();
-    Quat camRot = cam->transform()->rotation();
+    float planes[6][4];
+    FrustumPlanes(SetFrameUniforms(*cam, bg, static_cast<float>(width) / static_cast<float>(height)), planes);
+    Collect(engine, camPos_, planes);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Solid meshes show their outside only (clockwise faces are the front, as the mesh builder
+    // makes them): a camera inside the pole sees the scene around it.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    std::vector<std::size_t> opaque;
+    std::vector<std::size_t> textured;
+    for (std::size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& d = draws_[i];
+        if (d.color.a < 0.999f) continue;
+        (d.texture ? textured : opaque).push_back(i);
+    }
+    stats.renderers += static_cast<int>(draws_.size());
+    DrawOpaque(opaque, stats);
+    DrawTextured(textured, stats);
+    DrawSeeThrough(stats);
+    glBindVertexArray(0);
+}
+
+Mat4 SceneRenderer::SetFrameUniforms(const engine::Camera& cam, Color bg, float aspect) {
+    camPos_ = cam.transform()->position();
+    Quat camRot = cam.transform()->rotation();
     camRight_ = camRot * Vec3{1, 0, 0};
     camUp_ = camRot * Vec3{0, 1, 0};
-    float nearClip = std::max(cam->nearClip, 0.01f);
-    float farClip = std::max(cam->farClip, nearClip + 0.1f);
-    Mat4 viewProj =
-        Mat4::Perspective(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(height),
-                          nearClip, farClip) *
-        Mat4::View(camPos_, camRot);
-    float planes[6][4];
-    FrustumPlanes(viewProj, planes);
-    Collect(engine, camPos_, planes);
+    float nearClip = std::max(cam.nearClip, 0.01f);
+    float farClip = std::max(cam.farClip, nearClip + 0.1f);
+    Mat4 viewProj = Mat4::Perspective(cam.fieldOfView, aspect, nearClip, farClip) * Mat4::View(camPos_, camRot);
 
     // The sun sits behind the camera's left shoulder, so faces turned to the player are lit.
     Vec3 light = engine::Normalize(camRot * Vec3{-0.45f, 0.75f, -0.5f} + Vec3{0, 0.4f, 0});
@@ -333,24 +355,12 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         glUniform1i(p->tex, 0);
     }
     using_ = nullptr;
+    return viewProj;
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Solid meshes show their outside only (clockwise faces are the front, as the mesh builder
-    // makes them): a camera inside the pole sees the scene around it.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-
-    // Opaque: untextured draws grouped by (mesh, submesh); big groups go instanced.
-    std::vector<std::size_t> opaque;
-    std::vector<std::size_t> textured;
-    for (std::size_t i = 0; i < draws_.size(); ++i) {
-        const Draw& d = draws_[i];
-        if (d.color.a < 0.999f) continue;
-        (d.texture ? textured : opaque).push_back(i);
-    }
+void SceneRenderer::DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& stats) {
+    // Untextured draws grouped by (mesh, submesh); big groups go instanced, the rest (and the
+    // skinned members of big groups) into one stream.
     std::sort(opaque.begin(), opaque.end(), [&](std::size_t a, std::size_t b) {
         const Draw &x = draws_[a], &y = draws_[b];
         if (x.entry != y.entry) return x.entry < y.entry;
@@ -382,7 +392,6 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     // Near to far: a software rasteriser skips the shading of every pixel the depth test hides.
     std::sort(streamed_.begin(), streamed_.end(),
               [&](std::size_t a, std::size_t b) { return draws_[a].depth < draws_[b].depth; });
-    stats.renderers += static_cast<int>(draws_.size());
     for (bool plain : {true, false}) {
         stream_.clear();
         for (std::size_t i : streamed_)
@@ -411,7 +420,10 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         Use(allPlain ? plain_ : full_);
         DrawInstanced(*e, draws_[opaque[grp.begin]].submesh, instances_, stats);
     }
+}
 
+void SceneRenderer::DrawTextured(std::vector<std::size_t>& textured, RenderStats& stats) {
+    // One stream per texture.
     std::stable_sort(textured.begin(), textured.end(), [&](std::size_t a, std::size_t b) {
         return draws_[a].texture < draws_[b].texture;
     });
@@ -423,53 +435,51 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         Use(full_);
         DrawStream(stream_, tex, stats);
     }
+}
 
-    // See-through, far to near, in as few draws as texture and program changes allow.
-    if (!seeThrough_.empty()) {
-        std::stable_sort(
-            seeThrough_.begin(), seeThrough_.end(),
-            [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
-        glEnable(GL_BLEND);
-        glDisable(GL_CULL_FACE);  // ribbons and sprites are seen from either side
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
+void SceneRenderer::DrawSeeThrough(RenderStats& stats) {
+    // Far to near, in as few draws as texture and program changes allow.
+    if (seeThrough_.empty()) return;
+    std::stable_sort(seeThrough_.begin(), seeThrough_.end(),
+                     [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);  // ribbons and sprites are seen from either side
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    stream_.clear();
+    GLuint tex = 0;
+    bool plain = true;
+    auto flush = [&] {
+        if (stream_.empty()) return;
+        Use(plain ? plain_ : full_);
+        DrawStream(stream_, tex, stats);
         stream_.clear();
-        GLuint tex = 0;
-        bool plain = true;
-        auto flush = [&] {
-            if (stream_.empty()) return;
-            Use(plain ? plain_ : full_);
-            DrawStream(stream_, tex, stats);
-            stream_.clear();
-        };
-        for (const SeeThrough& s : seeThrough_) {
-            GLuint wantTex = s.kind == ItemKind::Mesh ? draws_[s.draw].texture : 0;
-            bool wantPlain = s.kind == ItemKind::Trail ||
-                             (s.kind == ItemKind::Mesh && IsPlain(draws_[s.draw].mode));
-            if (wantTex != tex || wantPlain != plain) {
-                flush();
-                tex = wantTex;
-                plain = wantPlain;
-            }
-            switch (s.kind) {
-                case ItemKind::Mesh:
-                    AppendMesh(draws_[s.draw], stream_);
-                    break;
-                case ItemKind::Trail:
-                    trails_.Emit(*static_cast<const engine::TrailRenderer*>(s.what), now_, camPos_,
-                                 stream_);
-                    break;
-                case ItemKind::Puff:
-                    PuffEmitter::Emit(*static_cast<const engine::ParticlePuff*>(s.what), now_,
-                                      camRight_, camUp_, stream_);
-                    break;
-            }
+    };
+    for (const SeeThrough& s : seeThrough_) {
+        GLuint wantTex = s.kind == ItemKind::Mesh ? draws_[s.draw].texture : 0;
+        bool wantPlain =
+            s.kind == ItemKind::Trail || (s.kind == ItemKind::Mesh && IsPlain(draws_[s.draw].mode));
+        if (wantTex != tex || wantPlain != plain) {
+            flush();
+            tex = wantTex;
+            plain = wantPlain;
         }
-        flush();
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        switch (s.kind) {
+            case ItemKind::Mesh:
+                AppendMesh(draws_[s.draw], stream_);
+                break;
+            case ItemKind::Trail:
+                trails_.Emit(*static_cast<const engine::TrailRenderer*>(s.what), now_, camPos_, stream_);
+                break;
+            case ItemKind::Puff:
+                PuffEmitter::Emit(*static_cast<const engine::ParticlePuff*>(s.what), now_, camRight_, camUp_,
+                                  stream_);
+                break;
+        }
     }
-    glBindVertexArray(0);
+    flush();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 }  // namespace platform

@@ -72,7 +72,13 @@ class SceneRenderer {
         float depth;
     };
 
+    // Camera, light, sky and fog for this frame; returns the view-projection matrix.
+    Mat4 SetFrameUniforms(const engine::Camera& cam, engine::Color background, float aspect);
     void Collect(engine::Engine& engine, engine::Vec3 camPos, const float planes[6][4]);
+    // The three passes, in this order: opaque untextured, opaque textured, see-through.
+    void DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& stats);
+    void DrawTextured(std::vector<std::size_t>& textured, RenderStats& stats);
+    void DrawSeeThrough(RenderStats& stats);
     void AppendMesh(const Draw& d, std::vector<SceneVertex>& out) const;
     void DrawStream(const std::vector<SceneVertex>& v, GLuint texture, RenderStats& stats);
     void DrawInstanced(MeshCache::Entry& e, int submesh, const std::vector<Instance>& inst,

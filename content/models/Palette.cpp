@@ -1,4 +1,4 @@
-#include "content/Palette.h"
+#include "content/models/Palette.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "content/Scenes.h"
+#include "content/scenes/Scenes.h"
 
-#include "content/BootScene.h"
-#include "content/DemoScene.h"
-#include "content/GameplayScene.h"
+#include "content/scenes/BootScene.h"
+#include "content/scenes/DemoScene.h"
+#include "content/scenes/GameplayScene.h"
 
 namespace content {
 

@@ -1,11 +1,11 @@
-#include "content/RingTemplate.h"
+#include "content/models/RingTemplate.h"
 
 #include <cmath>
 #include <string>
 
-#include "content/Models.h"
-#include "content/Palette.h"
-#include "content/Spin.h"
+#include "content/models/Models.h"
+#include "content/models/Palette.h"
+#include "content/models/Spin.h"
 #include "content/Tuning.h"
 #include "engine/MeshRenderer.h"
 #include "engine/RingSegmentCollider.h"

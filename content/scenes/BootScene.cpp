@@ -1,7 +1,7 @@
-#include "content/BootScene.h"
+#include "content/scenes/BootScene.h"
 
 #include "content/Tuning.h"
-#include "content/UiKit.h"
+#include "content/ui/UiKit.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/SceneLoader.h"

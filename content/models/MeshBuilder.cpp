@@ -1,4 +1,4 @@
-#include "content/MeshBuilder.h"
+#include "content/models/MeshBuilder.h"
 
 #include <algorithm>
 #include <cmath>

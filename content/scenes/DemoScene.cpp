@@ -1,4 +1,4 @@
-#include "content/DemoScene.h"
+#include "content/scenes/DemoScene.h"
 
 #include <string>
 

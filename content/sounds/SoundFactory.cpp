@@ -1,4 +1,4 @@
-#include "content/SoundFactory.h"
+#include "content/sounds/SoundFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "content/Models.h"
+#include "content/models/Models.h"
 
 #include <map>
 #include <utility>
 
-#include "content/MeshBuilder.h"
+#include "content/models/MeshBuilder.h"
 #include "content/Tuning.h"
 
 namespace content {

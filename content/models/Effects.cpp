@@ -1,7 +1,7 @@
-#include "content/Effects.h"
+#include "content/models/Effects.h"
 
-#include "content/FloatUp.h"
-#include "content/UiKit.h"
+#include "content/models/FloatUp.h"
+#include "content/ui/UiKit.h"
 #include "engine/ParticlePuff.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"

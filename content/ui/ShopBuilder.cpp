@@ -1,17 +1,16 @@
-#include "content/ShopBuilder.h"
+#include "content/ui/ShopBuilder.h"
+
+#include <functional>
+#include <string>
 
 #include "content/Catalogue.h"
-#include "content/MeshBuilder.h"
-#include "content/Models.h"
-#include "content/Palette.h"
-#include "content/SectionTab.h"
-#include "content/UiKit.h"
-#include "engine/BoxCollider.h"
+#include "content/models/Models.h"
+#include "content/models/ShopItem.h"
+#include "content/ui/SectionTab.h"
+#include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
-#include "engine/MeshRenderer.h"
 #include "game/CameraMovement.h"
 #include "game/GameManager.h"
-#include "shop/ShopCharacterAssignment.h"
 #include "shop/ShopManager.h"
 
 namespace content {
@@ -22,66 +21,24 @@ using engine::SceneObject;
 using engine::TextAlign;
 namespace u = ui;
 
-
-engine::MeshPtr Pedestal() {
-    static auto m = MeshBuilder("Pedestal").Cylinder({0, 0, 0}, 1.25f, 1.1f, 0.35f, 0, {}, 28).Build();
-    return m;
-}
-
-// A strip model: the base (its renderer on the root, recoloured by ownership), the animal in the
-// item's skin, a name label above and a box to tap.
-engine::Template ShopItem(const char* animal, engine::MeshPtr mesh) {
-    return engine::Template(std::string(animal) + "ShopItem", [animal, mesh](engine::Transform* parent) {
-        const Palette& pal = Palette::Get();
-        auto* root = SceneObject::Create(std::string(animal) + "ShopItem", parent);
-        auto* base = root->AddComponent<engine::MeshRenderer>();
-        base->mesh = Pedestal();
-        auto* tap = root->AddComponent<engine::BoxCollider>();
-        tap->isTrigger = true;
-        tap->center = {0, 1.0f, 0};
-        tap->size = {2.6f, 2.6f, 2.6f};
-        auto* model = SceneObject::Create("Model", root);
-        model->transform().SetLocalPosition({0, 0.95f, 0});
-        model->transform().SetLocalScale({2.4f, 2.4f, 2.4f});
-        model->transform().SetLocalEulerAngles({0, 25, 0});
-        auto* rend = model->AddComponent<engine::SkinnedMeshRenderer>();
-        rend->mesh = mesh;
-        rend->materials = {pal.white, pal.details};
-        auto* labelObj = SceneObject::Create("NameLabel", root);
-        labelObj->transform().SetLocalPosition({0, 2.6f, 0});
-        labelObj->AddComponent<engine::Canvas>()->worldSpace = true;
-        auto* label = labelObj->AddComponent<engine::Text>();
-        label->rect = {-150, -30, 300, 60};
-        label->fontSize = 52;
-        label->raycastTarget = false;
-        auto* a = root->AddComponent<shop::ShopCharacterAssignment>();
-        a->thisCharacterMesh = rend;
-        a->nameText = label;
-        return root;
-    });
-}
-
 engine::Text* InfoPanel(SceneObject* parent, const char* name, const std::string& text, Ref<SceneObject>& panelOut) {
     auto* p = u::Group(parent, name, false);
     panelOut = p;
     return u::Label(p, "Text", {60, 830, 600, 60}, text, 36, u::kInk);
 }
-}  // namespace
 
-void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
+// The hidden root with the shop manager, its items, materials, model templates and three strips.
+shop::ShopManager* ShopRoot(SceneObject* root) {
     const Catalogue& cat = Catalogue::Get();
-    auto* root = SceneObject::Create("ShopMenu");
-    root->SetActive(false);
-    gm.ShopMenu = root;
     auto* shop = root->AddComponent<shop::ShopManager>();
     shop->Item1Buyables = cat.dog;
     shop->Item2Buyables = cat.pony;
     shop->Item3Buyables = cat.cat;
     shop->UnlockedMat = engine::MakeMaterial("Unlocked", {0.45f, 0.85f, 0.55f});
     shop->LockedMat = engine::MakeMaterial("Locked", {0.62f, 0.62f, 0.70f});
-    shop->Section1ShopItem = ShopItem("Dog", Models::Dog());
-    shop->Section2ShopItem = ShopItem("Pony", Models::Pony());
-    shop->Section3ShopItem = ShopItem("Cat", Models::Cat());
+    shop->Section1ShopItem = MakeShopItem("Dog", Models::Dog());
+    shop->Section2ShopItem = MakeShopItem("Pony", Models::Pony());
+    shop->Section3ShopItem = MakeShopItem("Cat", Models::Cat());
     Ref<SceneObject>* strips[] = {&shop->ShopItem1Parent, &shop->ShopItem2Parent, &shop->ShopItem3Parent};
     const char* stripNames[] = {"ShopItem1Parent", "ShopItem2Parent", "ShopItem3Parent"};
     for (int i = 0; i < 3; ++i) {
@@ -89,12 +46,10 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
         s->transform().SetLocalPosition({0, shop::ShopManager::kStripHeight, 0});
         *strips[i] = s;
     }
+    return shop;
+}
 
-    auto* canvasObj = SceneObject::Create("ShopCanvas", root);
-    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;
-    auto* ui = u::Group(canvasObj, "ShopUI");
-    u::Label(ui, "Title", {0, 40, 720, 90}, "SHOP", 72);
-    shop->curCoinsText = u::CoinPill(ui, "CoinsPill", {500, 50, 190, 70});
+void SectionTabs(SceneObject* ui, shop::ShopManager* shop, game::GameManager& gm) {
     const char* tabs[] = {"DOG", "PONY", "CAT"};
     for (int i = 0; i < 3; ++i) {
         int section = i + 1;
@@ -116,8 +71,10 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
         mark->chosen = {0.38f, 0.42f, 0.92f, 1};
         mark->other = {0.66f, 0.69f, 0.86f, 1};
     }
+}
 
-    // Information panel under the centred model.
+// Information panel under the centred model: the price or the unlock rule, progress, buy and use.
+void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
     u::Panel(ui, "InfoCard", {40, 800, 640, 300}, u::kPanel);
     {
         auto* cost = u::Group(ui, "UnlockCostParent", false);
@@ -147,9 +104,10 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
                               u::Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
     shop->UseBttnGO = use->gameObject();
     shop->UseBttnText = u::Label(use->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
+}
 
-    gm.ShopBackBttn = u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
-                                    u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+// The first-death tutorial's hands: one at the pony tab, one at the buy button.
+void TutorialHands(SceneObject* ui, game::GameManager& gm) {
     auto* ponyHand = u::Panel(ui, "ShopTutorialPonyHand", {330, 235, 80, 80}, u::kWhite, "hand");
     ponyHand->raycastTarget = false;
     ponyHand->gameObject()->SetActive(false);
@@ -158,14 +116,36 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     buyHand->raycastTarget = false;
     buyHand->gameObject()->SetActive(false);
     gm.ShopTutorialBuyHand = buyHand->gameObject();
+}
 
-    auto* poor = u::Popup(canvasObj, "NotEnoughCoinsPopup", {110, 470, 500, 340});
+void NotEnoughCoinsPopup(SceneObject* parent, shop::ShopManager* shop) {
+    auto* poor = u::Popup(parent, "NotEnoughCoinsPopup", {110, 470, 500, 340});
     shop->NotEnoughCoinsPopup = poor;
     u::Label(poor, "Text", {110, 510, 500, 140}, "NOT ENOUGH\n<size=60>COINS</size>", 44, u::kInk);
     Ref<SceneObject> poorRef(poor);
     u::MakeButton(poor, "NotEnoughCoinsOkButton", {210, 690, 300, 90}, "OK", u::kAccent, [poorRef] {
         if (poorRef) poorRef->SetActive(false);
     });
+}
+}  // namespace
+
+void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
+    auto* root = SceneObject::Create("ShopMenu");
+    root->SetActive(false);
+    gm.ShopMenu = root;
+    shop::ShopManager* shop = ShopRoot(root);
+
+    auto* canvasObj = SceneObject::Create("ShopCanvas", root);
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;
+    auto* ui = u::Group(canvasObj, "ShopUI");
+    u::Label(ui, "Title", {0, 40, 720, 90}, "SHOP", 72);
+    shop->curCoinsText = u::CoinPill(ui, "CoinsPill", {500, 50, 190, 70});
+    SectionTabs(ui, shop, gm);
+    InfoCard(ui, shop);
+    gm.ShopBackBttn = u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
+                                    u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+    TutorialHands(ui, gm);
+    NotEnoughCoinsPopup(canvasObj, shop);
 }
 
 }  // namespace content

@@ -1,0 +1,27 @@
+#include "content/ui/GameplayUI.h"
+
+#include "content/ui/Screens.h"
+#include "content/ui/UiKit.h"
+#include "engine/Canvas.h"
+#include "game/GameManager.h"
+
+namespace content {
+
+void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character, game::HelixController& helix,
+                     game::CameraMovement& camera, const Tuning& tuning, engine::SceneObject& gameParent) {
+    auto* canvasObj = engine::SceneObject::Create("Canvas");
+    canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;  // over the heads-up display
+    auto* gameUI = ui::Group(canvasObj, "GameUI");
+    BuildHud(gameParent, gm, character, helix);
+    BuildStartMenu(gameUI, gm, camera);
+    BuildDeathScreen(gameUI, gm, camera);
+    // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
+    BuildSettingsPanel(canvasObj, gm, tuning);
+    BuildRewardPopup(canvasObj, gm, tuning);
+    BuildRateMePopup(canvasObj, gm, tuning);
+    // The house-advert display, filled in by the promotion services.
+    gm.HouseAd = ui::Group(canvasObj, "HouseAd", false);
+    BuildUnlockPopup(canvasObj, character);
+}
+
+}  // namespace content

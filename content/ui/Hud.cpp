@@ -1,0 +1,50 @@
+#include "content/ui/Screens.h"
+#include "content/ui/TimerFill.h"
+#include "content/ui/UiKit.h"
+#include "engine/Animator.h"
+#include "engine/Canvas.h"
+#include "game/GameManager.h"
+#include "game/HelixController.h"
+#include "player/CharacterMovement.h"
+
+namespace content {
+
+namespace u = ui;
+
+void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
+              player::CharacterMovement& character, game::HelixController& helix) {
+    auto* hudObj = engine::SceneObject::Create("HUD", &parent);
+    hudObj->AddComponent<engine::Canvas>();
+    auto* hud = u::Group(hudObj, "HUDGroup");
+    // The run's score and coins show only during a run.
+    auto* hudCoins = u::Group(hud, "GameplayCoins", false);
+    gm.scoreText = u::Label(hudCoins, "ScoreText", {0, 90, 720, 150}, "00", 120);
+    engine::Text* runCoins = u::CoinPill(hudCoins, "GameplayCoinsPill", {500, 40, 190, 70});
+    gm.gameplayCoinsText = runCoins;
+    gm.gameplayCoinsTextParent = hudCoins;
+    auto* doubleCoins =
+        u::Panel(hud, "DoubleCoinsText", {520, 122, 170, 50}, {0.62f, 0.35f, 1.0f, 0.9f});
+    doubleCoins->raycastTarget = false;
+    u::Label(doubleCoins->gameObject(), "Text", {0, 0, 170, 50}, "x2 COINS", 30);
+    doubleCoins->gameObject()->SetActive(false);
+    gm.DoubleCoinsText = doubleCoins->gameObject();
+    auto* centre = u::Label(hud, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
+    centre->gameObject()->SetActive(false);
+    character.PowerupCollectText = centre;
+    auto* timer = u::Panel(hud, "RainbowTimer", {40, 40, 100, 100}, {1, 1, 1, 0.95f}, "circle");
+    timer->fillMethod = engine::FillMethod::Radial;
+    timer->raycastTarget = false;
+    auto* timerAnim = timer->gameObject()->AddComponent<engine::Animator>();
+    timerAnim->states = {"Timer"};
+    timer->gameObject()->AddComponent<TimerFill>();
+    timer->gameObject()->SetActive(false);
+    character.RainbowTimer = timerAnim;
+
+    // The drag hint, hidden at the first drag of the tower.
+    auto* hint = u::Group(hud, "DragHint");
+    u::Panel(hint, "Hand", {320, 780, 80, 80}, u::kWhite, "hand")->raycastTarget = false;
+    u::Label(hint, "DragHintText", {0, 860, 720, 60}, "DRAG TO TURN THE TOWER", 36);
+    helix.Tutorial = hint;
+}
+
+}  // namespace content

@@ -1,0 +1,51 @@
+#include "content/Tuning.h"
+#include "content/ui/Screens.h"
+#include "content/ui/UiKit.h"
+#include "game/GameManager.h"
+#include "game/SettingsMenu.h"
+
+namespace content {
+
+namespace u = ui;
+
+void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning) {
+    auto* settings = u::Popup(parent, "SettingsParent", {90, 250, 540, 780});
+    gm.SettingsParent = settings;
+    auto* menuSettings = settings->AddComponent<game::SettingsMenu>();
+    menuSettings->publisherSite = tuning.publisherSite;
+    u::Label(settings, "Title", {90, 280, 540, 80}, "SETTINGS", 56, u::kInk);
+    menuSettings->MusicBttnOn = u::Shape("music-on");
+    menuSettings->MusicBttnOff = u::Shape("music-off");
+    menuSettings->SFXBttnOn = u::Shape("sound-on");
+    menuSettings->SFXBttnOff = u::Shape("sound-off");
+    auto toggle = [&](const char* name, float x, const char* caption, engine::SpritePtr on,
+                      auto op) {
+        auto* b = u::MakeButton(settings, name, {x, 400, 200, 200}, "", {0.45f, 0.5f, 0.85f, 1},
+                                u::Bind(menuSettings, op));
+        auto* icon = u::Panel(b->gameObject(), "Icon", {40, 20, 120, 120}, u::kWhite, "");
+        icon->sprite = on;
+        icon->raycastTarget = false;
+        u::Label(b->gameObject(), "Text", {0, 140, 200, 50}, caption, 30);
+        return icon;
+    };
+    menuSettings->MusicBttn = toggle("MusicButton", 140, "MUSIC", menuSettings->MusicBttnOn,
+                                     [](game::SettingsMenu& m) { m.ToggleMusic(); });
+    menuSettings->SFXBttn = toggle("SFXButton", 380, "SOUND", menuSettings->SFXBttnOn,
+                                   [](game::SettingsMenu& m) { m.ToggleSFX(); });
+    u::MakeButton(settings, "TermsButton", {140, 640, 440, 80}, "TERMS OF SERVICE",
+                  {0.6f, 0.62f, 0.7f, 1},
+                  u::Bind(menuSettings, [](game::SettingsMenu& m) { m.TOS_Bttn(); }), 32);
+    u::MakeButton(settings, "PrivacyButton", {140, 735, 440, 80}, "PRIVACY POLICY",
+                  {0.6f, 0.62f, 0.7f, 1},
+                  u::Bind(menuSettings, [](game::SettingsMenu& m) { m.PP_Bttn(); }), 32);
+    auto* consent = u::MakeButton(settings, "ConsentButton", {140, 830, 440, 70}, "ADVERT CONSENT",
+                                  u::kPink, nullptr, 30);
+    consent->gameObject()->SetActive(false);
+    menuSettings->ConsentForm = consent;
+    menuSettings->versionText =
+        u::Label(settings, "VersionText", {90, 872, 540, 40}, "", 26, u::kInk);
+    u::MakeButton(settings, "CloseSettingsButton", {210, 922, 300, 70}, "CLOSE", u::kAccent,
+                  u::Bind(&gm, [](game::GameManager& g) { g.CloseSettings(); }), 36);
+}
+
+}  // namespace content

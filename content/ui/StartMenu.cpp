@@ -1,0 +1,44 @@
+#include "content/ui/Screens.h"
+#include "content/ui/UiKit.h"
+#include "game/CameraMovement.h"
+#include "game/GameManager.h"
+
+namespace content {
+
+namespace u = ui;
+
+void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
+                    game::CameraMovement& camera) {
+    auto* menu = u::Group(parent, "StartingUI");
+    gm.StartingUIObject = menu;
+    u::Label(menu, "Title", {0, 250, 720, 200}, "SKYPAW\n<size=110>BOUNCE</size>", 80, u::kWhite);
+    gm.HighscoreText = u::Label(menu, "HighscoreText", {0, 470, 720, 60}, "HIGHSCORE: 0", 40);
+    engine::Text* balance = u::CoinPill(menu, "CoinsPill", {500, 40, 190, 70});
+    gm.coinsText = balance;
+    gm.PlayGameBttn = u::MakeButton(menu, "PlayButton", {160, 930, 400, 130}, "PLAY", u::kGreen,
+                                    u::Bind(&gm, [](game::GameManager& g) { g.PlayGame(); }), 64);
+    auto* shopBtn =
+        u::MakeButton(menu, "ShopButton", {60, 1090, 180, 110}, "SHOP", u::kAccent,
+                      u::Bind(&camera, [](game::CameraMovement& c) { c.OpenShop(); }), 38);
+    auto* badge = u::Panel(shopBtn->gameObject(), "ShopNotification", {150, -14, 44, 44},
+                           {0.95f, 0.2f, 0.25f, 1}, "circle");
+    u::Label(badge->gameObject(), "Text", {0, 0, 44, 44}, "!", 30);
+    badge->raycastTarget = false;
+    badge->gameObject()->SetActive(false);
+    gm.ShopNotification = badge->gameObject();
+    auto* earn = u::Group(menu, "InterstitialRewardVideo", false);
+    gm.InterstitialRewardVideo = earn;
+    gm.EarnCoinsBttn =
+        u::MakeButton(earn, "EarnCoinsButton", {270, 1090, 180, 110}, "FREE\nCOINS", u::kGold,
+                      u::Bind(&gm, [](game::GameManager& g) { g.ShowRewardedAd(); }), 30);
+    gm.SettingsBttn = u::MakeButton(
+        menu, "SettingsButton", {480, 1090, 180, 110}, "SETTINGS", {0.45f, 0.5f, 0.85f, 1},
+        u::Bind(&gm, [](game::GameManager& g) { g.OpenSettings(); }), 30);
+    auto* tutorialHand =
+        u::Panel(parent, "ShopTutorialHand", {170, 1180, 80, 80}, u::kWhite, "hand");
+    tutorialHand->raycastTarget = false;
+    tutorialHand->gameObject()->SetActive(false);
+    gm.ShopTutorialHand = tutorialHand->gameObject();
+}
+
+}  // namespace content
