@@ -1,6 +1,7 @@
 #include "content/ui/GameplayUI.h"
 
 #include "content/ui/Screens.h"
+#include "content/ui/ShopExitFade.h"
 #include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
 #include "game/GameManager.h"
@@ -15,6 +16,12 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     BuildHud(gameParent, gm, character, helix);
     BuildStartMenu(gameUI, gm, camera);
     BuildDeathScreen(gameUI, gm, camera);
+    auto* veil = ui::Panel(gameUI, "ShopExitVeil", {0, 0, 720, 1280}, ui::kWhite, "rect");
+    veil->raycastTarget = false;
+    veil->gameObject()->SetActive(false);
+    auto* fade = canvasObj->AddComponent<ShopExitFade>();
+    fade->gm = &gm;
+    fade->veil = veil;
     // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
     BuildSettingsPanel(canvasObj, gm, tuning);
     BuildRewardPopup(canvasObj, gm, tuning);
@@ -22,6 +29,7 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     // The house-advert display, filled in by the promotion services.
     gm.HouseAd = ui::Group(canvasObj, "HouseAd", false);
     BuildUnlockPopup(canvasObj, character);
+    BuildPauseCard(canvasObj);  // over everything
 }
 
 }  // namespace content

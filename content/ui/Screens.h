@@ -41,5 +41,7 @@ void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm, cons
 void BuildRewardPopup(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning);
 void BuildRateMePopup(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning);
 void BuildUnlockPopup(engine::SceneObject* parent, player::CharacterMovement& character);
+// The card shown while the app is away; the game waits for a tap behind it.
+void BuildPauseCard(engine::SceneObject* parent);
 
 }  // namespace content

@@ -100,6 +100,10 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
             // picture is drawn again when the window is uncovered or resized.
             if (window.TakeRedraw()) {
                 renderer.Render(engine, window.drawableWidth(), window.drawableHeight());
+                // What the player sees while away (the game's pause card) is the last frame.
+                if (!o.screenshot.empty() || o.keepLastFrame)
+                    r.lastFrame =
+                        renderer.ReadPixels(window.drawableWidth(), window.drawableHeight());
                 window.Swap();
             }
             audio.Pump(engine.audio());

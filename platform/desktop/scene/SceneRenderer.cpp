@@ -124,6 +124,15 @@ Vec3 SceneRenderer::SquashScale(double age) {
     return {xz, y, xz};
 }
 
+Vec3 SceneRenderer::SplatScale(double age) {
+    if (age < 0) return {1, 1, 1};
+    // Flattened in a few frames and left flat: the run is over.
+    float t = static_cast<float>(std::min(age / 0.08, 1.0));
+    float y = 1.0f - 0.45f * t;
+    float xz = 1.0f / std::sqrt(y);
+    return {xz, y, xz};
+}
+
 void SceneRenderer::Collect(engine::Engine& engine, Vec3 camPos, const float planes[6][4]) {
     draws_.clear();
     seeThrough_.clear();
@@ -190,8 +199,10 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
     Quat pivotRot;
     if (d.renderer->skinned) {
         if (auto* anim = d.renderer->gameObject()->GetComponentInParent<engine::Animator>()) {
-            if (anim->lastTrigger() == "Jump") {
-                squashScale = SquashScale(now_ - anim->lastTriggerTime());
+            const std::string& trigger = anim->lastTrigger();
+            if (trigger == "Jump" || trigger == "Splat") {
+                double age = now_ - anim->lastTriggerTime();
+                squashScale = trigger == "Jump" ? SquashScale(age) : SplatScale(age);
                 squash = !(squashScale == Vec3{1, 1, 1});
                 pivot = anim->transform()->position();
                 pivotRot = anim->transform()->rotation();

@@ -1,6 +1,7 @@
 #include "platform/desktop/ui/UiRenderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -75,10 +76,11 @@ bool UiRenderer::Init(PictureTextures* textures) {
 
 Color UiRenderer::Tint(Color c, float dim) const {
     if (dim >= 1.0f) return c;
-    // Greyed and darker: a button that cannot be pressed should look it.
+    // Half greyed and a little darker: a button that cannot be pressed should look locked, not
+    // broken (the game marks what is locked on top).
     float g = Luma(c);
-    return {(c.r + (g - c.r) * 0.6f) * dim, (c.g + (g - c.g) * 0.6f) * dim,
-            (c.b + (g - c.b) * 0.6f) * dim, c.a * (0.6f + 0.4f * dim)};
+    return {(c.r + (g - c.r) * 0.45f) * dim, (c.g + (g - c.g) * 0.45f) * dim,
+            (c.b + (g - c.b) * 0.45f) * dim, c.a * (0.6f + 0.4f * dim)};
 }
 
 bool UiRenderer::HasTextChild(const engine::Widget* w) const {
@@ -135,7 +137,7 @@ void UiRenderer::DrawCanvas(engine::Canvas* canvas, engine::Camera* cam, int wid
         const engine::Button* pressedAncestor = nullptr;
         for (const engine::Transform* t = w->transform(); t; t = t->parent()) {
             if (auto* b = t->gameObject()->GetComponent<engine::Button>()) {
-                if (!b->interactable) p.dim = 0.62f;
+                if (!b->interactable) p.dim = 0.88f;
                 if (b == pressed_) pressedAncestor = b;
             }
             if (t->gameObject() == canvas->gameObject()) break;
@@ -248,7 +250,16 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         return;
     }
     if (auto* t = dynamic_cast<engine::Text*>(w)) {
-        DrawText(t->text, t->fontSize, t->color, t->alignment, t->bold, p);
+        Placement scaled = p;
+        scaled.scale *= t->scale;
+        if (!t->capitals) {
+            DrawText(t->text, t->fontSize, t->color, t->alignment, t->bold, scaled);
+        } else {
+            // Markup tags read in any letter case, so the whole text can go to capitals.
+            std::string upper = t->text;
+            for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            DrawText(upper, t->fontSize, t->color, t->alignment, t->bold, scaled);
+        }
         return;
     }
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "content/CameraShake.h"
+#include "content/ui/CameraShake.h"
 #include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Image.h"
@@ -52,7 +52,10 @@ class DeathBeat : public engine::Component {
                       cardRect_.height};
         if (payout) {
             float p = std::clamp((t - kHold - kRise) / kTick, 0.0f, 1.0f);
-            payout->text = "+" + std::to_string(static_cast<int>(static_cast<float>(gm->Score) * p + 0.5f));
+            std::string shown(1, '+');
+            shown.append(
+                std::to_string(static_cast<int>(static_cast<float>(gm->Score) * p + 0.5f)));
+            payout->text = shown;
         }
     }
 

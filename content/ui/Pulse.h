@@ -18,8 +18,8 @@ class Pulse : public engine::Component {
     void Update() override {
         auto* w = GetComponent<engine::Widget>();
         if (!w) return;
-        float k = 1.0f + amount * 0.5f *
-                             (1.0f + std::sin(engine::Time::time() * perSecond * 6.2831853f));
+        float k =
+            1.0f + amount * 0.5f * (1.0f + std::sin(engine::Time::time() * perSecond * 6.2831853f));
         w->rect = {base_.x - base_.width * (k - 1) * 0.5f, base_.y - base_.height * (k - 1) * 0.5f,
                    base_.width * k, base_.height * k};
     }

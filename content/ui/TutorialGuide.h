@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/Button.h"
 #include "engine/Component.h"
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
