@@ -1,8 +1,37 @@
 #!/usr/bin/env bash
 # Builds (incrementally) and runs the game; every flag goes to skypaw.
+# Unless the run is --offline, the local publisher host (skypaw-adhost) is started in the
+# background when nothing listens on 127.0.0.1:8765, and ended when the game ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target skypaw >/dev/null
-exec build/release/app/skypaw "$@"
+cmake --build build/release --target skypaw skypaw-adhost >/dev/null
+
+needs_host=1
+for arg in "$@"; do
+  case "$arg" in --offline|--help|--print-prefs) needs_host=0 ;; esac
+done
+listening() { (exec 3<>/dev/tcp/127.0.0.1/8765) 2>/dev/null; }
+
+host_pid=""
+if [ "$needs_host" = 1 ] && ! listening; then
+  log=build/release/adhost.log
+  build/release/tools/skypaw-adhost --port 8765 >"$log" 2>&1 &
+  host_pid=$!
+  trap 'kill "$host_pid" 2>/dev/null || true; wait "$host_pid" 2>/dev/null || true' EXIT
+  # Its first line is the port, once it listens.
+  for _ in $(seq 100); do
+    [ -s "$log" ] && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! kill -0 "$host_pid" 2>/dev/null; then
+    echo "play.sh: the local publisher host did not start (see $log); playing without it" >&2
+    host_pid=""
+  fi
+fi
+
+status=0
+build/release/app/skypaw "$@" || status=$?
+exit "$status"

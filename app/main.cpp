@@ -1,5 +1,6 @@
 // skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
 #include <cstdio>
+#include <memory>
 #include <iostream>
 #include <cmath>
 #include <csignal>
@@ -9,7 +10,6 @@
 
 #include "app/CommandLine.h"
 #include "content/scenes/Scenes.h"
-#include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -17,8 +17,11 @@
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/HeadlessSystem.h"
+#include "promo/BQConsentForm.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
+#include "platform/desktop/DesktopSystem.h"
 #endif
 #include "tools/bot/AutoplayBot.h"
 
@@ -30,6 +33,7 @@ void RequestStop(int) { g_stopRequested = 1; }
 
 int PrintPrefs(const app::CommandLine& cl) {
     engine::EngineConfig cfg;
+    cfg.os = std::make_shared<platform::HeadlessSystem>();
     cfg.dataDir = cl.dataDir;
     engine::Engine e(cfg);
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -42,6 +46,15 @@ int PrintPrefs(const app::CommandLine& cl) {
     // Stored texts can come from outside (downloaded feeds); bytes that are not UTF-8 print as U+FFFD.
     std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return 0;
+}
+
+// A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
+// headless run only records them.
+std::shared_ptr<engine::OperatingSystem> PickOperatingSystem([[maybe_unused]] const app::CommandLine& cl) {
+#ifdef SKYPAW_HAVE_DESKTOP
+    if (!cl.headless && !cl.autoplay && cl.screenshot.empty()) return std::make_shared<platform::DesktopSystem>();
+#endif
+    return std::make_shared<platform::HeadlessSystem>();
 }
 
 void PrintSummary(const platform::HeadlessRunner::Result& r) {
@@ -59,6 +72,14 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["smashed"] = g.smashed;
     j["powerups"] = g.powerups;
     j["unlocks"] = g.unlocks;
+    using promo::BQConsentForm;
+    j["region"] = !BQConsentForm::downloadedEEALocation ? "unknown"
+                  : BQConsentForm::isInEEAOrUnknown     ? "inside"
+                                                        : "outside";
+    j["consent"] = !BQConsentForm::hasPickedConsent()           ? "none"
+                   : BQConsentForm::personalisedAdsAllowed() ? "yes"
+                                                             : "no";
+    j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
     j["errors"] = engine::EngineLog::ErrorCount();
     std::cout << j.dump() << std::endl;
 }
@@ -91,7 +112,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, RequestStop);
 
     engine::EngineConfig cfg;
-    cfg.dataDir = cl.dataDir.empty() ? engine::DataFolder::DefaultPath() : cl.dataDir;
+    cfg.os = PickOperatingSystem(cl);
+    cfg.dataDir = cl.dataDir.empty() ? cfg.os->DefaultDataFolder() : cl.dataDir;
     cfg.keysPath = cl.keys;
     cfg.offline = cl.offline;
     cfg.seed = cl.seedGiven ? cl.seed : std::random_device{}();
@@ -117,9 +139,6 @@ int main(int argc, char** argv) {
             // A run with a set end is driven by a tool: it goes on without focus and still ends.
             d.pauseWhenInactive = d.frames < 0 && d.seconds < 0;
             d.stopRequested = [] { return g_stopRequested != 0; };
-            // A person at the window opens links in the desktop's browser; a bot or a
-            // screenshot run only records them.
-            e.app().openLinksOnDesktop = !cl.autoplay && d.screenshot.empty();
             platform::DesktopRunner desktop;
             auto result = desktop.Run(e, d, [&] {
                 if (bot) bot->Tick();

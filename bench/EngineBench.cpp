@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "platform/headless/HeadlessSystem.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/RigidBody.h"
 #include "engine/RingSegmentCollider.h"
@@ -13,6 +14,7 @@ namespace {
 
 engine::EngineConfig BenchConfig() {
     engine::EngineConfig c;
+    c.os = std::make_shared<platform::HeadlessSystem>();
     c.memoryPrefs = true;
     return c;
 }

@@ -49,8 +49,6 @@ Tuning Tuning::Parse(const std::string& tuningText, const std::string& ringsText
     t.doubleCoinsPowerupPercentage = p.at("doubleCoinsPowerupPercentage").get<int>();
     t.shieldPowerupPercentage = p.at("shieldPowerupPercentage").get<int>();
     t.rewardVideoCoins = j.at("rewardVideoCoins").get<int>();
-    t.publisherSite = j.at("links").at("publisherSite").get<std::string>();
-    t.storeSite = j.at("links").at("storeSite").get<std::string>();
 
     json r = json::parse(ringsText);
     auto& g = r.at("geometry");

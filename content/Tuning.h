@@ -29,7 +29,6 @@ struct Tuning {
     int coinPercentage = 50, coinPlatformPowerupPercentage = 3, doubleCoinsPowerupPercentage = 3,
         shieldPowerupPercentage = 3;
     int rewardVideoCoins = 50;
-    std::string publisherSite, storeSite;
 
     float innerRadius = 0.8f, outerRadius = 2.7f, halfHeight = 0.15f, poleRadius = 0.8f;
     std::vector<std::string> easy, regular, hard;

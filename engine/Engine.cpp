@@ -41,7 +41,8 @@ Engine* Engine::TryGet() { return g_engine; }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (g_engine) throw std::logic_error("Only one engine may run at a time");
-    dataDir_ = config_.dataDir.empty() ? DataFolder::DefaultPath() : config_.dataDir;
+    if (!config_.os) throw std::logic_error("The engine needs the front end's operating system");
+    dataDir_ = config_.dataDir.empty() ? config_.os->DefaultDataFolder() : config_.dataDir;
     if (!config_.memoryPrefs) DataFolder::Ensure(dataDir_);
     prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
     downloader_ = std::make_unique<Downloader>(config_.offline);
@@ -53,8 +54,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     scenes_ = std::make_unique<SceneLoader>();
     audio_ = std::make_unique<AudioSystem>();
     random_ = std::make_unique<RandomGenerator>(config_.seed);
-    app_ = std::make_unique<AppFacts>();
-    if (config_.offline) app_->internetReachability = NetworkReachability::NotReachable;
+    app_ = std::make_unique<AppFacts>(*config_.os, config_.offline);
     // Last: a constructor that throws leaves no engine behind.
     g_engine = this;
 }

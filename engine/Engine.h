@@ -19,9 +19,11 @@ class SceneLoader;
 class AudioSystem;
 class RandomGenerator;
 class AppFacts;
+class OperatingSystem;
 
 struct EngineConfig {
-    std::string dataDir;   // persistent data folder; empty: $XDG_DATA_HOME/skypaw-bounce
+    std::shared_ptr<OperatingSystem> os;  // required: the front end's operating-system services
+    std::string dataDir;   // persistent data folder; empty: the operating system's default
     std::string keysPath;  // the "Keys" resource; empty: the built-in assets/Keys.json
     std::uint64_t seed = 1;
     bool offline = false;
@@ -76,6 +78,7 @@ public:
     AudioSystem& audio() { return *audio_; }
     RandomGenerator& random() { return *random_; }
     AppFacts& app() { return *app_; }
+    OperatingSystem& os() { return *config_.os; }
 
     // Called once per frame after the game's updates; front ends draw there.
     std::function<void()> onRender;

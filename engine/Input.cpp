@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Engine.h"
 
 namespace engine {
 
-Input& Input::Current() { return Engine::Get().input(); }
 
 Input::Finger* Input::FindFinger(int id) {
     for (auto& f : fingers_)

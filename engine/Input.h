@@ -44,8 +44,6 @@ public:
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
 
-    static Input& Current();
-
 private:
     struct Finger {
         int id;

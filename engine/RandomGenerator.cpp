@@ -1,6 +1,5 @@
 #include "engine/RandomGenerator.h"
 
-#include "engine/Engine.h"
 
 namespace engine {
 
@@ -27,9 +26,5 @@ float RandomGenerator::Range(float min, float max) {
 }
 
 float RandomGenerator::value() { return Range(0.0f, 1.0f); }
-
-int Random::Range(int first, int second) { return Engine::Get().random().Range(first, second); }
-float Random::Range(float min, float max) { return Engine::Get().random().Range(min, max); }
-float Random::value() { return Engine::Get().random().value(); }
 
 }  // namespace engine

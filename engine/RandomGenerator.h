@@ -23,11 +23,4 @@ private:
     std::mt19937_64 gen_;
 };
 
-// Facade over the running engine's generator.
-struct Random {
-    static int Range(int first, int second);
-    static float Range(float min, float max);
-    static float value();
-};
-
 }  // namespace engine

@@ -8,7 +8,6 @@
 
 namespace engine {
 
-SceneLoader& SceneLoader::Current() { return Engine::Get().scenes(); }
 
 void SceneLoader::Register(const std::string& name, Builder builder) {
     builders_[name] = std::move(builder);

@@ -41,8 +41,6 @@ public:
     // Called by the engine at the end of each frame.
     void EndOfFrame();
 
-    static SceneLoader& Current();
-
 private:
     void Perform(const std::string& name);
 

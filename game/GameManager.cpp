@@ -8,11 +8,11 @@
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/EngineLog.h"
-#include "engine/Prefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
-#include "engine/Time.h"
+#include "engine/Engine.h"
 #include "game/AdvertTimeManager.h"
 #include "game/HelixController.h"
 #include "game/RunRecord.h"
@@ -62,7 +62,7 @@ std::string TwoDigits(int n) {
     return buf;
 }
 
-bool Online() { return engine::AppFacts::Current().online(); }
+bool Online() { return engine::Engine::Get().app().online(); }
 
 // This manager's own test: unlike the advert gate it does not wait for the region answer.
 bool ConsentPermitsAdverts() {
@@ -70,9 +70,9 @@ bool ConsentPermitsAdverts() {
 }
 
 bool ReadFlag(const std::string& key, int fallback) {
-    return engine::Prefs().GetInt(key, fallback) != 0;
+    return engine::Engine::Get().prefs().GetInt(key, fallback) != 0;
 }
-void WriteFlag(const std::string& key, bool on) { engine::Prefs().SetInt(key, on ? 1 : 0); }
+void WriteFlag(const std::string& key, bool on) { engine::Engine::Get().prefs().SetInt(key, on ? 1 : 0); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void GameManager::Update() {
     Show(ShopNotification, ShowNotification);
 
     if (timer && timer->useTimer && timer->AdvertTimer > 0)
-        timer->AdvertTimer -= engine::Time::deltaTime();
+        timer->AdvertTimer -= static_cast<float>(engine::Engine::Get().deltaTime());
 
     if (TimesPlayed == 3 && currentState == GameState::Menu && Online() && !hasRated)
         Show(RateMeMenu, true);
@@ -239,7 +239,7 @@ void GameManager::ResetGame() {
         VideoWatched();
     }
     SaveGame();
-    engine::SceneLoader::Current().ReloadActive();
+    engine::Engine::Get().scenes().ReloadActive();
 }
 
 void GameManager::VideoWatched() {
@@ -296,7 +296,7 @@ void GameManager::OpenShopSettings(SceneObject* ShopSettings) {
 
 void GameManager::CloseSettings() { Show(SettingsParent, false); }
 
-void GameManager::OpenLink(const std::string& link) { engine::AppFacts::Current().OpenURL(link); }
+void GameManager::OpenLink(const std::string& link) { engine::Engine::Get().app().OpenURL(link); }
 
 void GameManager::ShopTutorialDisable() {
     if (!shopTutorial || TimesPlayed != 1) return;
@@ -325,7 +325,7 @@ void GameManager::MuteSFXPlayer() {
 // The character's selection and skins are read and written only while the character is there;
 // without it their stored values are left alone rather than overwritten with zeros.
 void GameManager::LoadGame() {
-    auto& p = engine::Prefs();
+    auto& p = engine::Engine::Get().prefs();
     highScore = p.GetInt("Highscore", 0);
     Coins = p.GetInt("Currency", 0);
     if (player) {
@@ -360,7 +360,7 @@ void GameManager::LoadGame() {
 // once: a run's progress is on disk from the next restart on, even if the process is killed.
 void GameManager::SaveGame() {
     if (!loaded_) return;
-    auto& p = engine::Prefs();
+    auto& p = engine::Engine::Get().prefs();
     p.SetInt("Highscore", highScore);
     p.SetInt("Currency", Coins);
     if (player) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SceneObject.h"
@@ -14,7 +15,7 @@ void HelixController::Update() {
     if (Platforms.size() <= 5 && PlatformParent) SpawnNewPlatform();
     if (PlatformParent) PlatformParent->transform().SetRotation(transform()->rotation());
 
-    auto& input = engine::Input::Current();
+    auto& input = engine::Engine::Get().input();
     GameManager* gm = GameManager::instance.get();
     bool inMenuOrShop = gm && (gm->currentState == GameState::Menu || gm->currentState == GameState::Shopping);
     bool dragStep = input.touchCount() > 0 && input.GetTouch(0).phase == engine::TouchPhase::Moved &&
@@ -40,7 +41,7 @@ void HelixController::SpawnNewPlatform() {
     if (!ring) return;
     float n = static_cast<float>(Platforms.size());
     ring->transform().SetLocalPosition({0, -kRingSpacing * n, 0});
-    int a = engine::Random::Range(85, -130);
+    int a = engine::Engine::Get().random().Range(85, -130);
     ring->transform().SetLocalEulerAngles({0, static_cast<float>(a), 0});
     if (auto* pc = ring->GetComponent<PlatformController>()) {
         pc->Helix = this;

@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
+#include "engine/Engine.h"
 #include "engine/MeshRenderer.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SceneObject.h"
@@ -71,7 +72,7 @@ void PlatformController::RepositionPlatform() {
 
     engine::Vec3 lp = transform()->localPosition();
     transform()->SetLocalPosition({0, lp.y - kRecycleDrop, 0});
-    transform()->SetLocalEulerAngles({0, static_cast<float>(engine::Random::Range(0, 360)), 0});
+    transform()->SetLocalEulerAngles({0, static_cast<float>(engine::Engine::Get().random().Range(0, 360)), 0});
 
     if (character && character->coinPlatformPowerup) {
         SwapToCoinPlatform();
@@ -81,11 +82,11 @@ void PlatformController::RepositionPlatform() {
     for (auto* pool : {&EasyPlatforms, &RegularPlatforms, &HardPlatforms})
         for (auto& o : *pool) Show(o, false);
     auto& pool = PoolFor(score);
-    if (!pool.empty()) Show(pool[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))], true);
+    if (!pool.empty()) Show(pool[static_cast<std::size_t>(engine::Engine::Get().random().Range(0, static_cast<int>(pool.size())))], true);
     Show(CoinPlatform, false);
 
     if (!Coin) return;
-    Coin->SetActive(engine::Random::Range(0, 100) < coinPercentage);
+    Coin->SetActive(engine::Engine::Get().random().Range(0, 100) < coinPercentage);
 
     const std::pair<engine::Ref<engine::SceneObject>*, int> rolls[] = {
         {&coinPlatformPowerup, coinPlatformPowerupPercentage},
@@ -93,7 +94,7 @@ void PlatformController::RepositionPlatform() {
         {&shieldPowerup, shieldPowerupPercentage}};
     for (auto& [pickup, percent] : rolls) {
         if (!*pickup) return;
-        if (engine::Random::Range(0, 100) < percent) {
+        if (engine::Engine::Get().random().Range(0, 100) < percent) {
             (*pickup)->SetActive(true);
             return;
         }
@@ -104,7 +105,7 @@ void PlatformController::RepositionPlatform() {
 void PlatformController::SwapToRegularPlatform() {
     GameManager* gm = GameManager::instance.get();
     auto& pool = PoolFor(gm ? gm->Score : 0);
-    if (!pool.empty()) Show(pool[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))], true);
+    if (!pool.empty()) Show(pool[static_cast<std::size_t>(engine::Engine::Get().random().Range(0, static_cast<int>(pool.size())))], true);
     Show(CoinPlatform, false);
     for (auto& c : CoinPlatformCoins) Show(c, false);
 }

@@ -18,7 +18,7 @@ void Preloader::Start() {
 
 engine::TimedTask Preloader::Load() {
     co_await engine::WaitSeconds(kPause);
-    auto& scenes = engine::SceneLoader::Current();
+    auto& scenes = engine::Engine::Get().scenes();
     scenes.backgroundLoadingPriority = engine::SceneLoader::LoadingPriority::High;
     op = scenes.LoadSceneAsync("Gameplay");
     auto loaded = [loading = op] { return loading->isDone; };

@@ -1,18 +1,20 @@
 #include "game/RateMeMenu.h"
 
 #include "engine/AppFacts.h"
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
+#include "services/PluginInterface.h"
 
 namespace game {
 
 std::string RateMeMenu::StoreLink() const {
-    return storeSite + "/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB";
+    return services::PluginInterface::GetKey("Publisher/StoreSite") + "/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB";
 }
 
 void RateMeMenu::RateUs() {
     if (GameManager* gm = GameManager::instance.get()) gm->hasRated = true;
-    engine::AppFacts::Current().OpenURL(StoreLink());
+    engine::Engine::Get().app().OpenURL(StoreLink());
     gameObject()->SetActive(false);
 }
 

@@ -2,11 +2,13 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
 #include "game/GameManager.h"
 #include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
 
 namespace game {
 
@@ -14,7 +16,7 @@ void SettingsMenu::OnEnable() {
     GameManager* gm = GameManager::instance.get();
     if (gm && gm->MuteMusic && MusicBttn) MusicBttn->sprite = MusicBttnOff;
     if (gm && gm->MuteSFX && SFXBttn) SFXBttn->sprite = SFXBttnOff;
-    if (versionText) versionText->text = "VERSION: " + engine::AppFacts::Current().version;
+    if (versionText) versionText->text = "VERSION: " + engine::Engine::Get().app().version;
 }
 
 void SettingsMenu::Update() {
@@ -40,7 +42,12 @@ void SettingsMenu::ToggleSFX() {
     if (SFXBttn) SFXBttn->sprite = gm->MuteSFX ? SFXBttnOff : SFXBttnOn;
 }
 
-void SettingsMenu::TOS_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/tos"); }
-void SettingsMenu::PP_Bttn() { engine::AppFacts::Current().OpenURL(publisherSite + "/privacy"); }
+// The publisher's web site is a configuration key, like every other host the game calls.
+void SettingsMenu::TOS_Bttn() {
+    engine::Engine::Get().app().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") + "/tos");
+}
+void SettingsMenu::PP_Bttn() {
+    engine::Engine::Get().app().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") + "/privacy");
+}
 
 }  // namespace game

@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
@@ -23,8 +21,6 @@ public:
     engine::Ref<engine::Image> SFXBttn;
     engine::SpritePtr SFXBttnOn, SFXBttnOff;
     engine::Ref<engine::Text> versionText;
-    // The publisher's web site (plain HTTP); a setting of the build.
-    std::string publisherSite = "http://www.skypaw-games.example";
 
     void OnEnable() override;
     void Update() override;

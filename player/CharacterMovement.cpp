@@ -3,6 +3,7 @@
 
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
+#include "engine/Engine.h"
 #include "engine/RandomGenerator.h"
 #include "engine/RigidBody.h"
 #include "engine/SceneObject.h"
@@ -73,7 +74,7 @@ void CharacterMovement::PlayRandom(const std::vector<engine::AudioClipPtr>& clip
     if (clips.empty()) return;
     // The last clip of a list is never drawn; a list of one always plays it.
     int last = static_cast<int>(clips.size()) - 1;
-    int i = engine::Random::Range(0, last);
+    int i = engine::Engine::Get().random().Range(0, last);
     if (GameManager* gm = GameManager::instance.get()) gm->PlaySFX(clips[static_cast<std::size_t>(i)]);
 }
 

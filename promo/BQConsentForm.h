@@ -1,12 +1,30 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/TimedTask.h"
+
+namespace engine {
+class Button;
+class SceneObject;
+}  // namespace engine
 
 namespace promo {
 
-// The consent component. Here: the region flags of this run, the stored consent answers and the
-// advert gate computed from them.
+// The consent form: asks the region service every 5 seconds until it answers, shows the panel
+// while the answer places the player in the consent region and no choice is stored, stores the
+// choice and passes it to the advert network. Its static and stored fields are the consent state,
+// from which the advert gate is computed.
 class BQConsentForm : public engine::Component {
   public:
+    engine::Ref<engine::SceneObject> Panel;
+    engine::Ref<engine::Button> YesButton;
+    engine::Ref<engine::Button> NoButton;
+    engine::Ref<engine::SceneObject> coinsGemsPanel;  // no operation uses it yet
+    static inline bool showing = false;               // set by Show(), cleared by Hide()
+
     // In memory only: every start of the app asks the region again.
     static inline bool isInEEAOrUnknown = false;
     static inline bool downloadedEEALocation = false;  // a region answer has arrived; never cleared
@@ -14,14 +32,38 @@ class BQConsentForm : public engine::Component {
     // Stored under keys of the same names: written as 1 or 0 (not flushed), read as "above 0".
     static bool hasPickedConsent();
     static void hasPickedConsent(bool value);
-    bool personalisedAdsAllowed() const;
-    void personalisedAdsAllowed(bool value);
+    static bool personalisedAdsAllowed();
+    static void personalisedAdsAllowed(bool value);
     static bool isGermany();
     static void isGermany(bool value);
 
     // Adverts may be shown: the region has answered, and it is outside the area or the player
     // has answered the form (either way).
     static bool AdvertsAllowed();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void YesOnClick();
+    void NoOnClick();
+    void Show();
+    void Hide();
+    void ShowConsentForm();
+    void SetPersonalisedAdsStatus(bool areAllowed);
+
+    engine::TimedTask PeriodicallyTryGettingEEALocation();
+    engine::TimedTask CheckIsInEEAOrUnknown(std::string url);
+    engine::TimedTask DisableCoinsGemsPanel();
+
+    static constexpr double kRetrySeconds = 5.0;
+    static constexpr const char* kRegionPath = "/getconfig/pubvendors";
+    // A region reply is a few dozen bytes; anything past this is not one.
+    static constexpr std::size_t kMaxReplyBytes = 64 * 1024;
+
+    // The region reply's answer: nothing when the body is not a JSON object or its key holds
+    // something other than a boolean; false when the key is absent.
+    static std::optional<bool> ReadRegionReply(const std::string& body);
 };
 
 }  // namespace promo

@@ -43,6 +43,7 @@ class HeyZapManager : public engine::Component {
         int videoShowRequests = 0;
         int bannerShowRequests = 0;
         int bannerHideRequests = 0;
+        bool gdprConsent = false;  // personalised adverts allowed
     };
     SdkBoundary sdk;
 };

@@ -13,6 +13,13 @@ using promo::BQConsentForm;
 void RedMapleAdManager::CreateAds() {
     EngineLog::Log("Heyzap: Video --- Set Up Ads");
     PluginInterface::HeyZapInstance()->Create();
+    // A network set up again must not fall back to personalised adverts for a player who
+    // refused them in an earlier run: the stored answer goes with every set-up.
+    SetGDPR(BQConsentForm::personalisedAdsAllowed());
+}
+
+void RedMapleAdManager::SetGDPR(bool isConsentGiven) {
+    PluginInterface::HeyZapInstance()->sdk.gdprConsent = isConsentGiven;
 }
 
 bool RedMapleAdManager::IsVideoAvailable() {

@@ -19,6 +19,8 @@ class RedMapleAdManager : public engine::Component {
     void ShowInterstitial();
     void ShowBanner();
     void HideBanner();
+    // The advert network's personalised-advert consent.
+    static void SetGDPR(bool isConsentGiven);
 };
 
 }  // namespace services

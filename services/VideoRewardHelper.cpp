@@ -1,6 +1,7 @@
 #include "services/VideoRewardHelper.h"
 
 #include "engine/AppFacts.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "game/GameManager.h"
 #include "promo/BQConsentForm.h"
@@ -12,7 +13,7 @@ namespace services {
 using engine::EngineLog;
 
 namespace {
-bool Online() { return engine::AppFacts::Current().online(); }
+bool Online() { return engine::Engine::Get().app().online(); }
 }  // namespace
 
 void VideoRewardHelper::Start() {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "engine/Component.h"
 #include "engine/Text.h"
-#include "engine/Time.h"
+#include "engine/Engine.h"
 
 namespace content {
 
@@ -20,8 +20,9 @@ public:
     // Solid (and so outlined) for most of its life, then a quick fade: a see-through number
     // over the grey pole cannot be read.
     void Update() override {
-        age_ += engine::Time::deltaTime();
-        transform()->SetLocalPosition(transform()->localPosition() + engine::Vec3{0, speed * engine::Time::deltaTime(), 0});
+        const float dt = static_cast<float>(engine::Engine::Get().deltaTime());
+        age_ += dt;
+        transform()->SetLocalPosition(transform()->localPosition() + engine::Vec3{0, speed * dt, 0});
         float fade = std::clamp((life - age_) / (life * 0.35f), 0.0f, 1.0f);
         if (auto* t = GetComponent<engine::Text>()) t->color.a = fade;
     }

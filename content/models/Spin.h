@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Component.h"
-#include "engine/Time.h"
+#include "engine/Engine.h"
 
 namespace content {
 
@@ -8,7 +8,7 @@ namespace content {
 class Spin : public engine::Component {
 public:
     float degreesPerSecond = 120.0f;
-    void Update() override { transform()->Rotate(engine::Vec3::up(), degreesPerSecond * engine::Time::deltaTime()); }
+    void Update() override { transform()->Rotate(engine::Vec3::up(), degreesPerSecond * static_cast<float>(engine::Engine::Get().deltaTime())); }
 };
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include "content/ui/UiKit.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/Engine.h"
 #include "engine/SceneLoader.h"
 #include "game/Preloader.h"
 
@@ -34,6 +35,6 @@ void BuildBootScene() {
     engine::SceneObject::Create("Preloader")->AddComponent<game::Preloader>();
 }
 
-void RegisterBootScene() { engine::SceneLoader::Current().Register(kBootScene, BuildBootScene); }
+void RegisterBootScene() { engine::Engine::Get().scenes().Register(kBootScene, BuildBootScene); }
 
 }  // namespace content

@@ -10,7 +10,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/SceneObject.h"
 #include "engine/SphereCollider.h"
-#include "engine/Time.h"
+#include "engine/Engine.h"
 
 namespace content {
 
@@ -39,7 +39,7 @@ private:
 
 class DemoSpin : public engine::Component {
 public:
-    void Update() override { transform()->Rotate(engine::Vec3::up(), 40.0f * engine::Time::deltaTime()); }
+    void Update() override { transform()->Rotate(engine::Vec3::up(), 40.0f * static_cast<float>(engine::Engine::Get().deltaTime())); }
 };
 
 void Build() {
@@ -77,6 +77,6 @@ void Build() {
 
 }  // namespace
 
-void RegisterDemoScene() { engine::SceneLoader::Current().Register("Demo", Build); }
+void RegisterDemoScene() { engine::Engine::Get().scenes().Register("Demo", Build); }
 
 }  // namespace content

@@ -108,6 +108,6 @@ void BuildGameplayScene() {
     guide->buyHand = gm->ShopTutorialBuyHand->GetComponent<engine::Image>();
 }
 
-void RegisterGameplayScene() { engine::SceneLoader::Current().Register(kGameplayScene, BuildGameplayScene); }
+void RegisterGameplayScene() { engine::Engine::Get().scenes().Register(kGameplayScene, BuildGameplayScene); }
 
 }  // namespace content

@@ -4,7 +4,10 @@
 #include "content/ui/ShopExitFade.h"
 #include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
+#include "engine/Button.h"
 #include "game/GameManager.h"
+#include "game/SettingsMenu.h"
+#include "promo/BQConsentForm.h"
 
 namespace content {
 
@@ -23,12 +26,16 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     fade->gm = &gm;
     fade->veil = veil;
     // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
-    BuildSettingsPanel(canvasObj, gm, tuning);
+    BuildSettingsPanel(canvasObj, gm);
     BuildRewardPopup(canvasObj, gm, tuning);
-    BuildRateMePopup(canvasObj, gm, tuning);
+    BuildRateMePopup(canvasObj, gm);
     // The house-advert display, filled in by the promotion services.
     gm.HouseAd = ui::Group(canvasObj, "HouseAd", false);
     BuildUnlockPopup(canvasObj, character);
+    // The consent panel, over everything else; the settings card's consent button reopens it.
+    promo::BQConsentForm* consent = BuildConsentForm(canvasObj);
+    if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>(); settings && settings->ConsentForm)
+        settings->ConsentForm->AddListener(ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
     BuildPauseCard(canvasObj);  // over everything
 }
 

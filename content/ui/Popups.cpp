@@ -29,12 +29,11 @@ void BuildRewardPopup(SceneObject* parent, game::GameManager& gm, const Tuning& 
                   });
 }
 
-void BuildRateMePopup(SceneObject* parent, game::GameManager& gm, const Tuning& tuning) {
+void BuildRateMePopup(SceneObject* parent, game::GameManager& gm) {
     // Below the title, which stays readable over the shade.
     auto* rate = u::Popup(parent, "RateMeMenu", {90, 520, 540, 480});
     gm.RateMeMenu = rate;
     auto* rateMenu = rate->AddComponent<game::RateMeMenu>();
-    rateMenu->storeSite = tuning.storeSite;
     u::Label(rate, "Text", {90, 560, 540, 200}, "ENJOYING\n<size=64>SKYPAW BOUNCE?</size>", 44,
              u::kInk);
     u::MakeButton(rate, "RateUsButton", {160, 780, 400, 100}, "RATE US", u::kGreen,

@@ -11,6 +11,9 @@ class CharacterMovement;
 namespace engine {
 class SceneObject;
 }
+namespace promo {
+class BQConsentForm;
+}
 
 namespace content {
 
@@ -35,13 +38,17 @@ void BuildDeathScreen(engine::SceneObject* parent, game::GameManager& gm,
                       game::CameraMovement& camera);
 
 // Music and sound toggles, terms, privacy, advert consent and the version.
-void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning);
+void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm);
 
 // The coin-video reward, rate-me and unlock popups.
 void BuildRewardPopup(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning);
-void BuildRateMePopup(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning);
+void BuildRateMePopup(engine::SceneObject* parent, game::GameManager& gm);
 void BuildUnlockPopup(engine::SceneObject* parent, player::CharacterMovement& character);
 // The card shown while the app is away; the game waits for a tap behind it.
 void BuildPauseCard(engine::SceneObject* parent);
+
+// The consent form on an object of its own, with its panel (a question card with Yes and No,
+// hidden until the form shows it) under `parent`.
+promo::BQConsentForm* BuildConsentForm(engine::SceneObject* parent);
 
 }  // namespace content

@@ -1,4 +1,3 @@
-#include "content/Tuning.h"
 #include "content/ui/Screens.h"
 #include "content/ui/ToggleLook.h"
 #include "content/ui/UiKit.h"
@@ -9,11 +8,10 @@ namespace content {
 
 namespace u = ui;
 
-void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm, const Tuning& tuning) {
+void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm) {
     auto* settings = u::Popup(parent, "SettingsParent", {90, 250, 540, 780});
     gm.SettingsParent = settings;
     auto* menuSettings = settings->AddComponent<game::SettingsMenu>();
-    menuSettings->publisherSite = tuning.publisherSite;
     u::Label(settings, "Title", {90, 280, 540, 80}, "SETTINGS", 56, u::kInk);
     menuSettings->MusicBttnOn = u::Shape("music-on");
     menuSettings->MusicBttnOff = u::Shape("music-off");
@@ -42,19 +40,19 @@ void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm, cons
     menuSettings->SFXBttn =
         toggle("SFXButton", 380, "SOUND", menuSettings->SFXBttnOn, menuSettings->SFXBttnOff,
                [](game::SettingsMenu& m) { m.ToggleSFX(); });
-    u::MakeButton(settings, "TermsButton", {140, 640, 440, 80}, "TERMS OF SERVICE",
+    u::MakeButton(settings, "TermsButton", {140, 630, 440, 72}, "TERMS OF SERVICE",
                   {0.6f, 0.62f, 0.7f, 1},
                   u::Bind(menuSettings, [](game::SettingsMenu& m) { m.TOS_Bttn(); }), 32);
-    u::MakeButton(settings, "PrivacyButton", {140, 735, 440, 80}, "PRIVACY POLICY",
+    u::MakeButton(settings, "PrivacyButton", {140, 714, 440, 72}, "PRIVACY POLICY",
                   {0.6f, 0.62f, 0.7f, 1},
                   u::Bind(menuSettings, [](game::SettingsMenu& m) { m.PP_Bttn(); }), 32);
-    auto* consent = u::MakeButton(settings, "ConsentButton", {140, 830, 440, 70}, "ADVERT CONSENT",
+    auto* consent = u::MakeButton(settings, "ConsentButton", {140, 798, 440, 72}, "ADVERT CONSENT",
                                   u::kPink, nullptr, 30);
     consent->gameObject()->SetActive(false);
     menuSettings->ConsentForm = consent;
     menuSettings->versionText =
-        u::Label(settings, "VersionText", {90, 872, 540, 40}, "", 26, u::kInk);
-    u::MakeButton(settings, "CloseSettingsButton", {210, 922, 300, 70}, "CLOSE", u::kAccent,
+        u::Label(settings, "VersionText", {90, 878, 540, 40}, "", 26, u::kInk);
+    u::MakeButton(settings, "CloseSettingsButton", {210, 930, 300, 70}, "CLOSE", u::kAccent,
                   u::Bind(&gm, [](game::GameManager& g) { g.CloseSettings(); }), 36);
 }
 

@@ -8,7 +8,8 @@ class Engine;
 namespace platform {
 
 // Runs the engine without a window: frames step by the frame-rate target on a virtual clock,
-// optionally paced to the wall clock.
+// optionally paced to the wall clock. While a download is in flight frames are always paced, so
+// game time passes as fast as network time and no faster.
 class HeadlessRunner {
 public:
     struct Options {

@@ -13,6 +13,7 @@
 #include "engine/AudioSystem.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Engine.h"
 #include "engine/Input.h"
 
 namespace desktop_tests {
@@ -27,7 +28,7 @@ class Recorder : public engine::Component {
     bool mouse = false;
     int width = 0, height = 0;
     void Update() override {
-        auto& in = engine::Input::Current();
+        auto& in = engine::Engine::Get().input();
         mouse = in.mousePresent();
         width = in.screenWidth();
         height = in.screenHeight();

@@ -99,10 +99,12 @@ TEST(EngineStartTest, AnEngineThatCannotStartLeavesNoneBehind) {
     auto file = std::filesystem::temp_directory_path() / ("skypaw-not-a-folder-" + std::to_string(::getpid()));
     std::ofstream(file) << "x";
     EngineConfig c;
+    c.os = std::make_shared<platform::HeadlessSystem>();
     c.dataDir = (file / "data").string();
     EXPECT_THROW(Engine e(c), std::runtime_error);
     EXPECT_EQ(Engine::TryGet(), nullptr);
     EngineConfig fine;
+    fine.os = c.os;
     fine.memoryPrefs = true;
     Engine e(fine);
     EXPECT_EQ(Engine::TryGet(), &e);

@@ -87,6 +87,11 @@ TEST_F(SceneLoaderTest, KeptObjectSurvivesLoadsWhileTheRestIsRebuilt) {
         EXPECT_EQ(keptDestroyed, 0);
         EXPECT_TRUE(keeper->keptAcrossLoads());
     }
+    // Kept is not immortal; and the counter it writes to lives only as long as this test.
+    SceneObject::Destroy(keeper);
+    Frame();
+    EXPECT_FALSE(badgeRef);
+    EXPECT_EQ(keptDestroyed, 1);
 }
 
 TEST_F(SceneLoaderTest, AsyncLoadIsDoneAFewFramesLaterAndThenTheSceneIsActive) {

@@ -33,9 +33,8 @@ class AdServicesTest : public GameplayFixture {
         return n;
     }
     void SetOnline(bool on) {
-        E().app().internetReachability =
-            on ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
-               : engine::NetworkReachability::NotReachable;
+        OS().SetReachability(on ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                : engine::NetworkReachability::NotReachable);
     }
 };
 

@@ -63,6 +63,7 @@ TEST_F(ConfigKeysTest, AMissingResourceThrowsAndIsTriedAgain) {
 
 TEST(ShippedKeysTest, TheBuiltInResourceHoldsEveryPathTheServicesRead) {
     engine::EngineConfig c;
+    c.os = std::make_shared<platform::HeadlessSystem>();
     c.memoryPrefs = true;
     engine::Engine e(c);
     PluginInterface::ForgetKeys();

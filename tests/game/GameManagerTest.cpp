@@ -23,8 +23,8 @@ using Hit = services::GoogleAnalyticsAndroid::Hit;
 class GameManagerTest : public GameplayFixture {
   protected:
     void SetOnline(bool on) {
-        E().app().internetReachability = on ? NetworkReachability::ReachableViaLocalAreaNetwork
-                                            : NetworkReachability::NotReachable;
+        OS().SetReachability(on ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                : NetworkReachability::NotReachable);
     }
 };
 
@@ -396,8 +396,8 @@ TEST_F(GameManagerTest, ShopAndSettingsNavigation) {
     EXPECT_FALSE(Shown(GM().SettingsParent));
 
     GM().OpenLink("https://example.com/terms");
-    ASSERT_FALSE(E().app().openedLinks().empty());
-    EXPECT_EQ(E().app().openedLinks().back(), "https://example.com/terms");
+    ASSERT_FALSE(OS().openedLinks().empty());
+    EXPECT_EQ(OS().openedLinks().back(), "https://example.com/terms");
 }
 
 TEST_F(GameManagerTest, SoundSettingsApplyToTheirSources) {

@@ -3,11 +3,13 @@
 #include "engine/AppFacts.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "game/RateMeMenu.h"
 #include "game/SettingsMenu.h"
 #include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
 
 namespace game_test {
 namespace {
@@ -26,7 +28,7 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
     auto& s = Settings();
     EXPECT_EQ(s.MusicBttn->sprite, s.MusicBttnOff);
     EXPECT_EQ(s.SFXBttn->sprite, s.SFXBttnOn);
-    EXPECT_EQ(s.versionText->text, "VERSION: " + engine::AppFacts::Current().version);
+    EXPECT_EQ(s.versionText->text, "VERSION: " + E().app().version);
     EXPECT_FALSE(GM().musicAS->enabled());
     s.ToggleMusic();
     EXPECT_FALSE(GM().MuteMusic);
@@ -46,9 +48,9 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
 
     s.TOS_Bttn();
     s.PP_Bttn();
-    auto& links = engine::AppFacts::Current().openedLinks();
+    auto& links = OS().openedLinks();
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0].rfind("http://", 0), 0u);
+    EXPECT_EQ(links[0].rfind(services::PluginInterface::GetKey("Publisher/WebSite") + "/", 0), 0u);
     EXPECT_NE(links[0].find("/tos"), std::string::npos);
     EXPECT_NE(links[1].find("/privacy"), std::string::npos);
 }
@@ -68,9 +70,9 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
     RateMe().RateUs();
     EXPECT_TRUE(GM().hasRated);
     EXPECT_FALSE(GM().RateMeMenu->activeSelf());
-    const auto& link = engine::AppFacts::Current().openedLinks().back();
-    EXPECT_EQ(link.rfind("https://", 0), 0u);
-    EXPECT_NE(link.find("/store/apps/details?id=" + engine::AppFacts::Current().identifier + "&gl=GB"),
+    const auto& link = OS().openedLinks().back();
+    EXPECT_EQ(link.rfind(services::PluginInterface::GetKey("Publisher/StoreSite"), 0), 0u);
+    EXPECT_NE(link.find("/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB"),
               std::string::npos);
 }
 

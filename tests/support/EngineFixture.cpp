@@ -1,13 +1,34 @@
 #include "support/EngineFixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
+
+#include "engine/Resources.h"
 
 namespace testing_support {
 
+namespace {
+constexpr const char* kShippedHost = "http://127.0.0.1:8765";
+}
+
+void EngineFixture::UsePublisherHost(const std::string& host) {
+    publisherHost = host;
+    std::ifstream in(engine::Resources::AssetPath("Keys.json"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = kShippedHost;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + host.size()))
+        text.replace(at, from.size(), host);
+    std::ofstream(keysPath(), std::ios::binary | std::ios::trunc) << text;
+}
+
 engine::EngineConfig EngineFixture::MakeConfig() {
     engine::EngineConfig cfg;
+    cfg.os = os_;
     cfg.dataDir = dataDir_.string();
+    if (!std::filesystem::exists(keysPath())) UsePublisherHost(publisherHost);
+    cfg.keysPath = keysPath();
     cfg.seed = 12345;
     return cfg;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "platform/headless/HeadlessSystem.h"
 
 namespace testing_support {
 
@@ -27,14 +28,25 @@ protected:
     }
     void RunSeconds(double seconds, double dt = 1.0 / 60.0);
 
+    // The "Keys" of every engine here: the shipped ones with the local publisher host replaced by
+    // this one. By default nothing listens there, so the game's requests are refused at once and
+    // a host that happens to run on this machine cannot change what a test sees.
+    std::string publisherHost = "http://127.0.0.1:1";
+    // Points the keys file at another host; lookups made after the next reading of the keys see it.
+    void UsePublisherHost(const std::string& host);
+    std::string keysPath() const { return (dataDir_ / "Keys.json").string(); }
+
     bool Logged(const std::string& line) const;
     bool LoggedContaining(const std::string& part) const;
     int CountLogged(const std::string& line) const;
     std::vector<std::string> ErrorLines() const;
 
     engine::Engine& E() { return *engine_; }
+    // The operating system the engine sees; it outlives restarts, as the device would.
+    platform::HeadlessSystem& OS() { return *os_; }
 
     std::filesystem::path dataDir_;
+    std::shared_ptr<platform::HeadlessSystem> os_ = std::make_shared<platform::HeadlessSystem>();
     std::unique_ptr<engine::Engine> engine_;
     struct Line {
         engine::LogLevel level;

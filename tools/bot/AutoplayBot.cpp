@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "player/CharacterMovement.h"
+#include "promo/BQConsentForm.h"
 #include "shop/ShopManager.h"
 
 namespace tools {
@@ -50,9 +51,11 @@ void AutoplayBot::Tap(engine::Vec2 screen) {
 
 bool AutoplayBot::TapObject(const std::string& name) {
     auto* o = engine::Engine::Get().FindObject(name);
-    if (!o || !o->activeInHierarchy()) return false;
-    auto* b = o->GetComponent<engine::Button>();
-    if (!b || !b->interactable) return false;
+    return o && TapButton(o->GetComponent<engine::Button>());
+}
+
+bool AutoplayBot::TapButton(engine::Button* b) {
+    if (!b || !b->interactable || !b->gameObject()->activeInHierarchy()) return false;
     engine::Rect r = b->CanvasRect();
     Tap(engine::Engine::Get().ui().CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2}));
     return true;
@@ -198,6 +201,19 @@ void AutoplayBot::Shop() {
     }
 }
 
+bool AutoplayBot::AnswerConsent() {
+    auto* form = engine::Engine::Get().FindObjectOfType<promo::BQConsentForm>();
+    if (!form || !form->Panel || !form->Panel->activeInHierarchy()) return false;
+    if (dragging_) {
+        ReleaseDrag();  // the finger comes up before it taps
+        return true;
+    }
+    // A player's answer, Yes or No, drawn once per process from the seed.
+    if (!consentYes_) consentYes_ = std::bernoulli_distribution(0.5)(rng_);
+    TapButton(*consentYes_ ? form->YesButton.get() : form->NoButton.get());
+    return true;
+}
+
 void AutoplayBot::Tick() {
     auto& in = engine::Engine::Get().input();
     if (tapPending_) {
@@ -215,6 +231,8 @@ void AutoplayBot::Tick() {
         --cooldown_;
         return;
     }
+    // The consent panel covers whatever screen it opens over; it is answered first.
+    if (AnswerConsent()) return;
     switch (gm->currentState) {
         case game::GameState::Gameplay:
             PlayRun();

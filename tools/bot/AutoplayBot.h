@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "engine/Math.h"
 
 namespace engine {
+class Button;
 class SceneObject;
 }
 
@@ -25,6 +27,9 @@ public:
 
 private:
     bool TapObject(const std::string& name);
+    bool TapButton(engine::Button* button);
+    // Answers the consent panel when it is open; true when it took this tick.
+    bool AnswerConsent();
     void Tap(engine::Vec2 screen);
     void PlayRun();
     void ReleaseDrag();
@@ -45,6 +50,7 @@ private:
     int shopStep_ = 0;
     bool menuDecided_ = false;
     int shopItem_ = 0;
+    std::optional<bool> consentYes_;
     long taps_ = 0;
     long drags_ = 0;
 };

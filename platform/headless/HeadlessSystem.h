@@ -1,0 +1,39 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/OperatingSystem.h"
+
+namespace platform {
+
+// The machine without a desktop session: links are only recorded, and the clock, the time zone
+// and the reachability can be set (tests and tools drive them). Until set they are the machine's.
+class HeadlessSystem : public engine::OperatingSystem {
+  public:
+    bool OpenLink(const std::string& url) override;
+    std::string DefaultDataFolder() const override;
+    engine::NetworkReachability Reachability() const override { return reachability_; }
+    std::chrono::system_clock::time_point Now() const override;
+    engine::TimeZone ZoneAt(std::chrono::system_clock::time_point moment) const override;
+    void ReleaseFreedMemory() override;
+
+    void SetReachability(engine::NetworkReachability r) { reachability_ = r; }
+    // The clock stands at that moment until it is set again or advanced.
+    void SetNow(std::chrono::system_clock::time_point now) { now_ = now; }
+    void Advance(std::chrono::system_clock::duration by) { now_ = Now() + by; }
+    void SetZone(engine::TimeZone zone) { zone_ = std::move(zone); }
+
+    const std::vector<std::string>& openedLinks() const { return opened_; }
+    int freedMemoryReleases() const { return releases_; }
+
+  private:
+    engine::NetworkReachability reachability_ =
+        engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::optional<std::chrono::system_clock::time_point> now_;
+    std::optional<engine::TimeZone> zone_;
+    std::vector<std::string> opened_;
+    int releases_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/adhost/AdHost.h"
+#include "tools/adhost/AdHostOptions.h"
+
+extern char** environ;
+
+namespace {
+
+using adhost::AdHost;
+using adhost::AdHostOptions;
+using adhost::Region;
+
+std::optional<AdHostOptions> Parse(std::vector<const char*> args, std::string& error) {
+    args.insert(args.begin(), "skypaw-adhost");
+    return AdHostOptions::Parse(static_cast<int>(args.size()), args.data(), error);
+}
+
+// A host served from a thread of the test, on a free port.
+class HostThread {
+  public:
+    explicit HostThread(Region region)
+        : host_(Options(region), [this](const std::string& line) {
+              std::lock_guard lock(mutex_);
+              lines_.push_back(line);
+          }) {
+        port_ = host_.Bind();
+        if (port_ > 0) thread_ = std::thread([this] { host_.Listen(); });
+        while (port_ > 0 && !host_.running()) std::this_thread::yield();
+    }
+    ~HostThread() {
+        host_.Stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    int port() const { return port_; }
+    // The log line is written after the reply has gone out; waits a moment for n of them.
+    std::vector<std::string> lines(std::size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (lines_.size() >= n || std::chrono::steady_clock::now() > deadline) return lines_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+  private:
+    static AdHostOptions Options(Region region) {
+        AdHostOptions o;
+        o.port = 0;
+        o.region = region;
+        return o;
+    }
+    AdHost host_;
+    int port_ = -1;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST(AdHostTest, EachRegionGetsItsConsentReply) {
+    const struct {
+        const char* flag;
+        int status;
+        const char* value;  // "true", "false", "absent"; nullptr: not JSON
+    } cases[] = {
+        {"inside", 200, "true"}, {"outside", 200, "false"}, {"unknown", 200, "true"},
+        {"fail", 503, nullptr},  {"nokey", 200, "absent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        std::string error;
+        auto options = Parse({"--region", c.flag}, error);
+        ASSERT_TRUE(options) << error;
+        HostThread host(options->region);
+        ASSERT_GT(host.port(), 0);
+        httplib::Client client("127.0.0.1", host.port());
+        auto res = client.Get("/getconfig/pubvendors");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        auto body = nlohmann::json::parse(res->body, nullptr, false);
+        if (!c.value) {
+            EXPECT_TRUE(body.is_discarded() || !body.is_object());
+            continue;
+        }
+        ASSERT_TRUE(body.is_object()) << res->body;
+        const char* key = "is_request_in_eea_or_unknown";
+        if (std::string(c.value) == "absent") {
+            EXPECT_FALSE(body.contains(key));
+        } else {
+            ASSERT_TRUE(body[key].is_boolean());
+            EXPECT_EQ(body[key].get<bool>(), std::string(c.value) == "true");
+        }
+        EXPECT_EQ(host.lines(1).size(), 1u);
+    }
+}
+
+TEST(AdHostTest, CommandLine) {
+    std::string error;
+    auto defaults = Parse({}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->port, 8765);
+    EXPECT_EQ(defaults->region, Region::Inside);  // a first start shows the consent form
+    auto picked = Parse({"--port", "0", "--region", "outside"}, error);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->port, 0);
+    EXPECT_EQ(picked->region, Region::Outside);
+
+    const std::vector<std::vector<const char*>> refused = {
+        {"--port"},        {"--port", "-1"},       {"--port", "65536"},
+        {"--port", "80x"}, {"--port", ""},         {"--region", "europe"},
+        {"--region"},      {"--region", "INSIDE"}, {"--verbose"},
+    };
+    for (const auto& args : refused) {
+        SCOPED_TRACE(args[0] + std::string(" ") + (args.size() > 1 ? args[1] : ""));
+        error.clear();
+        EXPECT_FALSE(Parse(args, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(AdHostTest, LogLinesCannotBeForged) {
+    HostThread host(Region::Inside);
+    httplib::Client client("127.0.0.1", host.port());
+    ASSERT_TRUE(client.Get("/getconfig/pubvendors"));
+    ASSERT_TRUE(client.Get("/no%0AGET%20/getconfig/pubvendors%20200%2038"));
+    ASSERT_TRUE(client.Get("/" + std::string(5000, 'a')));
+    auto lines = host.lines(3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("GET /getconfig/pubvendors 200 ", 0), 0u) << lines[0];
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_LT(line.size(), 300u);
+    }
+    EXPECT_NE(lines[1].find("404"), std::string::npos) << lines[1];
+}
+
+// The program itself: its first line is the port alone, then one line per request.
+TEST(AdHostTest, ProgramPrintsItsPortThenOneLinePerRequest) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_adddup2(&io, out[1], 1);
+    posix_spawn_file_actions_addclose(&io, out[0]);
+    const char* argv[] = {SKYPAW_ADHOST, "--port", "0", "--region", "outside", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(
+        posix_spawn(&pid, SKYPAW_ADHOST, &io, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&io);
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char buffer[512];
+    auto next = [&] {
+        return std::fgets(buffer, sizeof buffer, lines) ? std::string(buffer) : std::string();
+    };
+
+    const std::string first = next();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.find_first_not_of("0123456789"), first.size() - 1)
+        << first;  // digits, then "\n"
+    const int port = std::stoi(first);
+    httplib::Client client("127.0.0.1", port);
+    auto res = client.Get("/getconfig/pubvendors");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, R"({"is_request_in_eea_or_unknown":false})");
+    EXPECT_EQ(next().rfind("GET /getconfig/pubvendors 200", 0), 0u);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::fclose(lines);
+}
+
+TEST(AdHostTest, ABadFlagStopsTheProgramWithUsage) {
+    const char* argv[] = {SKYPAW_ADHOST, "--region", "mars", nullptr};
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(
+        posix_spawn(&pid, SKYPAW_ADHOST, &io, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&io);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Headless runs of the game's own process against a region host, and without one.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/EngineFixture.h"
+#include "support/TestHttpServer.h"
+
+namespace game_test {
+namespace {
+
+// The fixture's engine is not used: it gives a data folder and a keys file to hand the game.
+class ConsentRunTest : public testing_support::EngineFixture {
+  protected:
+    // Runs in the data folder `folder` of the fixture's own.
+    std::string Run(const std::string& flags, const std::string& folder = "game") {
+        const std::string cmd = std::string(SKYPAW_BINARY) + " --headless --autoplay --data-dir " +
+                                (dataDir_ / folder).string() + " --keys " + keysPath() + " " +
+                                flags + " 2>/dev/null";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return out;
+        std::array<char, 4096> buf{};
+        while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
+        pclose(p);
+        return out;
+    }
+    static nlohmann::json LastLine(const std::string& out) {
+        const auto end = out.find_last_not_of('\n');
+        if (end == std::string::npos) return {};
+        const auto start = out.rfind('\n', end);
+        return nlohmann::json::parse(
+            out.substr(start == std::string::npos ? 0 : start + 1, end + 1), nullptr, false);
+    }
+    nlohmann::json Summary(const std::string& flags, const std::string& folder = "game") {
+        return LastLine(Run(flags, folder));
+    }
+    nlohmann::json Prefs() { return LastLine(Run("--print-prefs")); }
+    void ServeRegion(bool inArea) {
+        const std::string reply = inArea ? R"({"is_request_in_eea_or_unknown":true})"
+                                         : R"({"is_request_in_eea_or_unknown":false})";
+        server_.Get("/getconfig/pubvendors",
+                    [reply](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(reply, "application/json");
+                    });
+        ASSERT_TRUE(server_.Start());
+        UsePublisherHost(server_.url(""));
+    }
+    testsupport::TestHttpServer server_;
+};
+
+TEST_F(ConsentRunTest, OfflineRunsAskNothingAndRepeatForASeed) {
+    auto first = Summary("--offline --seconds 120 --seed 3", "one");
+    auto second = Summary("--offline --seconds 120 --seed 3", "two");
+    ASSERT_TRUE(first.is_object());
+    for (const char* varies : {"wall_seconds", "fps"}) {
+        first.erase(varies);
+        second.erase(varies);
+    }
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first["region"], "unknown");
+    EXPECT_EQ(first["consent"], "none");
+    EXPECT_EQ(first["adverts_allowed"], false);
+    EXPECT_GT(first["plays"].get<int>(), 0);
+}
+
+TEST_F(ConsentRunTest, WithoutAHostTheGateStaysClosedQuietly) {
+    auto s = Summary("--seconds 120 --seed 1");  // the fixture's keys point where nothing listens
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["region"], "unknown");
+    EXPECT_EQ(s["adverts_allowed"], false);
+    EXPECT_EQ(s["errors"], 0);
+    EXPECT_GT(s["plays"].get<int>(), 0);
+}
+
+TEST_F(ConsentRunTest, OutsideTheAreaAdvertsPassWithoutAnAnswer) {
+    ServeRegion(false);
+    auto s = Summary("--seconds 60 --seed 1");
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["region"], "outside");
+    EXPECT_EQ(s["consent"], "none");
+    EXPECT_EQ(s["adverts_allowed"], true);
+    EXPECT_EQ(s["errors"], 0);
+    EXPECT_FALSE(Prefs().contains("hasPickedConsent"));
+}
+
+TEST_F(ConsentRunTest, InsideTheAreaTheBotAnswersAndTheAnswerIsKept) {
+    ServeRegion(true);
+    auto first = Summary("--seconds 60 --seed 1");
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["region"], "inside");
+    ASSERT_NE(first["consent"], "none");
+    EXPECT_EQ(first["adverts_allowed"], true);
+    EXPECT_GT(first["plays"].get<int>(), 0);  // the panel did not stop the play
+    auto stored = Prefs();
+    EXPECT_EQ(stored["hasPickedConsent"], 1);
+    EXPECT_EQ(stored["personalisedAdsAllowed"], first["consent"] == "yes" ? 1 : 0);
+
+    // Another start with another seed: the stored answer stands.
+    auto second = Summary("--seconds 30 --seed 2");
+    EXPECT_EQ(second["consent"], first["consent"]);
+    EXPECT_EQ(second["adverts_allowed"], true);
+}
+
+}  // namespace
+}  // namespace game_test

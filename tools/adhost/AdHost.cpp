@@ -1,0 +1,41 @@
+#include "tools/adhost/AdHost.h"
+
+#include <httplib.h>
+
+#include "engine/Printable.h"
+#include "tools/adhost/ConsentRoutes.h"
+
+namespace adhost {
+
+namespace {
+constexpr std::size_t kMaxLoggedPath = 200;
+}
+
+AdHost::AdHost(AdHostOptions options, LogLine log)
+    : options_(options), server_(std::make_unique<httplib::Server>()) {
+    RegisterConsentRoutes(*server_, options_);
+    server_->set_logger(
+        [log = std::move(log)](const httplib::Request& req, const httplib::Response& res) {
+            if (log) log(Describe(req.method, req.path, res.status, res.body.size()));
+        });
+}
+
+AdHost::~AdHost() { Stop(); }
+
+int AdHost::Bind() {
+    if (options_.port == 0) return server_->bind_to_any_port("127.0.0.1");
+    return server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+}
+
+bool AdHost::Listen() { return server_->listen_after_bind(); }
+
+void AdHost::Stop() { server_->stop(); }
+
+bool AdHost::running() const { return server_->is_running(); }
+
+std::string AdHost::Describe(const std::string& method, const std::string& path, int status, std::size_t bytes) {
+    return engine::Printable(method, 16) + " " + engine::Printable(path, kMaxLoggedPath) + " " +
+           std::to_string(status) + " " + std::to_string(bytes);
+}
+
+}  // namespace adhost

@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace adhost {
+
+// What the consent-configuration route answers about the caller's region.
+enum class Region { Inside, Outside, Unknown, Fail, NoKey };
+
+// The host's settings, from its command line. Route files read what they need from here.
+struct AdHostOptions {
+    int port = 8765;  // 0: the kernel picks a free port
+    Region region = Region::Inside;
+
+    // Parses argv; on a bad flag returns nothing and sets error.
+    static std::optional<AdHostOptions> Parse(int argc, const char* const* argv,
+                                              std::string& error);
+    static const char* Usage();
+};
+
+}  // namespace adhost
