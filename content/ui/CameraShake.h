@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/Component.h"
-#include "engine/Time.h"
+#include "engine/Engine.h"
 
 namespace content {
 
@@ -19,9 +19,9 @@ class CameraShake : public engine::Component {
     void Update() override {
         TakeOff();
         if (left_ <= 0) return;
-        left_ -= engine::Time::deltaTime();
+        left_ -= static_cast<float>(engine::Engine::Get().deltaTime());
         float fade = std::max(0.0f, left_ / total_);
-        float t = engine::Time::time() * 55.0f;
+        float t = static_cast<float>(engine::Engine::Get().time()) * 55.0f;
         offset_ = engine::Vec3{std::sin(t), std::cos(t * 1.3f), 0} * (strength_ * fade);
         transform()->SetPosition(transform()->position() + offset_);
     }

@@ -5,10 +5,10 @@
 #include "content/ui/CameraShake.h"
 #include "engine/Animator.h"
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
-#include "engine/Time.h"
 #include "game/GameManager.h"
 #include "player/CharacterMovement.h"
 
@@ -38,7 +38,7 @@ class DeathBeat : public engine::Component {
             since_ = -1;
             return;
         }
-        float now = engine::Time::time();
+        float now = static_cast<float>(engine::Engine::Get().time());
         if (since_ < 0) Begin(now);
         float t = now - since_;
         if (shade) shade->color.a = shadeAlpha_ * std::min(1.0f, t / (kHold + kRise));

@@ -31,14 +31,14 @@ void BuildRewardPopup(SceneObject* parent, game::GameManager& gm, const Tuning& 
 
 void BuildRateMePopup(SceneObject* parent, game::GameManager& gm) {
     // Below the title, which stays readable over the shade.
-    auto* rate = u::Popup(parent, "RateMeMenu", {90, 520, 540, 480});
+    auto* rate = u::Popup(parent, "RateMeMenu", {90, 520, 540, 520});
     gm.RateMeMenu = rate;
     auto* rateMenu = rate->AddComponent<game::RateMeMenu>();
     u::Label(rate, "Text", {90, 560, 540, 200}, "ENJOYING\n<size=64>SKYPAW BOUNCE?</size>", 44,
              u::kInk);
-    u::MakeButton(rate, "RateUsButton", {160, 780, 400, 100}, "RATE US", u::kGreen,
+    u::MakeButton(rate, "RateUsButton", {160, 815, 400, 100}, "RATE US", u::kGreen,
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.RateUs(); }));
-    u::MakeButton(rate, "RateNotNowButton", {160, 900, 400, 80}, "NOT NOW", {0.6f, 0.62f, 0.7f, 1},
+    u::MakeButton(rate, "RateNotNowButton", {160, 935, 400, 80}, "NOT NOW", {0.6f, 0.62f, 0.7f, 1},
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.ClosePopup(); }), 36);
 }
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/Component.h"
-#include "engine/Time.h"
+#include "engine/Engine.h"
 #include "engine/Widget.h"
 
 namespace content {
@@ -18,8 +18,9 @@ class Pulse : public engine::Component {
     void Update() override {
         auto* w = GetComponent<engine::Widget>();
         if (!w) return;
-        float k =
-            1.0f + amount * 0.5f * (1.0f + std::sin(engine::Time::time() * perSecond * 6.2831853f));
+        float k = 1.0f + amount * 0.5f *
+                             (1.0f + std::sin(static_cast<float>(engine::Engine::Get().time()) *
+                                              perSecond * 6.2831853f));
         w->rect = {base_.x - base_.width * (k - 1) * 0.5f, base_.y - base_.height * (k - 1) * 0.5f,
                    base_.width * k, base_.height * k};
     }

@@ -3,8 +3,8 @@
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
-#include "engine/Time.h"
 #include "game/GameManager.h"
 
 namespace content {
@@ -20,9 +20,9 @@ class ShopExitFade : public engine::Component {
         if (!gm || !veil) return;
         game::GameState now = gm->currentState;
         if (last_ == game::GameState::Shopping && now == game::GameState::Menu)
-            since_ = engine::Time::time();
+            since_ = static_cast<float>(engine::Engine::Get().time());
         last_ = now;
-        float t = since_ < 0 ? kSeconds : engine::Time::time() - since_;
+        float t = since_ < 0 ? kSeconds : static_cast<float>(engine::Engine::Get().time()) - since_;
         float a = std::clamp(1.0f - t / kSeconds, 0.0f, 1.0f);
         veil->gameObject()->SetActive(a > 0);
         if (auto* cam = engine::Camera::main()) veil->color = cam->backgroundColor;

@@ -5,9 +5,9 @@
 
 #include "engine/Button.h"
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
-#include "engine/Time.h"
 #include "game/GameManager.h"
 #include "player/CharacterMovement.h"
 #include "shop/ShopManager.h"
@@ -78,10 +78,11 @@ class ShopLook : public engine::Component {
     void Cheer(const shop::BuyablePtr& item) {
         bool owned = item && item->isUnlocked;
         // Bought while looked at: the same item turned owned between two frames.
-        if (item && item == seen_ && owned && !seenOwned_) cheerStart_ = engine::Time::time();
+        if (item && item == seen_ && owned && !seenOwned_)
+            cheerStart_ = static_cast<float>(engine::Engine::Get().time());
         seen_ = item;
         seenOwned_ = owned;
-        float t = engine::Time::time() - cheerStart_;
+        float t = static_cast<float>(engine::Engine::Get().time()) - cheerStart_;
         bool on = cheerStart_ >= 0 && t < kCheerSeconds;
         if (cheer) {
             cheer->gameObject()->SetActive(on);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Image.h"
-#include "engine/Time.h"
 
 namespace content {
 
@@ -17,7 +17,7 @@ class SplashMotion : public engine::Component {
         if (paw) pawRect_ = paw->rect;
     }
     void Update() override {
-        float t = engine::Time::time();
+        float t = static_cast<float>(engine::Engine::Get().time());
         if (paw) {
             float hop = std::abs(std::sin(t * 5.0f));
             paw->rect = {pawRect_.x, pawRect_.y - 60.0f * hop, pawRect_.width, pawRect_.height};

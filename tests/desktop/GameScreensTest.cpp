@@ -236,6 +236,7 @@ TEST_F(GameScreensTest, PauseCardShowsOnFocusLossAndTheGameWaitsForATap) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(held) << "the game went on as soon as the focus came back";
     EXPECT_EQ(r.frames, 3);
+    KeepShot(r.lastFrame);
     PictureProbe p(r.lastFrame);
     EXPECT_GT(p.FractionNear(Part("PauseCardFace", 0.1f, 0.1f, 0.9f, 0.9f), content::ui::kPanel, 0.05f), 0.5f);
 }

@@ -52,10 +52,9 @@ bool UiRenderer::Init(PictureTextures* textures) {
         int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
         UiAtlas::Region r{col * cell + UiAtlas::kPad, row * cell + UiAtlas::kPad,
                           ShapeLibrary::kCell, ShapeLibrary::kCell};
-        auto px = ShapeLibrary::Rasterise(names[i]);
-        if (px.empty()) continue;
-        atlas_.Upload(r, px.data());
-        pictograms_[names[i]] = r;
+        // Drawn into its cell the first time it is shown: the first frame does not wait for
+        // every pictogram.
+        pictograms_[names[i]] = {r, names[i]};
     }
     // Aliases draw the same pictogram.
     for (auto [alias, name] : {std::pair{"tick", "check"},
@@ -72,6 +71,23 @@ bool UiRenderer::Init(PictureTextures* textures) {
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
     return true;
+}
+
+const UiAtlas::Region* UiRenderer::Pictogram(const std::string& name) {
+    auto it = pictograms_.find(name);
+    if (it == pictograms_.end()) return nullptr;
+    const std::string source = it->second.source;
+    if (ready_.count(source)) return &it->second.region;
+    auto px = ShapeLibrary::Rasterise(source);
+    if (px.empty()) {
+        // No drawing after all: the name and its aliases are unknown from now on.
+        for (auto p = pictograms_.begin(); p != pictograms_.end();)
+            p = p->second.source == source ? pictograms_.erase(p) : std::next(p);
+        return nullptr;
+    }
+    atlas_.Upload(it->second.region, px.data());
+    ready_.insert(source);
+    return &it->second.region;
 }
 
 Color UiRenderer::Tint(Color c, float dim) const {
@@ -232,8 +248,8 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
             auto* video = raw->gameObject()->GetComponent<engine::VideoPlayer>();
             q.color = video ? Tint(Color{0.12f, 0.13f, 0.18f, c.a}, p.dim) : c;
             batch_.Add(q);
-            auto it = pictograms_.find("play");
-            if (video && it != pictograms_.end()) {
+            const UiAtlas::Region* play = Pictogram("play");
+            if (video && play) {
                 float s = std::min(p.rect.width, p.rect.height) * 0.3f;
                 UiBatch::Quad icon;
                 icon.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2,
@@ -241,9 +257,9 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
                 const float k = 1.0f / UiAtlas::kSize;
-                icon.u0 = static_cast<float>(it->second.x) * k, icon.v0 = static_cast<float>(it->second.y) * k;
-                icon.u1 = static_cast<float>(it->second.x + it->second.w) * k,
-                icon.v1 = static_cast<float>(it->second.y + it->second.h) * k;
+                icon.u0 = static_cast<float>(play->x) * k, icon.v0 = static_cast<float>(play->y) * k;
+                icon.u1 = static_cast<float>(play->x + play->w) * k,
+                icon.v1 = static_cast<float>(play->y + play->h) * k;
                 batch_.Add(icon);
             }
         }
@@ -295,9 +311,8 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     } else if (sprite && !sprite->shape.empty()) {
         vec = ShapeLibrary::VectorShape(sprite->shape);
         if (vec == ShapeLibrary::Vector::None) {
-            auto it = pictograms_.find(sprite->shape);
-            if (it != pictograms_.end()) {
-                icon = &it->second;
+            if (const UiAtlas::Region* found = Pictogram(sprite->shape)) {
+                icon = found;
             } else {
                 if (unknownShapes_.insert(sprite->shape).second)
                     engine::EngineLog::LogWarning("No drawing for sprite shape '" + sprite->shape +

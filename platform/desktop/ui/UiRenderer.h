@@ -60,7 +60,14 @@ class UiRenderer {
     TextLayout layout_;
     UiBatch batch_;
     PictureTextures* textures_ = nullptr;
-    std::unordered_map<std::string, UiAtlas::Region> pictograms_;
+    // A pictogram's cell in the atlas, by name or alias, and the drawing it holds.
+    struct PictogramCell {
+        UiAtlas::Region region;
+        std::string source;
+    };
+    const UiAtlas::Region* Pictogram(const std::string& name);
+    std::unordered_map<std::string, PictogramCell> pictograms_;
+    std::unordered_set<std::string> ready_;  // drawings already in their cells
     std::unordered_set<std::string> unknownShapes_;
     bool textOk_ = false;
     const engine::Button* pressed_ = nullptr;
