@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <memory>
 #include <iostream>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <csignal>
 #include <random>
 
@@ -16,9 +18,15 @@
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
+#include "engine/AppFacts.h"
+#include "engine/OperatingSystem.h"
+#include "platform/adsdk/TestMediationSdk.h"
+#include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/javabridge/DesktopJavaBridge.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "promo/BQConsentForm.h"
+#include "services/PluginInterface.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/desktop/DesktopSystem.h"
@@ -46,6 +54,41 @@ int PrintPrefs(const app::CommandLine& cl) {
     // Stored texts can come from outside (downloaded feeds); bytes that are not UTF-8 print as U+FFFD.
     std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return 0;
+}
+
+// The advert networks in test mode and the device bridge with its desktop plug-ins. With no one
+// at a screen, adverts close by themselves after their time.
+void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
+    platform::TestMediationSdk::Settings m;
+    m.autoClose = headless;
+    m.seed = seed;
+    e.InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
+    platform::TestMobileAdsSdk::Settings a;
+    a.autoClose = headless;
+    a.seed = seed + 1;
+    e.InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
+    platform::DesktopJavaBridge::Options b;
+    b.dataDir = e.dataDir();
+    try {
+        b.storeSite = services::PluginInterface::GetKey("Publisher/StoreSite");
+    } catch (const std::exception& ex) {
+        // Store pages then go nowhere; the game itself does not need them.
+        engine::EngineLog::LogWarning(std::string("No store site for store links: ") + ex.what());
+    }
+    b.packageId = e.app().identifier;
+    b.localNow = [&e] {
+        return std::chrono::floor<std::chrono::seconds>(e.os().LocalNow()).time_since_epoch().count();
+    };
+    b.wallTime = [&e] {
+        const auto t = std::chrono::system_clock::to_time_t(e.os().Now());
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        return std::string(buf);
+    };
+    b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
+    e.InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
 }
 
 // A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
@@ -80,6 +123,10 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
                    : BQConsentForm::personalisedAdsAllowed() ? "yes"
                                                              : "no";
     j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
+    j["interstitials"] = g.interstitials;
+    j["rewarded"] = g.rewarded;
+    j["analytics"] = g.analytics;
+    j["reminders"] = g.reminders;
     j["errors"] = engine::EngineLog::ErrorCount();
     std::cout << j.dump() << std::endl;
 }
@@ -122,6 +169,7 @@ int main(int argc, char** argv) {
         engine::DataFolder::Ensure(cfg.dataDir);
         engine::EngineLog::AddSink(engine::EngineLog::FileSink(cfg.dataDir + "/skypaw.log"));
         engine::Engine e(cfg);
+        InstallServices(e, cl.headless, cfg.seed);
         content::RegisterScenes();
         e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
 

@@ -42,21 +42,17 @@ TaskAwaiter Component::StartTask(TimedTask task) {
     auto h = task.release();
     if (!h) return {};
     auto state = h.promise().state;
-    Engine::Get().StartTaskFor(this, h);
+    Engine::Get().scheduler().StartTask(this, h);
     return TaskAwaiter{state};
 }
 
-void Component::StopAllTasks() { Engine::Get().KillTasks(this); }
+void Component::StopAllTasks() { Engine::Get().scheduler().EndTasksOf(this); }
 
 void Component::ScheduleCall(std::function<void()> call, double seconds) {
     auto& e = Engine::Get();
-    e.calls_.push_back({life_, e.time() + seconds, e.nextSeq_++, std::move(call), this});
+    e.scheduler().Schedule(this, e.time() + seconds, std::move(call));
 }
 
-void Component::CancelInvoke() {
-    auto& calls = Engine::Get().calls_;
-    for (auto& c : calls)
-        if (c.owner == this) c.call = nullptr;
-}
+void Component::CancelInvoke() { Engine::Get().scheduler().CancelCallsOf(this); }
 
 }  // namespace engine

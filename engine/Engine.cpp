@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/AdMediationSdk.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSystem.h"
 #include "engine/DataFolder.h"
 #include "engine/Downloader.h"
 #include "engine/EngineLog.h"
 #include "engine/Input.h"
+#include "engine/JavaBridge.h"
+#include "engine/MobileAdsSdk.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RandomGenerator.h"
@@ -20,18 +23,17 @@ namespace engine {
 namespace {
 Engine* g_engine = nullptr;
 constexpr int kQuitLockWaitMs = 2000;
-
-// What the exception being handled says about itself.
-std::string CurrentExceptionText() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
 }  // namespace
+
+// Start, Update and FixedUpdate run by execution order, then in order of creation.
+bool Engine::RunsBefore(const Component* a, const Component* b) {
+    if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
+    return a->sequence_ < b->sequence_;
+}
+
+void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
+    list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+}
 
 Engine& Engine::Get() {
     if (!g_engine) throw std::logic_error("No engine is running");
@@ -64,11 +66,12 @@ Engine::~Engine() {
     for (auto& o : objects_)
         if (!o->transform().parent()) destroyQueue_.push_back(o.get());
     FlushDestroys();
-    for (auto& t : tasks_)
-        if (t.handle) t.handle.destroy();
-    tasks_.clear();
-    calls_.clear();
+    scheduler_.Clear();
     objects_.clear();
+    // After the objects: a component may still hand its advert views back to their SDK.
+    javaBridge_.reset();
+    mobileAds_.reset();
+    mediation_.reset();
     Downloader::SetCurrent(nullptr);
     g_engine = nullptr;
 }
@@ -147,7 +150,7 @@ void Engine::DestroyNow(SceneObject* o) {
         if (!c->life_->alive) continue;
         Deactivate(c);
         if (c->awakened_) Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
-        KillTasks(c);
+        scheduler_.EndTasksOf(c);
         c->life_->alive = false;
         --componentCount_;
     }
@@ -174,9 +177,7 @@ void Engine::CompactLists() {
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
     fixedUpdates_.erase(std::remove_if(fixedUpdates_.begin(), fixedUpdates_.end(), dead), fixedUpdates_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
-                                [](const CallEntry& e) { return (e.life && !e.life->alive) || !e.call; }),
-                 calls_.end());
+    scheduler_.DropDead();
     // Free the objects: detach from parents first so no transform points at freed memory.
     for (auto& o : objects_)
         if (!o->life_->alive && o->transform_.parent() && o->transform_.parent()->gameObject()->life_->alive) {
@@ -201,22 +202,11 @@ void Engine::DestroySceneObjects() {
     FlushDestroys();
 }
 
-void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
-    auto it = std::upper_bound(list.begin(), list.end(), c, [](Component* a, Component* b) {
-        if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
-        return a->sequence_ < b->sequence_;
-    });
-    list.insert(it, c);
-}
-
 void Engine::StartPending() {
     while (!pendingStart_.empty()) {
         auto list = std::move(pendingStart_);
         pendingStart_.clear();
-        std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
-            if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
-            return a->sequence_ < b->sequence_;
-        });
+        std::stable_sort(list.begin(), list.end(), RunsBefore);
         for (Component* c : list) {
             c->startQueued_ = false;
             if (!c->life_->alive || c->started_) continue;
@@ -242,124 +232,65 @@ void Engine::RunUpdates(std::vector<Component*>& list, bool fixed) {
     }
 }
 
-void Engine::StartTaskFor(Component* owner, TimedTask::Handle h) {
-    // A task belongs to a live object in the scene: on an inactive or destroyed one it never runs.
-    if (!owner->life_->alive || !owner->gameObject()->activeInHierarchy()) {
-        h.promise().state->finished = true;
-        h.destroy();
-        return;
-    }
-    tasks_.push_back({owner, owner->life_, h});
-    ResumeTask(tasks_.size() - 1);
-}
-
-void Engine::ResumeTask(std::size_t index) {
-    TimedTask::Handle h = tasks_[index].handle;
-    Component* owner = tasks_[index].owner;
-    h.promise().ready = nullptr;
-    running_.push_back(h);
-    h.resume();
-    running_.pop_back();
-    if (h.done()) {
-        if (auto err = h.promise().error) {
-            try {
-                std::rethrow_exception(err);
-            } catch (...) {
-                ReportException(owner, "timed task", CurrentExceptionText().c_str());
-            }
-        }
-        h.promise().state->finished = true;
-    } else if (!h.promise().state->finished) {
-        return;
-    }
-    // Over, or ended while it ran (its object was switched off meanwhile): free it now that it is
-    // suspended. The vector may have grown during the resume; find the entry again.
-    for (auto& t : tasks_)
-        if (t.handle == h) {
-            t.handle.destroy();
-            t.handle = {};
-            break;
-        }
-}
-
-void Engine::KillTasks(Component* owner) {
-    for (auto& t : tasks_)
-        if (t.owner == owner && t.handle) {
-            t.handle.promise().state->finished = true;
-            // A task that is running now (perhaps the caller) is freed by ResumeTask once it suspends.
-            if (std::find(running_.begin(), running_.end(), t.handle) != running_.end()) continue;
-            t.handle.destroy();
-            t.handle = {};
-        }
-}
-
-void Engine::RunTasksAndCalls() {
-    // Delayed calls due by now, earliest first.
-    std::vector<std::size_t> due;
-    for (std::size_t i = 0; i < calls_.size(); ++i)
-        if (calls_[i].call && calls_[i].due <= time_ + 1e-9) due.push_back(i);
-    if (!due.empty()) {
-        std::sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
-            if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
-            return calls_[a].seq < calls_[b].seq;
-        });
-        std::vector<CallEntry> run;
-        for (std::size_t i : due) run.push_back(std::move(calls_[i]));
-        calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const CallEntry& e) { return !e.call; }),
-                     calls_.end());
-        for (auto& c : run) {
-            if (c.life && !c.life->alive) continue;
-            if (c.owner)
-                Guard(c.owner, "delayed call", c.call);
-            else
-                Guard(nullptr, "delayed call", c.call);
-        }
-    }
-    // Timed tasks whose wait is over. Tasks started meanwhile wait for the next pass.
-    std::size_t n = tasks_.size();
-    for (std::size_t i = 0; i < n && i < tasks_.size(); ++i) {
-        auto& t = tasks_[i];
-        if (!t.handle) continue;
-        if (!t.life->alive || !t.owner->owner_->activeInHierarchy_) {
-            t.handle.promise().state->finished = true;
-            t.handle.destroy();
-            t.handle = {};
-            continue;
-        }
-        auto& ready = t.handle.promise().ready;
-        bool go = true;
-        if (ready) {
-            try {
-                go = ready();
-            } catch (...) {
-                ReportException(t.owner, "timed task wait", CurrentExceptionText().c_str());
-                t.handle.promise().state->finished = true;
-                t.handle.destroy();
-                t.handle = {};
-                continue;
-            }
-        }
-        if (go) ResumeTask(i);
-    }
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const TaskEntry& t) { return !t.handle; }),
-                 tasks_.end());
-}
-
 void Engine::ReportException(Component* c, const char* callback, const char* what) {
     std::string who = c ? c->typeName() + " on '" + c->name() + "'" : std::string("engine");
     EngineLog::LogError("Exception in " + who + " (" + callback + "): " + what);
 }
 
+namespace {
+template <typename T>
+T& Installed(const std::unique_ptr<T>& p, const char* what) {
+    if (!p) throw std::logic_error(std::string("No ") + what + " is installed in this engine");
+    return *p;
+}
+}  // namespace
+
+AdMediationSdk& Engine::mediation() const { return Installed(mediation_, "ad-mediation SDK"); }
+MobileAdsSdk& Engine::mobileAds() const { return Installed(mobileAds_, "mobile-ads SDK"); }
+JavaBridge& Engine::javaBridge() const { return Installed(javaBridge_, "Java bridge"); }
+void Engine::InstallMediation(std::unique_ptr<AdMediationSdk> sdk) { mediation_ = std::move(sdk); }
+void Engine::InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk) { mobileAds_ = std::move(sdk); }
+void Engine::InstallJavaBridge(std::unique_ptr<JavaBridge> bridge) { javaBridge_ = std::move(bridge); }
+
+// A backend's report reaches game code like any other callback: an exception ends only it.
+void Engine::PumpServices() {
+    PlatformService* services[] = {mediation_.get(), mobileAds_.get(), javaBridge_.get()};
+    for (PlatformService* s : services) {
+        if (!s) continue;
+        try {
+            s->Pump();
+        } catch (const std::exception& e) {
+            EngineLog::LogError(std::string("Exception in a platform service: ") + e.what());
+        }
+    }
+}
+
+// The frame, in its order: input, fixed physics steps, Start of new components, Update, timed
+// tasks and delayed calls, the platform services' reports and downloads, render, then the
+// end-of-frame destroys and scene switches.
 void Engine::Step(double dt) {
     if (dt < 0) dt = 0;
+    BeginFrame(dt);
+    StartPending();
+    RunFixedSteps(dt);
+    StartPending();
+    RunUpdates(updates_, false);
+    scheduler_.RunDue(time_);
+    PumpServices();
+    downloader_->Poll();
+    if (onRender) onRender();
+    EndFrame();
+}
+
+void Engine::BeginFrame(double dt) {
     ++frameCount_;
     deltaTime_ = dt;
     time_ += dt;
-
     input_->BeginFrame();
     ui_->ProcessInput();
-    StartPending();
+}
 
+void Engine::RunFixedSteps(double dt) {
     fixedAccumulator_ += dt;
     int steps = 0;
     while (fixedAccumulator_ + 1e-9 >= kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
@@ -373,40 +304,35 @@ void Engine::Step(double dt) {
         ++steps;
     }
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, kFixedDeltaTime);
+}
 
-    StartPending();
-    RunUpdates(updates_, false);
-    RunTasksAndCalls();
-    downloader_->Poll();
-
-    if (onRender) onRender();
-
+void Engine::EndFrame() {
     FlushDestroys();
     scenes_->EndOfFrame();
     FlushDestroys();
 }
 
-void Engine::SetPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
+void Engine::TellAwake(std::uint32_t callback, const char* name, const std::function<void(Component*)>& call) {
+    // Who hears it is fixed first: components made by a callback wait for the next broadcast.
     std::vector<Component*> targets;
     for (auto& o : objects_)
         for (auto& c : o->components_)
-            if ((c->callbacks_ & kHasPause) && c->life_->alive && c->awakened_) targets.push_back(c.get());
+            if ((c->callbacks_ & callback) && c->life_->alive && c->awakened_) targets.push_back(c.get());
     for (Component* c : targets)
-        if (c->life_->alive) Guard(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+        if (c->life_->alive) Guard(c, name, [&] { call(c); });
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    TellAwake(kHasPause, "OnApplicationPause", [paused](Component* c) { c->OnApplicationPause(paused); });
     if (paused) prefs_->Save();
 }
 
 void Engine::Quit() {
     if (quitRequested_) return;
     quitRequested_ = true;
-    std::vector<Component*> targets;
-    for (auto& o : objects_)
-        for (auto& c : o->components_)
-            if ((c->callbacks_ & kHasQuit) && c->life_->alive && c->awakened_) targets.push_back(c.get());
-    for (Component* c : targets)
-        if (c->life_->alive) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+    TellAwake(kHasQuit, "OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
     // The last chance to keep the player's progress: wait longer for another process's lock.
     prefs_->Save(kQuitLockWaitMs);
 }

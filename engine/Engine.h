@@ -7,6 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/SceneObject.h"
+#include "engine/Scheduler.h"
 
 namespace engine {
 
@@ -19,6 +20,9 @@ class SceneLoader;
 class AudioSystem;
 class RandomGenerator;
 class AppFacts;
+class AdMediationSdk;
+class MobileAdsSdk;
+class JavaBridge;
 class OperatingSystem;
 
 struct EngineConfig {
@@ -32,8 +36,9 @@ struct EngineConfig {
     int screenHeight = 1280;
 };
 
-// The running world: objects and components, the frame, time, timed tasks, delayed calls and the
-// platform services. One engine exists at a time; game code reaches it through Engine::Get().
+// The running world: objects and components, the frame and its time, and the services (timed
+// tasks and delayed calls among them). One engine exists at a time; game code reaches it, and
+// every service, through Engine::Get().
 class Engine {
 public:
     static constexpr double kFixedDeltaTime = 0.02;
@@ -79,6 +84,16 @@ public:
     RandomGenerator& random() { return *random_; }
     AppFacts& app() { return *app_; }
     OperatingSystem& os() { return *config_.os; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    // Outside services a backend installs: the advert networks and the device bridge. Asking for
+    // one that was never installed throws std::logic_error.
+    AdMediationSdk& mediation() const;
+    MobileAdsSdk& mobileAds() const;
+    JavaBridge& javaBridge() const;
+    void InstallMediation(std::unique_ptr<AdMediationSdk> sdk);
+    void InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk);
+    void InstallJavaBridge(std::unique_ptr<JavaBridge> bridge);
 
     // Called once per frame after the game's updates; front ends draw there.
     std::function<void()> onRender;
@@ -86,8 +101,6 @@ public:
     // Live objects, in creation order of their slots (not stable across destroys).
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     std::size_t componentCount() const { return componentCount_; }
-    std::size_t runningTaskCount() const { return tasks_.size(); }
-    std::size_t pendingCallCount() const { return calls_.size(); }
 
     template <typename T>
     T* FindObjectOfType() const {
@@ -115,6 +128,9 @@ public:
         }
     }
 
+    // Logs an exception that escaped a callback, naming the component (null: the engine).
+    void ReportException(Component* c, const char* callback, const char* what);
+
     // Destroys every object not kept across loads (used by scene loads).
     void DestroySceneObjects();
 
@@ -123,19 +139,6 @@ private:
     friend class Component;
     friend class SceneLoader;
 
-    struct TaskEntry {
-        Component* owner;
-        std::shared_ptr<LifeHandle> life;
-        TimedTask::Handle handle;
-    };
-    struct CallEntry {
-        std::shared_ptr<LifeHandle> life;  // empty: no owner
-        double due;
-        std::uint64_t seq;
-        std::function<void()> call;
-        Component* owner;
-    };
-
     SceneObject* NewObject(const std::string& name);
     void Register(Component* c);
     void Activate(Component* c);
@@ -143,14 +146,16 @@ private:
     void QueueDestroy(SceneObject* o);
     void DestroyNow(SceneObject* o);
     void FlushDestroys();
+    void BeginFrame(double dt);
+    void RunFixedSteps(double dt);
     void StartPending();
     void RunUpdates(std::vector<Component*>& list, bool fixed);
-    void RunTasksAndCalls();
-    void ResumeTask(std::size_t index);
-    void StartTaskFor(Component* owner, TimedTask::Handle h);
-    void KillTasks(Component* owner);
-    void ReportException(Component* c, const char* callback, const char* what);
-    void InsertSorted(std::vector<Component*>& list, Component* c);
+    void EndFrame();
+    // Calls back every awake component that overrides the callback (pause, quit).
+    void TellAwake(std::uint32_t callback, const char* name, const std::function<void(Component*)>& call);
+    static bool RunsBefore(const Component* a, const Component* b);
+    static void InsertSorted(std::vector<Component*>& list, Component* c);
+    void PumpServices();
     void CompactLists();
 
     EngineConfig config_;
@@ -172,13 +177,11 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Component*> deferred_;
     std::vector<SceneObject*> destroyQueue_;
-    std::vector<TaskEntry> tasks_;
-    std::vector<CallEntry> calls_;
     std::uint64_t nextSeq_ = 1;
     std::size_t componentCount_ = 0;
     int buildDepth_ = 0;
     bool listsDirty_ = false;
-    std::vector<TimedTask::Handle> running_;  // tasks executing now, innermost last
+    Scheduler scheduler_{*this};
 
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Downloader> downloader_;
@@ -189,6 +192,9 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RandomGenerator> random_;
     std::unique_ptr<AppFacts> app_;
+    std::unique_ptr<AdMediationSdk> mediation_;
+    std::unique_ptr<MobileAdsSdk> mobileAds_;
+    std::unique_ptr<JavaBridge> javaBridge_;
 };
 
 }  // namespace engine

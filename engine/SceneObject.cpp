@@ -25,11 +25,9 @@ void SceneObject::Destroy(SceneObject* object, double delaySeconds) {
     }
     Ref<SceneObject> ref(object);
     auto& e = Engine::Get();
-    e.calls_.push_back({nullptr, e.time() + delaySeconds, e.nextSeq_++,
-                        [ref] {
-                            if (ref) Destroy(ref.get());
-                        },
-                        nullptr});
+    e.scheduler().Schedule(nullptr, e.time() + delaySeconds, [ref] {
+        if (ref) Destroy(ref.get());
+    });
 }
 
 void SceneObject::DestroyComponent(Component* component) {
@@ -37,7 +35,7 @@ void SceneObject::DestroyComponent(Component* component) {
     auto& e = Engine::Get();
     if (component->enableCalled_) e.Deactivate(component);
     if (component->awakened_) e.Guard(component, "OnDestroy", [&] { component->OnDestroy(); });
-    e.KillTasks(component);
+    e.scheduler().EndTasksOf(component);
     component->life_->alive = false;
     e.listsDirty_ = true;
 }
@@ -73,7 +71,7 @@ void SceneObject::RefreshActive(bool parentActive) {
             e.Deactivate(c);
     }
     if (!now)
-        for (std::size_t i = 0; i < components_.size(); ++i) e.KillTasks(components_[i].get());
+        for (std::size_t i = 0; i < components_.size(); ++i) e.scheduler().EndTasksOf(components_[i].get());
     auto kids = transform_.children();
     for (Transform* ch : kids) ch->gameObject()->RefreshActive(now);
 }

@@ -223,6 +223,8 @@ void GameManager::OnPlayerDeath() {
 }
 
 void GameManager::RespawnPlayer() {
+    // Only a death can be undone; a late or stray video report elsewhere changes nothing.
+    if (currentState != GameState::Respawning) return;
     engine::EngineLog::Log("Last reward: Respawn");
     hasRespawned = true;
     PluginInterface::GoogleAnalyticsInstance()->LogEvent("Player", "Respawned", "", 0);

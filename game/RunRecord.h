@@ -12,6 +12,10 @@ struct RunRecord {
     long smashed = 0;
     long powerups = 0;
     long unlocks = 0;
+    long interstitials = 0;  // shown
+    long rewarded = 0;       // incentivized videos watched to the end
+    long analytics = 0;      // events and page views sent
+    long reminders = 0;      // return reminders scheduled now
 
     static RunRecord& Get() {
         static RunRecord r;

@@ -1,36 +1,29 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 
+#include "engine/JavaBridge.h"
 #include "services/GoogleAnalytics.h"
 
 namespace services {
 
-// Analytics for the Android plug-in. The plug-in is not bridged yet, so the hits it would be sent
-// are kept in memory, the newest last, and nothing else happens to them.
+// Analytics through the analytics-manager plug-in.
 class GoogleAnalyticsAndroid : public GoogleAnalytics {
   public:
-    struct Hit {
-        enum class Kind { Event, PageView };
-        Kind kind = Kind::Event;
-        std::string category, action, label;  // an event's
-        std::int64_t value = 0;
-        std::string page;  // a page view's
-    };
-    static constexpr std::size_t kKeptHits = 64;
+    static constexpr const char* kJavaClass = "com.brightquill.gameplugins.googleanalytics.GoogleAnalyticsManager";
 
-    void LogEvent(const std::string& category, const std::string& action,
-                  const std::string& opt_label, std::int64_t opt_value) override;
+    std::shared_ptr<engine::JavaObject> googleAnalyticsJava;
+
+    void Awake() override;
+    void LogEvent(const std::string& category, const std::string& action, const std::string& opt_label,
+                  std::int64_t opt_value) override;
     void LogPageView(const std::string& page) override;
     void Dispatch() override;
 
-    const std::deque<Hit>& recentHits() const { return recent_; }
-
   private:
-    void Keep(Hit hit);
-    std::deque<Hit> recent_;
+    // Analytics never stop the game: a failed call is logged and dropped. True when it went.
+    bool Send(const char* method, const std::vector<engine::JavaValue>& args);
 };
 
 }  // namespace services

@@ -6,11 +6,16 @@
 #include "engine/EngineLog.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
+#include "services/PluginInterfaceAndroid.h"
 
 namespace services {
 
+std::unique_ptr<PluginInterfaceAndroid> PluginInterface::instance;
 engine::Ref<GoogleAnalytics> PluginInterface::googleAnalyticsInstance;
+engine::Ref<GoogleAdsVideo> PluginInterface::adVideosInstance;
+engine::Ref<GoogleAds> PluginInterface::adInstance;
 engine::Ref<HeyZapManager> PluginInterface::heyZapInstance;
+engine::Ref<NativeManager> PluginInterface::nativeInstance;
 std::optional<nlohmann::json> PluginInterface::mKeys;
 
 namespace {
@@ -102,6 +107,23 @@ PluginInterface::GoogleAnalytics* PluginInterface::GoogleAnalyticsInstance() {
 
 PluginInterface::HeyZapManager* PluginInterface::HeyZapInstance() {
     return CreateOnce<HeyZapManager>(heyZapInstance, "HeyZapManager");
+}
+
+PluginInterfaceAndroid* PluginInterface::Instance() {
+    if (!instance) instance = std::make_unique<PluginInterfaceAndroid>();
+    return instance.get();
+}
+
+PluginInterface::GoogleAdsVideo* PluginInterface::GoogleAdsVideosInstance() {
+    return CreateOnce<GoogleAdsVideo>(adVideosInstance, "GoogleAdsVideoManager");
+}
+
+PluginInterface::GoogleAds* PluginInterface::GoogleAdsInstance() {
+    return CreateOnce<GoogleAds>(adInstance, "GoogleAdManager");
+}
+
+PluginInterface::NativeManager* PluginInterface::NativeInstance() {
+    return CreateOnce<NativeManagerAndroid>(nativeInstance, "BQNativeManager");
 }
 
 }  // namespace services

@@ -1,15 +1,23 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Ref.h"
+#include "services/GoogleAds.h"
+#include "services/GoogleAdsVideo.h"
 #include "services/GoogleAnalytics.h"
 #include "services/GoogleAnalyticsAndroid.h"
 #include "services/HeyZapManager.h"
+#include "services/NativeManager.h"
+#include "services/NativeManagerAndroid.h"
+#include "services/NativeManagerIOS.h"
 
 namespace services {
+
+class PluginInterfaceAndroid;
 
 // The registry of the service framework: each service is reached only through its getter, which
 // creates it once on a named object of its own that survives scene loads.
@@ -18,10 +26,22 @@ class PluginInterface {
     using GoogleAnalytics = services::GoogleAnalytics;
     using GoogleAnalyticsAndroid = services::GoogleAnalyticsAndroid;
     using HeyZapManager = services::HeyZapManager;
+    using GoogleAds = services::GoogleAds;
+    using GoogleAdsVideo = services::GoogleAdsVideo;
+    using NativeManager = services::NativeManager;
+    using NativeManagerAndroid = services::NativeManagerAndroid;
+    using NativeManagerIOS = services::NativeManagerIOS;
 
+    virtual ~PluginInterface() = default;
+
+    // The platform object, made on first use.
+    static PluginInterfaceAndroid* Instance();
     // Never empty: a service whose object was destroyed is created again.
     static GoogleAnalytics* GoogleAnalyticsInstance();
+    static GoogleAdsVideo* GoogleAdsVideosInstance();
+    static GoogleAds* GoogleAdsInstance();
     static HeyZapManager* HeyZapInstance();
+    static NativeManager* NativeInstance();
 
     // The configuration keys of the built-in "Keys" resource, read once per process. Lookups take
     // a path of section and key ("GoogleAds/AndroidBannerKey"); a missing resource, bad JSON or a
@@ -37,9 +57,13 @@ class PluginInterface {
     static void ForgetKeys() { mKeys.reset(); }
 
   private:
+    static std::unique_ptr<PluginInterfaceAndroid> instance;
     static std::optional<nlohmann::json> mKeys;
     static engine::Ref<GoogleAnalytics> googleAnalyticsInstance;
+    static engine::Ref<GoogleAdsVideo> adVideosInstance;
+    static engine::Ref<GoogleAds> adInstance;
     static engine::Ref<HeyZapManager> heyZapInstance;
+    static engine::Ref<NativeManager> nativeInstance;
 };
 
 }  // namespace services

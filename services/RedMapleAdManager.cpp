@@ -1,5 +1,7 @@
 #include "services/RedMapleAdManager.h"
 
+#include "engine/AdMediationSdk.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "promo/BQConsentForm.h"
 #include "services/PluginInterface.h"
@@ -19,7 +21,7 @@ void RedMapleAdManager::CreateAds() {
 }
 
 void RedMapleAdManager::SetGDPR(bool isConsentGiven) {
-    PluginInterface::HeyZapInstance()->sdk.gdprConsent = isConsentGiven;
+    engine::Engine::Get().mediation().SetConsent(isConsentGiven);
 }
 
 bool RedMapleAdManager::IsVideoAvailable() {

@@ -19,7 +19,7 @@ class RedMapleAdManager : public engine::Component {
     void ShowInterstitial();
     void ShowBanner();
     void HideBanner();
-    // The advert network's personalised-advert consent.
+    // The player's answer on personalised adverts, passed to the ad-mediation SDK.
     static void SetGDPR(bool isConsentGiven);
 };
 

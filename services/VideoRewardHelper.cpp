@@ -57,7 +57,12 @@ void VideoRewardHelper::RetryLastVideoAgain() {
 
 void VideoRewardHelper::CloseVideoWatchedBox() {}
 
-void VideoRewardHelper::VideoIncomplete() { isLoadingVideo = false; }
+// Nothing is paid for a video that was not watched to the end, and nothing stays pending that a
+// later report could pay.
+void VideoRewardHelper::VideoIncomplete() {
+    isLoadingVideo = false;
+    lastVideoRewardType = RewardType::none;
+}
 
 void VideoRewardHelper::VideoWatched() {
     game::GameManager* gm = game::GameManager::instance.get();

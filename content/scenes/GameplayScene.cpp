@@ -23,6 +23,8 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "player/CharacterMovement.h"
+#include "services/ShowNotification.h"
+#include "services/VideoRewardHelper.h"
 
 namespace content {
 
@@ -43,6 +45,10 @@ void BuildGameplayScene() {
     camMove->gameplay_offset = t.gameplayOffset;
     camMove->menu_offset = t.menuOffset;
     camMove->smoothness = t.smoothness;
+
+    // The rewarded-video dispatcher and the return reminders live with the scene.
+    SceneObject::Create("VideoRewardHelper")->AddComponent<services::VideoRewardHelper>();
+    SceneObject::Create("ShowNotification")->AddComponent<services::ShowNotification>();
 
     auto* timerObj = SceneObject::Create("AdvertTimeManager");
     timerObj->AddComponent<game::AdvertTimeManager>()->AdvertTimer = t.advertTimer;

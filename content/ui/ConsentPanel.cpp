@@ -1,5 +1,6 @@
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
+#include "engine/Canvas.h"
 #include "engine/SceneObject.h"
 #include "promo/BQConsentForm.h"
 
@@ -7,8 +8,10 @@ namespace content {
 
 namespace u = ui;
 
-promo::BQConsentForm* BuildConsentForm(engine::SceneObject* parent) {
-    auto* panel = u::Popup(parent, "ConsentPanel", {80, 360, 560, 560});
+promo::BQConsentForm* BuildConsentForm() {
+    auto* canvas = engine::SceneObject::Create("ConsentCanvas");
+    canvas->AddComponent<engine::Canvas>()->sortingOrder = 2;
+    auto* panel = u::Popup(canvas, "ConsentPanel", {80, 360, 560, 560});
     u::Label(panel, "Title", {80, 400, 560, 80}, "ADVERTS", 56, u::kInk);
     u::Label(panel, "Question", {100, 500, 520, 130}, "MAY WE PERSONALISE\nYOUR ADVERTS?", 38,
              u::kInk);

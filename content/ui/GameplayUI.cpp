@@ -32,8 +32,8 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     // The house-advert display, filled in by the promotion services.
     gm.HouseAd = ui::Group(canvasObj, "HouseAd", false);
     BuildUnlockPopup(canvasObj, character);
-    // The consent panel, over everything else; the settings card's consent button reopens it.
-    promo::BQConsentForm* consent = BuildConsentForm(canvasObj);
+    // The settings card's consent button reopens the consent form.
+    promo::BQConsentForm* consent = BuildConsentForm();
     if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>(); settings && settings->ConsentForm)
         settings->ConsentForm->AddListener(ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
     BuildPauseCard(canvasObj);  // over everything

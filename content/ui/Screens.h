@@ -48,7 +48,8 @@ void BuildUnlockPopup(engine::SceneObject* parent, player::CharacterMovement& ch
 void BuildPauseCard(engine::SceneObject* parent);
 
 // The consent form on an object of its own, with its panel (a question card with Yes and No,
-// hidden until the form shows it) under `parent`.
-promo::BQConsentForm* BuildConsentForm(engine::SceneObject* parent);
+// hidden until the form shows it) on a canvas above every other, the shop's included: the
+// answer can arrive on any screen.
+promo::BQConsentForm* BuildConsentForm();
 
 }  // namespace content

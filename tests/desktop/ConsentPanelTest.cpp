@@ -111,5 +111,25 @@ TEST_F(ConsentPanelTest, ThePanelShowsOverTheMenuAndAClickOnNoAnswersIt) {
     EXPECT_LT(q.FractionNear(Face(no), no.color, 0.04f), 0.2f);
 }
 
+TEST_F(ConsentPanelTest, ThePanelStaysOverTheShopAndAnswersThere) {
+    ASSERT_TRUE(E().FindObject("ShopButton")->GetComponent<engine::Button>()->Click());
+    engine::Button& no = *Form().NoButton;
+    auto shown = Show(60);
+    PictureProbe p(shown.lastFrame);
+    EXPECT_GT(p.FractionNear(Face(no), no.color, 0.04f), 0.9f);
+
+    engine::Rect r = no.CanvasRect();
+    const int x = static_cast<int>((r.x + r.width / 2) * 450 / 720);
+    const int y = static_cast<int>((r.y + r.height / 2) * 800 / 1280);
+    int frame = 0;
+    Show(12, [&] {
+        ++frame;
+        if (frame == 3) PushClick(SDL_MOUSEBUTTONDOWN, x, y);
+        if (frame == 5) PushClick(SDL_MOUSEBUTTONUP, x, y);
+    });
+    EXPECT_FALSE(Form().Panel->activeSelf());
+    EXPECT_EQ(E().prefs().GetInt("personalisedAdsAllowed", -1), 0);
+}
+
 }  // namespace
 }  // namespace desktop_tests

@@ -168,11 +168,11 @@ TEST_F(TimedTaskTest, EndingATaskMidWaitReleasesWhatTheWaitHeld) {
     h->StartTask(h->OnDownload());
     h->StartTask(h->OnNested());
     Frames(2);
-    EXPECT_EQ(E().runningTaskCount(), 3u);
+    EXPECT_EQ(E().scheduler().runningTaskCount(), 3u);
     EXPECT_GT(request.use_count(), 2);  // the wait holds the request
     SceneObject::Destroy(o);
     Frames(2);
-    EXPECT_EQ(E().runningTaskCount(), 0u);
+    EXPECT_EQ(E().scheduler().runningTaskCount(), 0u);
     EXPECT_EQ(request.use_count(), 1);
     EXPECT_TRUE(token.expired());
 }
@@ -190,7 +190,7 @@ TEST_F(TimedTaskTest, AwaitingAStartedTaskWaitsForItsEnd) {
     EXPECT_EQ(t->steps[5], "outer resumes");
     ASSERT_EQ(t->resumedAt.size(), 2u);
     EXPECT_GE(t->resumedAt[1], t->resumedAt[0]);
-    EXPECT_EQ(E().runningTaskCount(), 0u);
+    EXPECT_EQ(E().scheduler().runningTaskCount(), 0u);
 }
 
 // Counts resumptions past its waits and coroutine frames released, from outside the component.
@@ -265,7 +265,7 @@ TEST_F(TimedTaskTest, TaskEndsWhenItsObjectIsDestroyedOrDeactivated) {
         }
         EXPECT_EQ(tally.reached, 0);
         EXPECT_EQ(tally.released, c.tasks);
-        EXPECT_EQ(E().runningTaskCount(), 0u);
+        EXPECT_EQ(E().scheduler().runningTaskCount(), 0u);
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(TimedTaskTest, InvokeRunsOnceAtTheDueFrame) {
     Frames(60);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(c->ranAt, std::vector<std::int64_t>{30});
-    EXPECT_EQ(E().pendingCallCount(), 0u);
+    EXPECT_EQ(E().scheduler().pendingCallCount(), 0u);
 }
 
 TEST_F(TimedTaskTest, InvokeDoesNotRunAfterItsOwnerIsDestroyed) {
@@ -309,7 +309,7 @@ TEST_F(TimedTaskTest, InvokeDoesNotRunAfterItsOwnerIsDestroyed) {
         RunSeconds(0.5);
         EXPECT_EQ(runs, 0);
     }
-    EXPECT_EQ(E().pendingCallCount(), 0u);
+    EXPECT_EQ(E().scheduler().pendingCallCount(), 0u);
 }
 
 TEST_F(TimedTaskTest, CancelInvokeDropsPendingCallsOnly) {

@@ -49,28 +49,39 @@ TEST_F(AdServicesTest, GatedOperationsPassOnlyThroughAnOpenGate) {
         {"outside, not answered", true, false, false, true},
     };
     LoadGameplay();
-    auto& sdk = Adapter().sdk;
-    sdk.videoReady = sdk.interstitialReady = true;
+    using engine::AdFormat;
+    auto& sdk = Mediation();
+    struct Counts {
+        int banners, interstitials, videos, hides;
+    };
+    auto counts = [&] {
+        return Counts{sdk.bannerShowRequests(), sdk.showRequests(AdFormat::Interstitial),
+                      sdk.showRequests(AdFormat::Incentivized), sdk.bannerHideRequests()};
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         promo::BQConsentForm::downloadedEEALocation = c.answered;
         promo::BQConsentForm::isInEEAOrUnknown = c.inArea;
         E().prefs().SetInt("hasPickedConsent", c.picked ? 1 : 0);
-        const auto before = sdk;
+        const Counts before = counts();
         log_.clear();
 
         auto* facade = RedMaple::RedMapleAdInstance();
         facade->ShowBanner();
+        sdk.SetAvailable(AdFormat::Interstitial, true);
         facade->ShowInterstitial();
+        sdk.SetAvailable(AdFormat::Incentivized, true);
         facade->ShowVideo(RewardType::basicRez);
+        sdk.SetAvailable(AdFormat::Incentivized, true);
         VideoRewardHelper::Instance()->WatchVideo(RewardType::basicCoins);
         facade->HideBanner();
 
         const int n = c.passes ? 1 : 0;
-        EXPECT_EQ(sdk.bannerShowRequests, before.bannerShowRequests + n);
-        EXPECT_EQ(sdk.interstitialShowRequests, before.interstitialShowRequests + n);
-        EXPECT_EQ(sdk.videoShowRequests, before.videoShowRequests + 2 * n);
-        EXPECT_EQ(sdk.bannerHideRequests, before.bannerHideRequests + 1);
+        const Counts after = counts();
+        EXPECT_EQ(after.banners, before.banners + n);
+        EXPECT_EQ(after.interstitials, before.interstitials + n);
+        EXPECT_EQ(after.videos, before.videos + 2 * n);
+        EXPECT_EQ(after.hides, before.hides + 1);
         EXPECT_EQ(CountLogged("Last reward = basicRez (func: RedMapleAdManager/ShowVideo)"), n);
         EXPECT_EQ(CountLogged("Last reward = basicCoins (func: VideoRewardHelper/WatchVideo)"), n);
         if (!c.passes) {
@@ -91,8 +102,8 @@ TEST_F(AdServicesTest, NothingReadyMeansNoAdvertAndAFetch) {
     facade->ShowVideo(RewardType::basicRez);
     VideoRewardHelper::Instance()->WatchVideo(RewardType::basicCoins);
     EXPECT_EQ(CountLogged("Heyzap: Video not READY"), 2);
-    EXPECT_EQ(Adapter().sdk.videoFetches, 2);
-    EXPECT_EQ(Adapter().sdk.interstitialShowRequests + Adapter().sdk.videoShowRequests, 0);
+    EXPECT_EQ(Mediation().fetches(engine::AdFormat::Incentivized), 2);
+    EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Interstitial) + Mediation().showRequests(engine::AdFormat::Incentivized), 0);
     EXPECT_EQ(VideoRewardHelper::Instance()->lastVideoRewardType, RewardType::none);
     EXPECT_EQ(LinesStartingWith("Last reward"), 0);
 }
@@ -100,21 +111,21 @@ TEST_F(AdServicesTest, NothingReadyMeansNoAdvertAndAFetch) {
 TEST_F(AdServicesTest, OfflineWatchOnlyRemembersTheRequestForARetry) {
     OpenGate();
     LoadGameplay();
-    Adapter().sdk.videoReady = true;
+    Mediation().SetAvailable(engine::AdFormat::Incentivized, true);
     SetOnline(false);
     auto* helper = VideoRewardHelper::Instance();
     log_.clear();
     helper->WatchVideo(RewardType::basicRez);
     EXPECT_EQ(helper->lastRequestedVideo, RewardType::basicRez);
     EXPECT_EQ(helper->lastVideoRewardType, RewardType::none);
-    EXPECT_EQ(Adapter().sdk.videoShowRequests, 0);
+    EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Incentivized), 0);
     EXPECT_TRUE(log_.empty());
     helper->RetryLastVideoAgain();
-    EXPECT_EQ(Adapter().sdk.videoShowRequests, 0);
+    EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Incentivized), 0);
 
     SetOnline(true);
     helper->RetryLastVideoAgain();
-    EXPECT_EQ(Adapter().sdk.videoShowRequests, 1);
+    EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Incentivized), 1);
     EXPECT_EQ(helper->lastVideoRewardType, RewardType::basicRez);
 }
 
@@ -170,13 +181,20 @@ TEST_F(AdServicesTest, EachServiceLivesOnceOnItsOwnKeptObject) {
     const struct {
         const char* objectName;
         std::function<engine::Component*()> get;
+        const char* awakeLine;  // the creation handler's; empty: none
     } cases[] = {
-        {"HeyZapManager", [] { return PluginInterface::HeyZapInstance(); }},
-        {"googleAnalyticsManager", [] { return PluginInterface::GoogleAnalyticsInstance(); }},
-        {"RedMapleAdManager", [] { return RedMaple::RedMapleAdInstance(); }},
+        {"HeyZapManager", [] { return PluginInterface::HeyZapInstance(); }, ""},
+        {"googleAnalyticsManager", [] { return PluginInterface::GoogleAnalyticsInstance(); },
+         "BQ google analytics awake"},
+        {"RedMapleAdManager", [] { return RedMaple::RedMapleAdInstance(); }, ""},
+        {"GoogleAdsVideoManager", [] { return PluginInterface::GoogleAdsVideosInstance(); }, ""},
+        {"GoogleAdManager", [] { return PluginInterface::GoogleAdsInstance(); }, ""},
+        {"BQNativeManager", [] { return PluginInterface::NativeInstance(); }, "BQ game services awake"},
     };
+    EXPECT_EQ(PluginInterface::Instance(), PluginInterface::Instance());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.objectName);
+        log_.clear();
         Ref<engine::Component> first(c.get());
         EXPECT_EQ(c.get(), first.get());
         EXPECT_EQ(ObjectsNamed(c.objectName), 1);
@@ -191,7 +209,11 @@ TEST_F(AdServicesTest, EachServiceLivesOnceOnItsOwnKeptObject) {
         Ref<engine::Component> second(c.get());
         EXPECT_TRUE(second);
         EXPECT_EQ(ObjectsNamed(c.objectName), 1);
+        if (*c.awakeLine) {
+            EXPECT_EQ(CountLogged(c.awakeLine), 2);
+        }
     }
+    EXPECT_TRUE(ErrorLines().empty());
 }
 
 TEST_F(AdServicesTest, MissingHelperIsCreatedOnceWithAWarning) {

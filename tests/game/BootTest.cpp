@@ -2,8 +2,6 @@
 #include "content/scenes/Scenes.h"
 #include "engine/SceneLoader.h"
 #include "game/GameManager.h"
-#include "services/GoogleAnalyticsAndroid.h"
-#include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
 
 namespace game_test {
@@ -12,11 +10,9 @@ namespace {
 class BootTest : public testing_support::EngineFixture {
 protected:
     int Opened() {
-        auto* a = dynamic_cast<services::GoogleAnalyticsAndroid*>(services::PluginInterface::GoogleAnalyticsInstance());
         int n = 0;
-        if (a)
-            for (auto& h : a->recentHits())
-                if (h.category == "Game" && h.action == "Opened" && h.label == "Game Opened") ++n;
+        for (auto& h : AnalyticsHits())
+            if (h.category == "Game" && h.action == "Opened" && h.label == "Game Opened") ++n;
         return n;
     }
 };

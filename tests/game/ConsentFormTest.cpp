@@ -123,8 +123,8 @@ class ConsentFormTest : public testing_support::EngineFixture {
     }
     BQConsentForm& Form() { return *E().FindObjectOfType<BQConsentForm>(); }
     bool PanelShown() { return Form().Panel && Form().Panel->activeSelf(); }
-    services::HeyZapManager::SdkBoundary& Sdk() {
-        return services::PluginInterface::HeyZapInstance()->sdk;
+    platform::TestMediationSdk& Sdk() {
+        return Mediation();
     }
     game::GameManager& GM() { return *game::GameManager::instance; }
     int RegionLines() const {
@@ -170,8 +170,8 @@ TEST_F(ConsentFormTest, TheFourStatesWithThePanelAndTheBanner) {
         EXPECT_EQ(BQConsentForm::showing, c.panel);
         EXPECT_EQ(BQConsentForm::AdvertsAllowed(), c.gate);
         // A banner gets through only past the gate; the open panel keeps it hidden.
-        EXPECT_EQ(Sdk().bannerShowRequests > 0, c.gate);
-        EXPECT_EQ(Sdk().bannerHideRequests > 0, c.panel);
+        EXPECT_EQ(Sdk().bannerShowRequests() > 0, c.gate);
+        EXPECT_EQ(Sdk().bannerHideRequests() > 0, c.panel);
         EXPECT_EQ(RegionLines(), c.answered ? 2 : 0);
         if (c.stored < 0) {
             EXPECT_FALSE(E().prefs().HasKey("hasPickedConsent"));
@@ -194,15 +194,15 @@ TEST_F(ConsentFormTest, YesOrNoIsStoredPassedOnAndClosesThePanel) {
         ASSERT_TRUE(ChecksFinished(1));
         Frame();
         ASSERT_TRUE(PanelShown());
-        Sdk().gdprConsent = !yes;
-        const int bannersBefore = Sdk().bannerShowRequests;
+        Sdk().SetConsent(!yes);
+        const int bannersBefore = Sdk().bannerShowRequests();
         ASSERT_TRUE((yes ? Form().YesButton : Form().NoButton)->Click());
         EXPECT_EQ(E().prefs().GetInt("hasPickedConsent", -1), 1);
         EXPECT_EQ(E().prefs().GetInt("personalisedAdsAllowed", -1), yes ? 1 : 0);
-        EXPECT_EQ(Sdk().gdprConsent, yes);
+        EXPECT_EQ(Sdk().consent(), yes);
         EXPECT_FALSE(PanelShown());
         EXPECT_FALSE(BQConsentForm::showing);
-        EXPECT_GT(Sdk().bannerShowRequests, bannersBefore);  // the banner may show now
+        EXPECT_GT(Sdk().bannerShowRequests(), bannersBefore);  // the banner may show now
         RunSeconds(1);
         EXPECT_FALSE(PanelShown());
         EXPECT_TRUE(BQConsentForm::AdvertsAllowed());
@@ -229,11 +229,11 @@ TEST_F(ConsentFormTest, TheStoredAnswerReachesTheNetworkAfterEverySetUp) {
         ResetRun();
         log_.clear();
         // The network's own default would be the wrong one.
-        Sdk().gdprConsent = !c.consent;
+        Sdk().SetConsent(!c.consent);
         host_.Reply(200, kInside);
         LoadGameplay();
         ASSERT_TRUE(ChecksFinished(1));
-        EXPECT_EQ(Sdk().gdprConsent, c.consent);
+        EXPECT_EQ(Sdk().consent(), c.consent);
         Frame();
         EXPECT_EQ(PanelShown(), c.stored < 0);
     }
@@ -375,7 +375,7 @@ TEST_F(ConsentFormTest, TheSettingsConsentButtonReopensTheForm) {
     Frame();
     EXPECT_FALSE(PanelShown());
     EXPECT_EQ(E().prefs().GetInt("personalisedAdsAllowed", -1), 0);
-    EXPECT_FALSE(Sdk().gdprConsent);
+    EXPECT_FALSE(Sdk().consent());
 }
 
 }  // namespace

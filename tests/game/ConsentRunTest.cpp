@@ -1,11 +1,10 @@
 // Headless runs of the game's own process against a region host, and without one.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/CommandOutput.h"
 #include "support/EngineFixture.h"
 #include "support/TestHttpServer.h"
 
@@ -20,25 +19,12 @@ class ConsentRunTest : public testing_support::EngineFixture {
         const std::string cmd = std::string(SKYPAW_BINARY) + " --headless --autoplay --data-dir " +
                                 (dataDir_ / folder).string() + " --keys " + keysPath() + " " +
                                 flags + " 2>/dev/null";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return out;
-        std::array<char, 4096> buf{};
-        while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-        pclose(p);
-        return out;
-    }
-    static nlohmann::json LastLine(const std::string& out) {
-        const auto end = out.find_last_not_of('\n');
-        if (end == std::string::npos) return {};
-        const auto start = out.rfind('\n', end);
-        return nlohmann::json::parse(
-            out.substr(start == std::string::npos ? 0 : start + 1, end + 1), nullptr, false);
+        return testsupport::CommandOutput(cmd);
     }
     nlohmann::json Summary(const std::string& flags, const std::string& folder = "game") {
-        return LastLine(Run(flags, folder));
+        return testsupport::LastJsonLine(Run(flags, folder));
     }
-    nlohmann::json Prefs() { return LastLine(Run("--print-prefs")); }
+    nlohmann::json Prefs() { return testsupport::LastJsonLine(Run("--print-prefs")); }
     void ServeRegion(bool inArea) {
         const std::string reply = inArea ? R"({"is_request_in_eea_or_unknown":true})"
                                          : R"({"is_request_in_eea_or_unknown":false})";

@@ -18,7 +18,7 @@ using engine::SceneObject;
 using game::GameManager;
 using game::GameState;
 using game::RunRecord;
-using Hit = services::GoogleAnalyticsAndroid::Hit;
+using Hit = testing_support::AnalyticsHit;
 
 class GameManagerTest : public GameplayFixture {
   protected:
@@ -92,8 +92,8 @@ TEST_F(GameManagerTest, DeathScreenSummarisesTheRun) {
               "<size=20>COINS EARNED +3\n</size>YOUR SCORE\n<SIZE=60>5</SIZE>");
 
     ASSERT_GE(Hits().size(), 2u);
-    const Hit& page = Hits()[Hits().size() - 2];
-    const Hit& died = Hits().back();
+    const Hit page = Hits()[Hits().size() - 2];
+    const Hit died = Hits().back();
     EXPECT_EQ(page.kind, Hit::Kind::PageView);
     EXPECT_EQ(page.page, "Death Menu");
     EXPECT_EQ(died.category, "Player");
@@ -128,7 +128,7 @@ TEST_F(GameManagerTest, DeathPaysTheScoreAndSettlesTheHighScore) {
 TEST_F(GameManagerTest, RespawnedRunPaysAgainAndIsNotOfferedASecondRespawn) {
     OpenGate();
     LoadGameplay();
-    Adapter().sdk.videoReady = true;
+    Mediation().SetAvailable(engine::AdFormat::Incentivized, true);
     GM().PlayGame();
     Frame();
     Die(4);
@@ -136,7 +136,7 @@ TEST_F(GameManagerTest, RespawnedRunPaysAgainAndIsNotOfferedASecondRespawn) {
     EXPECT_TRUE(Clickable(GM().RespawnButton));
 
     GM().ShowRespawnAd();
-    EXPECT_EQ(Adapter().sdk.videoShowRequests, 1);
+    EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Incentivized), 1);
     Adapter().OnVideoWatched.Raise();  // the SDK reports the video watched to the end
     Frame();
     EXPECT_EQ(CountLogged("Last reward: Respawn"), 1);
@@ -172,7 +172,7 @@ TEST_F(GameManagerTest, AdvertOffersFollowRegionConsentVideoAndNetwork) {
         promo::BQConsentForm::downloadedEEALocation = c.answered;
         promo::BQConsentForm::isInEEAOrUnknown = c.inArea;
         E().prefs().SetInt("hasPickedConsent", c.picked ? 1 : 0);
-        Adapter().sdk.videoReady = c.video;
+        Mediation().SetAvailable(engine::AdFormat::Incentivized, c.video);
         SetOnline(c.online);
         Die(1);
         EXPECT_EQ(Shown(GM().RespawnButton), c.respawn);
@@ -214,8 +214,8 @@ TEST_F(GameManagerTest, CountdownRestartsAtSixtyWhenNoInterstitialCanBeShown) {
         SCOPED_TRACE(c.name);
         promo::BQConsentForm::isInEEAOrUnknown = c.inArea;
         SetOnline(c.online);
-        Adapter().sdk.interstitialReady = c.loaded;
-        const int fetches = Adapter().sdk.interstitialFetches;
+        Mediation().SetAvailable(engine::AdFormat::Interstitial, c.loaded);
+        const int fetches = Mediation().fetches(engine::AdFormat::Interstitial);
         Timer().AdvertTimer = 5.01f;
         GM().Score = 42;
         GM().scoreText->text = "stale";
@@ -224,7 +224,7 @@ TEST_F(GameManagerTest, CountdownRestartsAtSixtyWhenNoInterstitialCanBeShown) {
             EXPECT_EQ(Timer().AdvertTimer, 60);
             EXPECT_TRUE(Timer().useTimer);
             EXPECT_FALSE(Timer().processingAd);
-            EXPECT_EQ(Adapter().sdk.interstitialFetches, fetches + 1);
+            EXPECT_EQ(Mediation().fetches(engine::AdFormat::Interstitial), fetches + 1);
             EXPECT_EQ(GM().scoreText->text, "stale");  // the state view waited a frame
             Frame();
         } else {
@@ -240,9 +240,9 @@ TEST_F(GameManagerTest, ArmedInterstitialIsAskedForBeforeTheRestartReload) {
         SCOPED_TRACE(armed);
         OpenGate();
         LoadGameplay();
-        Adapter().sdk.interstitialReady = true;
-        const int shows = Adapter().sdk.interstitialShowRequests;
-        const int fetches = Adapter().sdk.interstitialFetches;
+        Mediation().SetAvailable(engine::AdFormat::Interstitial, true);
+        const int shows = Mediation().showRequests(engine::AdFormat::Interstitial);
+        const int fetches = Mediation().fetches(engine::AdFormat::Interstitial);
         if (armed) Timer().AdvertTimer = 5;
         GM().PlayGame();
         Frame();
@@ -251,7 +251,7 @@ TEST_F(GameManagerTest, ArmedInterstitialIsAskedForBeforeTheRestartReload) {
 
         Ref<GameManager> old(&GM());
         camera->ResetGame();
-        EXPECT_EQ(Adapter().sdk.interstitialShowRequests, shows + (armed ? 1 : 0));
+        EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Interstitial), shows + (armed ? 1 : 0));
         EXPECT_EQ(E().prefs().GetInt("Currency"), GM().Coins);
         EXPECT_FALSE(E().prefs().HasUnsavedChanges());
         Frames(2);
@@ -262,7 +262,7 @@ TEST_F(GameManagerTest, ArmedInterstitialIsAskedForBeforeTheRestartReload) {
             EXPECT_FALSE(Timer().showingAd);
             EXPECT_FALSE(Timer().processingAd);
             EXPECT_NEAR(Timer().AdvertTimer, 60, 0.05);
-            EXPECT_EQ(Adapter().sdk.interstitialFetches, fetches + 1);
+            EXPECT_EQ(Mediation().fetches(engine::AdFormat::Interstitial), fetches + 1);
         }
     }
 }
@@ -427,9 +427,9 @@ TEST_F(GameManagerTest, BannerIsAskedForTwoAndAHalfSecondsAfterTheFirstRun) {
     OpenGate();
     LoadGameplay();
     RunSeconds(2.3);
-    EXPECT_EQ(Adapter().sdk.bannerShowRequests, 0);
+    EXPECT_EQ(Mediation().bannerShowRequests(), 0);
     RunSeconds(0.3);
-    EXPECT_EQ(Adapter().sdk.bannerShowRequests, 1);
+    EXPECT_EQ(Mediation().bannerShowRequests(), 1);
 }
 
 TEST_F(GameManagerTest, WithoutTheCharacterOnlyTheStateViewIsSkipped) {

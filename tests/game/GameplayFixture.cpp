@@ -96,10 +96,4 @@ services::HeyZapManager& GameplayFixture::Adapter() {
     return *services::PluginInterface::HeyZapInstance();
 }
 
-const std::deque<services::GoogleAnalyticsAndroid::Hit>& GameplayFixture::Hits() {
-    return dynamic_cast<services::GoogleAnalyticsAndroid&>(
-               *services::PluginInterface::GoogleAnalyticsInstance())
-        .recentHits();
-}
-
 }  // namespace game_test

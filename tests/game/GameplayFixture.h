@@ -12,7 +12,6 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "player/CharacterMovement.h"
-#include "services/GoogleAnalyticsAndroid.h"
 #include "services/HeyZapManager.h"
 #include "services/VideoRewardHelper.h"
 #include "shop/BuyableData.h"
@@ -39,7 +38,7 @@ class GameplayFixture : public testing_support::EngineFixture {
     // The mediation adapter, where tests stand in for the SDK.
     services::HeyZapManager& Adapter();
     // Analytics hits sent so far, the newest last.
-    const std::deque<services::GoogleAnalyticsAndroid::Hit>& Hits();
+    std::vector<testing_support::AnalyticsHit> Hits() const { return AnalyticsHits(); }
     bool Shown(const engine::Ref<engine::SceneObject>& o) const { return o && o->activeSelf(); }
     static bool Clickable(const engine::Ref<engine::SceneObject>& o) {
         return o && o->GetComponent<engine::Button>()->interactable;

@@ -14,18 +14,13 @@
 #include <random>
 #include <string>
 
+#include "support/CommandOutput.h"
+
 namespace game_test {
 namespace {
 
 std::string RunGame(const std::string& args) {
-    std::string cmd = std::string(SKYPAW_BINARY) + " " + args + " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-    pclose(p);
-    return out;
+    return testsupport::CommandOutput(std::string(SKYPAW_BINARY) + " " + args + " 2>/dev/null");
 }
 
 nlohmann::json LastJsonLine(const std::string& out) {

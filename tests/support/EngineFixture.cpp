@@ -1,8 +1,13 @@
 #include "support/EngineFixture.h"
 
+#include "engine/OperatingSystem.h"
+
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "engine/Resources.h"
@@ -41,6 +46,41 @@ void EngineFixture::SetUp() {
     sink_ = engine::EngineLog::AddSink(
         [this](engine::LogLevel l, const std::string& s) { log_.push_back({l, s}); });
     engine_ = std::make_unique<engine::Engine>(MakeConfig());
+    InstallServices();
+}
+
+// Fixed seeds and no one at the screen: adverts close by themselves, as in a headless run.
+void EngineFixture::InstallServices() {
+    platform::TestMediationSdk::Settings m;
+    m.autoClose = true;
+    auto mediation = std::make_unique<platform::TestMediationSdk>(m);
+    mediation_ = mediation.get();
+    engine_->InstallMediation(std::move(mediation));
+    platform::TestMobileAdsSdk::Settings a;
+    a.autoClose = true;
+    auto mobile = std::make_unique<platform::TestMobileAdsSdk>(a);
+    mobileAds_ = mobile.get();
+    engine_->InstallMobileAds(std::move(mobile));
+    platform::DesktopJavaBridge::Options b;
+    b.dataDir = dataDir_.string();
+    b.storeSite = "http://store.test";
+    b.packageId = "com.skypaw.bounce";
+    b.localNow = [os = os_] {
+        return std::chrono::floor<std::chrono::seconds>(os->LocalNow()).time_since_epoch().count();
+    };
+    b.wallTime = [] { return std::string("test"); };
+    b.openLink = [this](const std::string& link) {
+        openedLinks_.push_back(link);
+        return true;
+    };
+    // No desktop notifications from tests, whatever bus the machine has.
+    b.notify = [](const std::string&, const std::string&, std::string& why) {
+        why = "tests show none";
+        return false;
+    };
+    auto bridge = std::make_unique<platform::DesktopJavaBridge>(b);
+    bridge_ = bridge.get();
+    engine_->InstallJavaBridge(std::move(bridge));
 }
 
 void EngineFixture::TearDown() {
@@ -53,6 +93,7 @@ void EngineFixture::TearDown() {
 void EngineFixture::RestartEngine() {
     engine_.reset();
     engine_ = std::make_unique<engine::Engine>(MakeConfig());
+    InstallServices();
 }
 
 void EngineFixture::RunSeconds(double seconds, double dt) {
@@ -70,6 +111,26 @@ bool EngineFixture::LoggedContaining(const std::string& part) const {
 int EngineFixture::CountLogged(const std::string& line) const {
     return static_cast<int>(
         std::count_if(log_.begin(), log_.end(), [&](const Line& l) { return l.text == line; }));
+}
+
+std::vector<AnalyticsHit> EngineFixture::AnalyticsHits() const {
+    std::vector<AnalyticsHit> out;
+    std::ifstream in(dataDir_ / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        AnalyticsHit h;
+        if (j.at("type") == "page_view") {
+            h.kind = AnalyticsHit::Kind::PageView;
+            h.page = j.at("page");
+        } else {
+            h.category = j.at("category");
+            h.action = j.at("action");
+            h.label = j.at("label");
+            h.value = j.at("value");
+        }
+        out.push_back(std::move(h));
+    }
+    return out;
 }
 
 std::vector<std::string> EngineFixture::ErrorLines() const {

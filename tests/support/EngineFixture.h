@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,8 +10,20 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "platform/headless/HeadlessSystem.h"
+#include "platform/adsdk/TestMediationSdk.h"
+#include "platform/adsdk/TestMobileAdsSdk.h"
+#include "platform/javabridge/DesktopJavaBridge.h"
 
 namespace testing_support {
+
+// One line of analytics.jsonl, as the analytics plug-in wrote it.
+struct AnalyticsHit {
+    enum class Kind { Event, PageView };
+    Kind kind = Kind::Event;
+    std::string category, action, label;  // an event's
+    std::int64_t value = 0;
+    std::string page;  // a page view's
+};
 
 // A headless engine with a temporary data folder, captured log lines and exact frame steps.
 class EngineFixture : public ::testing::Test {
@@ -40,10 +53,18 @@ protected:
     bool LoggedContaining(const std::string& part) const;
     int CountLogged(const std::string& line) const;
     std::vector<std::string> ErrorLines() const;
+    // What the analytics plug-in has written to the data folder, oldest first.
+    std::vector<AnalyticsHit> AnalyticsHits() const;
 
     engine::Engine& E() { return *engine_; }
     // The operating system the engine sees; it outlives restarts, as the device would.
     platform::HeadlessSystem& OS() { return *os_; }
+    // The test-mode advert networks and the desktop bridge installed in the engine.
+    platform::TestMediationSdk& Mediation() { return *mediation_; }
+    platform::TestMobileAdsSdk& MobileAds() { return *mobileAds_; }
+    platform::DesktopJavaBridge& Bridge() { return *bridge_; }
+    // Links the bridge's plug-ins asked to open.
+    std::vector<std::string> openedLinks_;
 
     std::filesystem::path dataDir_;
     std::shared_ptr<platform::HeadlessSystem> os_ = std::make_shared<platform::HeadlessSystem>();
@@ -55,7 +76,11 @@ protected:
     std::vector<Line> log_;
 
 private:
+    void InstallServices();
     int sink_ = 0;
+    platform::TestMediationSdk* mediation_ = nullptr;
+    platform::TestMobileAdsSdk* mobileAds_ = nullptr;
+    platform::DesktopJavaBridge* bridge_ = nullptr;
 };
 
 }  // namespace testing_support

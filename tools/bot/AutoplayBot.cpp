@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/RigidBody.h"
 #include "engine/SceneObject.h"
+#include "engine/Text.h"
 #include "engine/UISystem.h"
 #include "game/GameManager.h"
 #include "game/HelixController.h"
@@ -52,6 +53,27 @@ void AutoplayBot::Tap(engine::Vec2 screen) {
 bool AutoplayBot::TapObject(const std::string& name) {
     auto* o = engine::Engine::Get().FindObject(name);
     return o && TapButton(o->GetComponent<engine::Button>());
+}
+
+bool AutoplayBot::HandleAdvert() {
+    engine::SceneObject* ad = nullptr;
+    for (const char* name : {"MediationAdvert", "MobileAdsAdvert"})
+        if (auto* o = engine::Engine::Get().FindObject(name); o && o->activeInHierarchy()) ad = o;
+    if (!ad) {
+        advertFrames_ = 0;
+        return false;
+    }
+    ReleaseDrag();
+    ++advertFrames_;
+    // A rewarded video is watched to its end; an interstitial gets a look.
+    if (auto* countdown = ad->Find("Countdown")) {
+        auto* t = countdown->GetComponent<engine::Text>();
+        if (t && t->text != "Reward earned") return true;
+    } else if (advertFrames_ < kAdvertLookFrames) {
+        return true;
+    }
+    if (auto* close = ad->Find("Close")) TapButton(close->GetComponent<engine::Button>());
+    return true;
 }
 
 bool AutoplayBot::TapButton(engine::Button* b) {
@@ -227,6 +249,8 @@ void AutoplayBot::Tick() {
     if (gm->currentState != game::GameState::Gameplay && gm->currentState != game::GameState::Shopping) ReleaseDrag();
     if (gm->currentState != game::GameState::Shopping) shopStep_ = 0;
     if (gm->currentState != game::GameState::Menu) menuDecided_ = false;
+    if (gm->currentState != game::GameState::Respawning) deathDecided_ = false;
+    if (HandleAdvert()) return;
     if (cooldown_ > 0) {
         --cooldown_;
         return;
@@ -245,6 +269,7 @@ void AutoplayBot::Tick() {
                 menuDecided_ = true;
                 std::uniform_real_distribution<double> u(0, 1);
                 if (gm->Coins >= 100 && u(rng_) < 0.3 && TapObject("ShopButton")) return;
+                if (u(rng_) < kEarnCoinsRate && TapObject("EarnCoinsButton")) return;
             }
             if (TapObject("PlayButton")) return;
             // The first-death shop tutorial locks the menu; follow it through the shop.
@@ -255,7 +280,15 @@ void AutoplayBot::Tick() {
             break;
         case game::GameState::Respawning:
             if (TapObject("UnlockOkButton")) return;
-            if (TapObject("RespawnButton")) return;
+            if (!deathDecided_) {
+                deathDecided_ = true;
+                std::bernoulli_distribution take(kRespawnRate);
+                takeRespawn_ = take(rng_);
+            }
+            if (takeRespawn_ && TapObject("RespawnButton")) {
+                takeRespawn_ = false;  // one ask; the video decides the rest
+                return;
+            }
             TapObject("RestartButton");
             break;
     }

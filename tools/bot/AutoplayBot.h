@@ -19,6 +19,11 @@ namespace tools {
 class AutoplayBot {
 public:
     explicit AutoplayBot(std::uint64_t seed = 7, double mistakeRate = 0.12);
+    // How often it takes the respawn-by-video offer on a death, and the free-coins video in the menu.
+    static constexpr double kRespawnRate = 0.5;
+    static constexpr double kEarnCoinsRate = 0.25;
+    // Frames it looks at an interstitial before closing it.
+    static constexpr int kAdvertLookFrames = 90;
     // Called before each frame; feeds this frame's input.
     void Tick();
 
@@ -27,6 +32,8 @@ public:
 
 private:
     bool TapObject(const std::string& name);
+    // A test advert on the screen: waits it out and closes it once nothing more is to be had.
+    bool HandleAdvert();
     bool TapButton(engine::Button* button);
     // Answers the consent panel when it is open; true when it took this tick.
     bool AnswerConsent();
@@ -49,6 +56,9 @@ private:
     float lastVy_ = 0;
     int shopStep_ = 0;
     bool menuDecided_ = false;
+    bool deathDecided_ = false;
+    bool takeRespawn_ = false;
+    int advertFrames_ = 0;
     int shopItem_ = 0;
     std::optional<bool> consentYes_;
     long taps_ = 0;

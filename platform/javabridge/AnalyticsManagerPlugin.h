@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/JavaBridge.h"
+
+namespace platform {
+
+// The desktop's analytics manager: one JSON line per event or page view, appended to
+// analytics.jsonl in the data folder; past 1 MiB the file moves to analytics.1.jsonl.
+class AnalyticsManagerPlugin : public engine::JavaObject {
+  public:
+    static constexpr const char* kClass =
+        "com.brightquill.gameplugins.googleanalytics.GoogleAnalyticsManager";
+    static constexpr const char* kFile = "analytics.jsonl";
+    static constexpr const char* kRotatedFile = "analytics.1.jsonl";
+    static constexpr std::uintmax_t kRotateBytes = 1024 * 1024;
+
+    // wallTime gives the line's time as text.
+    AnalyticsManagerPlugin(std::string dataDir, std::function<std::string()> wallTime);
+
+    std::string ClassName() const override { return kClass; }
+    engine::JavaValue Call(const std::string& method,
+                           const std::vector<engine::JavaValue>& args) override;
+
+    int linesWritten() const { return lines_; }
+
+  private:
+    void Append(const std::string& line);
+
+    std::string dataDir_;
+    std::function<std::string()> wallTime_;
+    int lines_ = 0;
+};
+
+}  // namespace platform

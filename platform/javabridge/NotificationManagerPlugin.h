@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/JavaBridge.h"
+
+namespace platform {
+
+// The desktop's notifications manager: keeps the scheduled reminders in one file in the data
+// folder, shows those that fall due while the game runs, and opens store pages.
+class NotificationManagerPlugin : public engine::JavaObject {
+  public:
+    static constexpr const char* kClass =
+        "com.brightquill.gameplugins.notifications.NotificationManager";
+    static constexpr const char* kScheduleFile = "notifications.json";
+
+    struct Reminder {
+        int id = 0;
+        std::int64_t trigger = 0;      // local wall-clock time as seconds since 1970
+        std::int64_t repeatHours = 0;  // 0: once
+        std::string title, contents;
+    };
+    struct Options {
+        std::string dataDir;
+        std::string storeSite;  // the store's web address, for its app-details pages
+        std::string packageId;
+        std::function<std::int64_t()> localNow;  // seconds since 1970 of the local wall clock
+        std::function<bool(const std::string&)> openLink;
+        // Shows a reminder; false when it could not (the reason filled in).
+        std::function<bool(const std::string& title, const std::string& body, std::string& why)>
+            notify;
+    };
+
+    explicit NotificationManagerPlugin(Options options);
+
+    std::string ClassName() const override { return kClass; }
+    engine::JavaValue Call(const std::string& method,
+                           const std::vector<engine::JavaValue>& args) override;
+
+    // Shows the reminders whose time has come; a repeating one moves on to its next time.
+    void DeliverDue();
+    const std::vector<Reminder>& schedule() const { return schedule_; }
+    int delivered() const { return delivered_; }
+
+  private:
+    void Load();
+    void Save();
+    void Schedule(Reminder r);
+    std::string AppPage(const std::string& package) const;
+
+    Options options_;
+    std::vector<Reminder> schedule_;
+    int delivered_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include "support/CommandOutput.h"
+
+#include <array>
+#include <cstdio>
+
+namespace testsupport {
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
+    pclose(p);
+    return out;
+}
+
+nlohmann::json LastJsonLine(const std::string& output) {
+    const auto end = output.find_last_not_of('\n');
+    if (end == std::string::npos) return nlohmann::json::value_t::discarded;
+    const auto start = output.rfind('\n', end);
+    return nlohmann::json::parse(output.substr(start == std::string::npos ? 0 : start + 1, end + 1),
+                                 nullptr, false);
+}
+
+}  // namespace testsupport
