@@ -42,13 +42,12 @@ class DeathBeat : public engine::Component {
         if (since_ < 0) Begin(now);
         float t = now - since_;
         if (shade) shade->color.a = shadeAlpha_ * std::min(1.0f, t / (kHold + kRise));
-        bool up = t >= kHold;
-        if (card->gameObject()->activeSelf() != up) card->gameObject()->SetActive(up);
+        // Below the screen while the world holds still (its buttons stay live), then up.
         float k = std::clamp((t - kHold) / kRise, 0.0f, 1.0f);
         // Rises from below and settles with a little overshoot.
         float s = 1.70158f, u = k - 1.0f;
         float ease = 1.0f + (s + 1.0f) * u * u * u + s * u * u;
-        card->rect = {cardRect_.x, cardRect_.y + (1.0f - ease) * 420.0f, cardRect_.width,
+        card->rect = {cardRect_.x, cardRect_.y + (1.0f - ease) * 1100.0f, cardRect_.width,
                       cardRect_.height};
         if (payout) {
             float p = std::clamp((t - kHold - kRise) / kTick, 0.0f, 1.0f);
