@@ -1,16 +1,19 @@
 // skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
 #include <cstdio>
-#include <memory>
 #include <iostream>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <csignal>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "app/DataFolderLock.h"
 #include "content/scenes/Scenes.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
@@ -35,25 +38,13 @@
 
 namespace {
 
-// Ctrl+C or a polite kill ends the run at the next frame, through the usual quit, so progress is saved.
+// Ctrl+C, a polite kill or the terminal closing ends the run at the next frame, through the usual
+// quit, so progress is saved.
 volatile std::sig_atomic_t g_stopRequested = 0;
 void RequestStop(int) { g_stopRequested = 1; }
 
-int PrintPrefs(const app::CommandLine& cl) {
-    engine::EngineConfig cfg;
-    cfg.os = std::make_shared<platform::HeadlessSystem>();
-    cfg.dataDir = cl.dataDir;
-    engine::Engine e(cfg);
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (auto& [key, value] : e.prefs().Entries()) {
-        if (std::holds_alternative<int>(value))
-            j[key] = std::get<int>(value);
-        else
-            j[key] = std::get<std::string>(value);
-    }
-    // Stored texts can come from outside (downloaded feeds); bytes that are not UTF-8 print as U+FFFD.
-    std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
-    return 0;
+void InstallStopSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RequestStop);
 }
 
 // The advert networks in test mode and the device bridge with its desktop plug-ins. With no one
@@ -100,6 +91,40 @@ std::shared_ptr<engine::OperatingSystem> PickOperatingSystem([[maybe_unused]] co
     return std::make_shared<platform::HeadlessSystem>();
 }
 
+// Reads the store without writing anything: no folder or file is made, nothing damaged is moved.
+int PrintPrefs(const app::CommandLine& cl) {
+    const std::string dir = cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
+    engine::PreferenceStore store(dir + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
+    if (!store.problem().empty()) return 1;  // the store has said why on the standard error
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (auto& [key, value] : store.Entries()) {
+        if (std::holds_alternative<int>(value))
+            j[key] = std::get<int>(value);
+        else
+            j[key] = std::get<std::string>(value);
+    }
+    // Stored texts can come from outside (downloaded feeds); bytes that are not UTF-8 print as U+FFFD.
+    std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+    return 0;
+}
+
+// A keys file given on the command line must exist and hold JSON; otherwise every service would
+// quietly run without its keys.
+bool CheckKeysFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "--keys: cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!nlohmann::json::accept(text.str())) {
+        error = "--keys: " + path + " is not JSON";
+        return false;
+    }
+    return true;
+}
+
 void PrintSummary(const platform::HeadlessRunner::Result& r) {
     const auto& g = game::RunRecord::Get();
     nlohmann::ordered_json j;
@@ -131,11 +156,103 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     std::cout << j.dump() << std::endl;
 }
 
+engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
+    engine::EngineConfig cfg;
+    cfg.os = PickOperatingSystem(cl);
+    cfg.dataDir = cl.dataDir.empty() ? cfg.os->DefaultDataFolder() : cl.dataDir;
+    cfg.keysPath = cl.keys;
+    cfg.offline = cl.offline;
+    cfg.seed = cl.seedGiven ? cl.seed : std::random_device{}();
+    return cfg;
+}
+
+// The folder, this process's hold on it, then the log file, so that what the engine finds while
+// it starts (a damaged store) is in the log. False when another copy of the game holds it.
+bool TakeDataFolder(const std::string& dir, app::DataFolderLock& lock) {
+    engine::DataFolder::Ensure(dir);
+    std::string error;
+    if (!lock.Acquire(dir, error)) {
+        std::cerr << "skypaw: " << error << "\n";
+        return false;
+    }
+    try {
+        engine::EngineLog::AddSink(engine::EngineLog::FileSink(dir + "/skypaw.log"));
+    } catch (const std::exception& ex) {
+        std::cerr << "skypaw: no log file: " << ex.what() << "\n";
+    }
+    return true;
+}
+
+int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot* bot) {
+    if (!cl.screenshot.empty()) std::cerr << "--screenshot needs the window front end; ignored headless\n";
+    platform::HeadlessRunner::Options o;
+    o.frames = cl.frames;
+    o.seconds = cl.seconds;
+    o.realtime = cl.realtime;
+    if (o.frames < 0 && o.seconds < 0) o.seconds = 30;
+    platform::HeadlessRunner runner;
+    auto result = runner.Run(e, o, [&] {
+        if (g_stopRequested) e.Quit();
+        if (bot) bot->Tick();
+    });
+    e.Quit();
+    PrintSummary(result);
+    return 0;
+}
+
+#ifdef SKYPAW_HAVE_DESKTOP
+int RunWindow(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot* bot) {
+    platform::DesktopRunner::Options d;
+    d.frames = cl.frames;
+    d.seconds = cl.seconds;
+    d.screenshot = cl.screenshot;
+    d.measureGpu = cl.frameStats;
+    // A screenshot with no stopping point would never be taken.
+    if (!d.screenshot.empty() && d.frames < 0 && d.seconds < 0) d.seconds = 2;
+    // A run with a set end is driven by a tool: it goes on without focus and still ends.
+    d.pauseWhenInactive = d.frames < 0 && d.seconds < 0;
+    d.stopRequested = [] { return g_stopRequested != 0; };
+    platform::DesktopRunner desktop;
+    auto result = desktop.Run(e, d, [&] {
+        if (bot) bot->Tick();
+    });
+    if (!result.ok) {
+        std::cerr << "skypaw: no window (" << result.error << "); --headless runs without one\n";
+        return 1;
+    }
+    e.Quit();
+    if (cl.frameStats) std::cout << result.frameStats << std::endl;
+    if (!cl.screenshot.empty() && !result.screenshotSaved) return 1;
+    return 0;
+}
+#endif
+
+int RunGame(const app::CommandLine& cl) {
+    engine::EngineConfig cfg = MakeConfig(cl);
+    app::DataFolderLock lock;
+    if (!TakeDataFolder(cfg.dataDir, lock)) return 1;
+    engine::Engine e(cfg);
+    InstallServices(e, cl.headless, cfg.seed);
+    content::RegisterScenes();
+    e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
+    std::unique_ptr<tools::AutoplayBot> bot;
+    if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
+    if (!cl.headless) {
+#ifdef SKYPAW_HAVE_DESKTOP
+        return RunWindow(e, cl, bot.get());
+#else
+        std::cerr << "This build has no window front end; running headless.\n";
+#endif
+    }
+    return RunHeadless(e, cl, bot.get());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
     auto parsed = app::CommandLine::Parse(argc, argv, error);
+    if (parsed && !parsed->keys.empty() && !CheckKeysFile(parsed->keys, error)) parsed.reset();
     if (!parsed) {
         std::cerr << error << "\n" << app::CommandLine::Usage();
         return 2;
@@ -146,81 +263,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::EngineLog::AddSink(engine::EngineLog::StderrSink(!cl.headless));
-    if (cl.printPrefs) {
-        try {
-            return PrintPrefs(cl);
-        } catch (const std::exception& ex) {
-            std::cerr << "skypaw: " << ex.what() << "\n";
-            return 1;
-        }
-    }
-
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-
-    engine::EngineConfig cfg;
-    cfg.os = PickOperatingSystem(cl);
-    cfg.dataDir = cl.dataDir.empty() ? cfg.os->DefaultDataFolder() : cl.dataDir;
-    cfg.keysPath = cl.keys;
-    cfg.offline = cl.offline;
-    cfg.seed = cl.seedGiven ? cl.seed : std::random_device{}();
     try {
-        // The log file first, so what the engine finds while it starts (a damaged store) is in it.
-        engine::DataFolder::Ensure(cfg.dataDir);
-        engine::EngineLog::AddSink(engine::EngineLog::FileSink(cfg.dataDir + "/skypaw.log"));
-        engine::Engine e(cfg);
-        InstallServices(e, cl.headless, cfg.seed);
-        content::RegisterScenes();
-        e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
-
-        std::unique_ptr<tools::AutoplayBot> bot;
-        if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
-        if (!cl.headless) {
-#ifdef SKYPAW_HAVE_DESKTOP
-            platform::DesktopRunner::Options d;
-            d.frames = cl.frames;
-            d.seconds = cl.seconds;
-            d.screenshot = cl.screenshot;
-            d.measureGpu = cl.frameStats;
-            // A screenshot with no stopping point would never be taken.
-            if (!d.screenshot.empty() && d.frames < 0 && d.seconds < 0) d.seconds = 2;
-            // A run with a set end is driven by a tool: it goes on without focus and still ends.
-            d.pauseWhenInactive = d.frames < 0 && d.seconds < 0;
-            d.stopRequested = [] { return g_stopRequested != 0; };
-            platform::DesktopRunner desktop;
-            auto result = desktop.Run(e, d, [&] {
-                if (bot) bot->Tick();
-            });
-            if (!result.ok) {
-                std::cerr << "skypaw: no window (" << result.error
-                          << "); --headless runs without one\n";
-                return 1;
-            }
-            e.Quit();
-            if (cl.frameStats) std::cout << result.frameStats << std::endl;
-            if (!cl.screenshot.empty() && !result.screenshotSaved) return 1;
-            return 0;
-#else
-            std::cerr << "This build has no window front end; running headless.\n";
-#endif
-        }
-        if (!cl.screenshot.empty())
-            std::cerr << "--screenshot needs the window front end; ignored headless\n";
-        platform::HeadlessRunner::Options o;
-        o.frames = cl.frames;
-        o.seconds = cl.seconds;
-        o.realtime = cl.realtime;
-        if (o.frames < 0 && o.seconds < 0) o.seconds = 30;
-        platform::HeadlessRunner runner;
-        auto result = runner.Run(e, o, [&] {
-            if (g_stopRequested) e.Quit();
-            if (bot) bot->Tick();
-        });
-        e.Quit();
-        PrintSummary(result);
+        if (cl.printPrefs) return PrintPrefs(cl);
+        // Broken designer data stops here, naming the file and the key, not in an empty scene.
+        content::LoadDesignerData();
+        InstallStopSignals();
+        return RunGame(cl);
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: " << ex.what() << "\n";
         return 1;
     }
-    return 0;
 }

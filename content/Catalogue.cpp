@@ -1,5 +1,7 @@
 #include "content/Catalogue.h"
 
+// Errors name the place of the bad value (/character/radius): the designer sees what to mend.
+#define JSON_DIAGNOSTICS 1
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -19,6 +21,14 @@ engine::SpritePtr PortraitOf(const std::string& animal, engine::Color c) {
 }  // namespace
 
 Catalogue Catalogue::Parse(const std::string& text) {
+    try {
+        return ParseItems(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("catalogue.json: ") + e.what());
+    }
+}
+
+Catalogue Catalogue::ParseItems(const std::string& text) {
     Catalogue cat;
     auto j = nlohmann::json::parse(text);
     for (auto& it : j.at("items")) {
@@ -33,6 +43,9 @@ Catalogue Catalogue::Parse(const std::string& text) {
         b->cost = it.value("cost", 0);
         std::string how = it.at("unlock").get<std::string>();
         int threshold = it.value("threshold", 0);
+        // A negative price would pay the buyer; a negative threshold would unlock at once.
+        if (b->cost < 0 || threshold < 0)
+            throw std::runtime_error("catalogue.json: a negative cost or threshold for " + b->name);
         if (how == "score") {
             b->ScoreBasedUnlock = true;
             b->scoreToUnlock = threshold;

@@ -16,6 +16,9 @@ struct Catalogue {
     static const Catalogue& Get();
     // Throws std::runtime_error when the data does not describe a usable catalogue.
     static Catalogue Parse(const std::string& json);
+
+private:
+    static Catalogue ParseItems(const std::string& json);
 };
 
 }  // namespace content

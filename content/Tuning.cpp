@@ -1,5 +1,7 @@
 #include "content/Tuning.h"
 
+// Errors name the place of the bad value (/character/radius): the designer sees what to mend.
+#define JSON_DIAGNOSTICS 1
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -24,11 +26,19 @@ void CheckLayouts(const std::vector<std::string>& pool, const char* name) {
             throw std::runtime_error("rings.json: layout '" + l + "' holds a slot that is not B, K or .");
     }
 }
-}  // namespace
 
-Tuning Tuning::Parse(const std::string& tuningText, const std::string& ringsText) {
-    Tuning t;
-    json j = json::parse(tuningText);
+// Runs one file's part of the parse; an error there names the file.
+template <typename F>
+void InFile(const char* file, F&& parse) {
+    try {
+        parse();
+    } catch (const json::exception& e) {
+        throw std::runtime_error(std::string(file) + ": " + e.what());
+    }
+}
+
+void ParseTuning(Tuning& t, const std::string& text) {
+    json j = json::parse(text);
     t.gravity = j.at("gravity").get<float>();
     auto& c = j.at("character");
     t.impulseForce = c.at("ImpulseForce").get<float>();
@@ -49,8 +59,10 @@ Tuning Tuning::Parse(const std::string& tuningText, const std::string& ringsText
     t.doubleCoinsPowerupPercentage = p.at("doubleCoinsPowerupPercentage").get<int>();
     t.shieldPowerupPercentage = p.at("shieldPowerupPercentage").get<int>();
     t.rewardVideoCoins = j.at("rewardVideoCoins").get<int>();
+}
 
-    json r = json::parse(ringsText);
+void ParseRings(Tuning& t, const std::string& text) {
+    json r = json::parse(text);
     auto& g = r.at("geometry");
     t.innerRadius = g.at("innerRadius").get<float>();
     t.outerRadius = g.at("outerRadius").get<float>();
@@ -67,7 +79,7 @@ Tuning Tuning::Parse(const std::string& tuningText, const std::string& ringsText
     t.coinSlots = r.at("coinSlots").get<std::vector<int>>();
     t.pickupSlots = r.at("pickupSlots").get<std::map<std::string, int>>();
     for (auto& b : r.at("bands")) {
-        Band band;
+        Tuning::Band band;
         band.minScore = b.at("minScore").get<int>();
         band.maxScore = b.at("maxScore").get<int>();
         band.grass = ColorOf(b.at("grass"));
@@ -79,6 +91,13 @@ Tuning Tuning::Parse(const std::string& tuningText, const std::string& ringsText
         t.bands.push_back(band);
     }
     if (t.bands.size() < 4) throw std::runtime_error("rings.json: at least four score bands are needed");
+}
+}  // namespace
+
+Tuning Tuning::Parse(const std::string& tuningText, const std::string& ringsText) {
+    Tuning t;
+    InFile("tuning.json", [&] { ParseTuning(t, tuningText); });
+    InFile("rings.json", [&] { ParseRings(t, ringsText); });
     return t;
 }
 

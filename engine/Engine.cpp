@@ -276,8 +276,8 @@ void Engine::Step(double dt) {
     StartPending();
     RunUpdates(updates_, false);
     scheduler_.RunDue(time_);
-    PumpServices();
     downloader_->Poll();
+    PumpServices();
     if (onRender) onRender();
     EndFrame();
 }

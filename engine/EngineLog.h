@@ -29,6 +29,7 @@ public:
     // Ready-made sinks.
     static Sink StderrSink(bool infoLines);
     static constexpr std::uintmax_t kFileLimitBytes = 1u << 20;
+    // Appends to a regular file; throws std::runtime_error when something else has that name.
     static Sink FileSink(const std::string& path);
 
 private:

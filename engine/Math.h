@@ -8,6 +8,12 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
 
+// Progress counters stop at the ends of int rather than wrapping round to the other sign.
+constexpr int SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, -2147483647LL - 1, 2147483647LL));
+}
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

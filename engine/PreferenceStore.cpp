@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kKindInt = 0;
 constexpr int kKindString = 1;
+constexpr const char* kSelect = "SELECT key, kind, ivalue, svalue FROM prefs";
 
 bool IsNotADatabase(int rc) {
     const int primary = rc & 0xff;
@@ -43,11 +45,17 @@ bool RenameNoReplace(const std::string& from, const std::string& to, bool& taken
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
-    if (!path_.empty()) Open();
+PreferenceStore::PreferenceStore(std::string path, Access access) : path_(std::move(path)), access_(access) {
+    if (path_.empty()) return;
+    if (access_ == Access::ReadOnly)
+        OpenReadOnly();
+    else
+        Open();
 }
 
 PreferenceStore::~PreferenceStore() { Close(); }
+
+void PreferenceStore::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 void PreferenceStore::Open() {
     std::string error;
@@ -56,13 +64,14 @@ void PreferenceStore::Open() {
     Close();
     values_.clear();
     if (result == OpenResult::Failed) {
-        EngineLog::LogError("Preferences: cannot open " + path_ + ": " + error + "; changes stay in memory");
+        problem_ = "cannot open " + path_ + ": " + error;
+        EngineLog::LogError("Preferences: " + problem_ + "; changes stay in memory");
         return;
     }
     std::string movedTo;
     if (!MoveAside(movedTo)) {
-        EngineLog::LogError("Preferences: " + path_ + " is not a preference database (" + error +
-                            ") and could not be moved aside; leaving it untouched, changes stay in memory");
+        problem_ = path_ + " is not a preference database (" + error + ") and could not be moved aside";
+        EngineLog::LogError("Preferences: " + problem_ + "; leaving it untouched, changes stay in memory");
         return;
     }
     EngineLog::LogError("Preferences: " + path_ + " is not a preference database (" + error + "); kept it as " +
@@ -70,59 +79,129 @@ void PreferenceStore::Open() {
     if (TryOpen(error) != OpenResult::Ok) {
         Close();
         values_.clear();
-        EngineLog::LogError("Preferences: cannot create " + path_ + ": " + error + "; changes stay in memory");
+        problem_ = "cannot create " + path_ + ": " + error;
+        EngineLog::LogError("Preferences: " + problem_ + "; changes stay in memory");
     }
 }
 
+void PreferenceStore::OpenReadOnly() {
+    std::string error;
+    OpenResult result = TryOpen(error);
+    if (result == OpenResult::Ok) return;
+    Close();
+    values_.clear();
+    problem_ = (result == OpenResult::NotOurs ? path_ + " is not a preference database (" + error + ")"
+                                              : "cannot read " + path_ + ": " + error);
+    EngineLog::LogError("Preferences: " + problem_);
+}
+
 PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool readOnly = access_ == Access::ReadOnly;
+    if (!CheckFileKinds(error)) return OpenResult::Failed;
+    if (readOnly) {
+        std::error_code ec;
+        if (std::filesystem::status(path_, ec).type() == std::filesystem::file_type::not_found) {
+            if (!ec || ec == std::errc::no_such_file_or_directory) return OpenResult::Ok;  // nothing stored yet
+            error = ec.message();  // such as a file where a folder should be
+            return OpenResult::Failed;
+        }
+    }
+    if (!Connect(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
+        return OpenResult::Failed;
+    if (OpenResult r = CheckIntegrity(error); r != OpenResult::Ok) return r;
+    bool hasPrefs = false;
+    if (OpenResult r = ClassifyTables(hasPrefs, error); r != OpenResult::Ok) return r;
+    if (readOnly) return hasPrefs ? ReadRows(error) : OpenResult::Ok;
+    if (OpenResult r = CreateSchema(error); r != OpenResult::Ok) return r;
+    if (OpenResult r = ReadRows(error); r != OpenResult::Ok) return r;
+    return PrepareStatements(error);
+}
+
+// The database and its side files must be plain files: SQLite would block for ever reading a
+// named pipe, and a folder in their place can never be written.
+bool PreferenceStore::CheckFileKinds(std::string& error) const {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path_ + suffix;
+        std::error_code ec;
+        const auto status = std::filesystem::status(file, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            error = file + " is not a regular file";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PreferenceStore::Connect(int flags, std::string& error) {
+    std::string name = path_;
+    if (access_ == Access::ReadOnly) {
+        // Without a write-ahead log there is nothing to replay, and an immutable open creates no
+        // side files next to the database; with one, the log has to be read the usual way.
+        std::error_code ec;
+        const bool hasLog = std::filesystem::exists(path_ + "-wal", ec);
+        std::string escaped;
+        for (char c : path_) {
+            if (c == '%' || c == '?' || c == '#') {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+                escaped += hex;
+            } else {
+                escaped += c;
+            }
+        }
+        name = "file:" + escaped + (hasLog ? "?mode=ro" : "?mode=ro&immutable=1");
+        flags |= SQLITE_OPEN_URI;
+    }
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        return OpenResult::Failed;
+        return false;
     }
     // Another process holding the lock must not stall a frame for long; Save can retry.
     sqlite3_busy_timeout(db_, kFrameLockWaitMs);
+    return true;
+}
 
-    auto fail = [&](int code) {
-        error = sqlite3_errmsg(db_);
-        return IsNotADatabase(code) ? OpenResult::NotOurs : OpenResult::Failed;
-    };
+PreferenceStore::Statement PreferenceStore::Prepare(const char* sql, int& rc, unsigned flags) {
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v3(db_, sql, -1, flags, &statement, nullptr);
+    return Statement(statement);
+}
 
-    // SQLite reads lazily; without a real query a garbage file would only show up at the first Save.
-    sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_step(check);
-    std::string verdict;
-    if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(check, 0);
-        verdict = text ? reinterpret_cast<const char*>(text) : "";
-    }
-    sqlite3_finalize(check);
-    if (rc != SQLITE_ROW) return fail(rc);
+PreferenceStore::OpenResult PreferenceStore::Failure(int rc, std::string& error) {
+    error = sqlite3_errmsg(db_);
+    return IsNotADatabase(rc) ? OpenResult::NotOurs : OpenResult::Failed;
+}
+
+// SQLite reads lazily; without a real query a garbage file would only show up at the first Save.
+PreferenceStore::OpenResult PreferenceStore::CheckIntegrity(std::string& error) {
+    int rc = SQLITE_OK;
+    Statement check = Prepare("PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) return Failure(rc, error);
+    rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return Failure(rc, error);
+    const unsigned char* text = sqlite3_column_text(check.get(), 0);
+    const std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
     if (verdict != "ok") {
         error = "integrity check: " + verdict;
         return OpenResult::NotOurs;
     }
+    return OpenResult::Ok;
+}
 
-    // Decide whether the file is ours before anything writes to it: switching the journal mode alone
-    // rewrites the header of a database that belongs to someone else.
-    sqlite3_stmt* schema = nullptr;
-    rc = sqlite3_prepare_v2(db_,
-                            "SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master",
-                            -1, &schema, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_step(schema);
-    const int objects = rc == SQLITE_ROW ? sqlite3_column_int(schema, 0) : 0;
-    const bool hasPrefs = rc == SQLITE_ROW && sqlite3_column_int(schema, 1) > 0;
-    sqlite3_finalize(schema);
-    if (rc != SQLITE_ROW) return fail(rc);
-    const char* kSelect = "SELECT key, kind, ivalue, svalue FROM prefs";
-    sqlite3_stmt* select = nullptr;
+// Decides whether the file is ours before anything writes to it: switching the journal mode alone
+// rewrites the header of a database that belongs to someone else.
+PreferenceStore::OpenResult PreferenceStore::ClassifyTables(bool& hasPrefs, std::string& error) {
+    int rc = SQLITE_OK;
+    Statement schema =
+        Prepare("SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master", rc);
+    if (rc != SQLITE_OK) return Failure(rc, error);
+    rc = sqlite3_step(schema.get());
+    if (rc != SQLITE_ROW) return Failure(rc, error);
+    const int objects = sqlite3_column_int(schema.get(), 0);
+    hasPrefs = sqlite3_column_int(schema.get(), 1) > 0;
     if (hasPrefs) {
-        rc = sqlite3_prepare_v2(db_, kSelect, -1, &select, nullptr);
-        sqlite3_finalize(select);
-        select = nullptr;
+        Statement select = Prepare(kSelect, rc);
         if (rc != SQLITE_OK) {
             error = std::string("unexpected prefs table: ") + sqlite3_errmsg(db_);
             return OpenResult::NotOurs;
@@ -131,54 +210,108 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
         error = "it holds other tables";
         return OpenResult::NotOurs;
     }
+    return OpenResult::Ok;
+}
 
+PreferenceStore::OpenResult PreferenceStore::CreateSchema(std::string& error) {
     // WAL keeps a Save to one append; NORMAL only risks the last commit on power loss, not a crash.
     const char* setup =
         "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
         " ivalue INTEGER, svalue TEXT);";
-    rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    const int rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? OpenResult::Ok : Failure(rc, error);
+}
 
-    rc = sqlite3_prepare_v2(db_, kSelect, -1, &select, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+PreferenceStore::OpenResult PreferenceStore::ReadRows(std::string& error) {
+    int rc = SQLITE_OK;
+    Statement select = Prepare(kSelect, rc);
+    if (rc != SQLITE_OK) return Failure(rc, error);
     int skipped = 0;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        const unsigned char* key = sqlite3_column_text(select, 0);
+    std::vector<std::string> damaged;
+    sqlite3_stmt* row = select.get();
+    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(row, 0);
         if (!key) {
             ++skipped;
             continue;
         }
-        std::string name(reinterpret_cast<const char*>(key), static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
-        const int kind = sqlite3_column_int(select, 1);
+        std::string name(reinterpret_cast<const char*>(key), static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        const int kind = sqlite3_column_int(row, 1);
         if (kind == kKindInt) {
-            values_[name] = sqlite3_column_int(select, 2);
+            // Only a whole number that fits; anything else would be cut to its low bits or its
+            // leading digits without a word.
+            const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+            if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || number < INT32_MIN || number > INT32_MAX) {
+                const unsigned char* text = sqlite3_column_text(row, 2);
+                EngineLog::LogWarning("Preferences: the stored number of '" + name + "' in " + path_ + " (" +
+                                      (text ? reinterpret_cast<const char*>(text) : "nothing") +
+                                      ") is not a whole number that fits; using the default");
+                damaged.push_back(name);
+                continue;
+            }
+            values_[name] = static_cast<int>(number);
         } else if (kind == kKindString) {
-            const unsigned char* text = sqlite3_column_text(select, 3);
-            const int length = sqlite3_column_bytes(select, 3);
+            const unsigned char* text = sqlite3_column_text(row, 3);
+            const int length = sqlite3_column_bytes(row, 3);
             values_[name] = text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length))
                                  : std::string();
         } else {
             ++skipped;
         }
     }
-    sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         values_.clear();
-        return fail(rc);
+        return Failure(rc, error);
     }
     if (skipped > 0)
         EngineLog::LogWarning("Preferences: ignored " + std::to_string(skipped) + " unreadable rows in " + path_);
+    if (!damaged.empty() && access_ == Access::ReadWrite) KeepDamagedRowsAside(damaged);
+    return OpenResult::Ok;
+}
 
-    rc = sqlite3_prepare_v3(db_,
-                            "INSERT INTO prefs(key, kind, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)"
-                            " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue,"
-                            " svalue = excluded.svalue",
-                            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &remove_, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+// A damaged row leaves the table, so the next save of its key does not overwrite it unseen; it
+// goes to a table of its own, as it was, with the time it was found.
+void PreferenceStore::KeepDamagedRowsAside(const std::vector<std::string>& keys) {
+    bool ok = sqlite3_exec(db_,
+                           "BEGIN IMMEDIATE;"
+                           "CREATE TABLE IF NOT EXISTS prefs_damaged(key TEXT, kind INTEGER, ivalue, svalue, found INTEGER);",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    int copyRc = SQLITE_OK, dropRc = SQLITE_OK;
+    Statement copy = Prepare(
+        "INSERT INTO prefs_damaged SELECT key, kind, ivalue, svalue, strftime('%s', 'now') FROM prefs WHERE key = ?1",
+        copyRc);
+    Statement drop = Prepare("DELETE FROM prefs WHERE key = ?1", dropRc);
+    ok = ok && copyRc == SQLITE_OK && dropRc == SQLITE_OK;
+    for (const std::string& key : keys) {
+        for (sqlite3_stmt* statement : {copy.get(), drop.get()}) {
+            if (!ok) break;
+            sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            ok = sqlite3_step(statement) == SQLITE_DONE;
+            sqlite3_reset(statement);
+        }
+    }
+    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        EngineLog::LogWarning("Preferences: kept " + std::to_string(keys.size()) +
+                              " damaged rows in the table prefs_damaged of " + path_);
+        return;
+    }
+    const std::string why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    EngineLog::LogWarning("Preferences: could not set the damaged rows of " + path_ + " aside (" + why +
+                          "); a later save of those keys replaces them");
+}
+
+PreferenceStore::OpenResult PreferenceStore::PrepareStatements(std::string& error) {
+    int rc = SQLITE_OK;
+    upsert_ = Prepare("INSERT INTO prefs(key, kind, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)"
+                      " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue,"
+                      " svalue = excluded.svalue",
+                      rc, SQLITE_PREPARE_PERSISTENT);
+    if (rc != SQLITE_OK) return Failure(rc, error);
+    remove_ = Prepare("DELETE FROM prefs WHERE key = ?1", rc, SQLITE_PREPARE_PERSISTENT);
+    if (rc != SQLITE_OK) return Failure(rc, error);
     return OpenResult::Ok;
 }
 
@@ -205,10 +338,8 @@ bool PreferenceStore::MoveAside(std::string& movedTo) {
 }
 
 void PreferenceStore::Close() {
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(remove_);
-    upsert_ = nullptr;
-    remove_ = nullptr;
+    upsert_.reset();
+    remove_.reset();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -256,8 +387,9 @@ bool PreferenceStore::HasUnsavedChanges() const { return clearAll_ || !dirty_.em
 bool PreferenceStore::Save(int lockWaitMs) {
     if (!HasUnsavedChanges()) return true;
     if (!path_.empty()) {
-        if (!db_) {
-            EngineLog::LogError("Preferences: cannot save, " + path_ + " is not open");
+        if (!upsert_) {
+            EngineLog::LogError("Preferences: cannot save, " + path_ +
+                                (access_ == Access::ReadOnly ? " is open for reading only" : " is not open"));
             return false;
         }
         std::string error;
@@ -293,7 +425,7 @@ bool PreferenceStore::WriteDirty(std::string& error) {
     if (clearAll_ && sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
     for (const std::string& key : dirty_) {
         auto it = values_.find(key);
-        sqlite3_stmt* statement = it == values_.end() ? remove_ : upsert_;
+        sqlite3_stmt* statement = it == values_.end() ? remove_.get() : upsert_.get();
         sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (it != values_.end()) {
             if (const int* number = std::get_if<int>(&it->second)) {

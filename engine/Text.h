@@ -19,6 +19,8 @@ public:
     float scale = 1.0f;
     // Shown in capitals, whatever the letters stored (the UI's style for names).
     bool capitals = false;
+    // Above 0: a line wider than the rect is drawn smaller, down to this size, so that it fits.
+    int minFontSize = 0;
 
     struct Run {
         std::string text;  // no line breaks inside a run

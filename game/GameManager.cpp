@@ -196,7 +196,7 @@ void GameManager::PlayGame() { currentState = GameState::Gameplay; }
 
 void GameManager::OnPlayerDeath() {
     currentState = GameState::Respawning;
-    TimesPlayed += 1;
+    TimesPlayed = engine::SaturatingAdd(TimesPlayed, 1);
 
     int runCoins = player ? player->coinsThisGame : 0;
     auto* analytics = PluginInterface::GoogleAnalyticsInstance();
@@ -213,7 +213,7 @@ void GameManager::OnPlayerDeath() {
     Show(RestartGameBttn, true);
 
     if (Score > highScore) highScore = Score;
-    Coins += Score;
+    Coins = engine::SaturatingAdd(Coins, Score);
 
     RunRecord& rec = RunRecord::Get();
     rec.plays += 1;
@@ -255,7 +255,7 @@ void GameManager::VideoWatched() {
 }
 
 void GameManager::AddCoins(int coinsToAdd) {
-    Coins += coinsToAdd;
+    Coins = engine::SaturatingAdd(Coins, coinsToAdd);
     RunRecord::Get().coins = Coins;
 }
 
@@ -362,6 +362,7 @@ void GameManager::LoadGame() {
 // once: a run's progress is on disk from the next restart on, even if the process is killed.
 void GameManager::SaveGame() {
     if (!loaded_) return;
+    if (player) player->SettlePendingUnlocks();
     auto& p = engine::Engine::Get().prefs();
     p.SetInt("Highscore", highScore);
     p.SetInt("Currency", Coins);

@@ -44,7 +44,7 @@ void PlatformController::RepositionPlatform() {
         Player ? Player->GetComponent<player::CharacterMovement>() : nullptr;
 
     SwapToRegularPlatform();
-    if (gm && Mods.size() > 3 && score == Mods[3].minScore) gm->FinalLevelReached += 1;
+    if (gm && Mods.size() > 3 && score == Mods[3].minScore) gm->FinalLevelReached = engine::SaturatingAdd(gm->FinalLevelReached, 1);
 
     for (const PlatformMod& mod : Mods) {
         if (mod.minScore <= score && score < mod.maxScore) {

@@ -111,7 +111,7 @@ void CharacterMovement::OnCollisionEnter(const engine::Collision& collision) {
     const std::string& name = hit->name();
     engine::Vec3 point = collision.contacts.empty() ? hit->transform().position() : collision.contacts[0].point;
     auto countSmash = [gm] {
-        if (gm) gm->PlatformsSmashed += 1;
+        if (gm) gm->PlatformsSmashed = engine::SaturatingAdd(gm->PlatformsSmashed, 1);
         ++game::RunRecord::Get().smashed;
     };
 

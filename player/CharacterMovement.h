@@ -88,6 +88,9 @@ public:
     void ChangeCharacter(std::int32_t CharacterID);
     void CheckIfUnlockedCharacter();
     void CloseUnlockPopup();
+    // Marks every item still waiting for its popup as owned, as its popup would; the game manager
+    // calls it before a save, so a restart or quit before the popup shows keeps the unlock.
+    void SettlePendingUnlocks();
 
 private:
     engine::TimedTask PowerupTextTask(std::string Name);
@@ -100,6 +103,7 @@ private:
     void ApplyMaterials();
     void ApplyModelsByState();
     void RefreshUnlockPopup();
+    static void MarkUnlocked(const shop::BuyablePtr& item);
     void Grant(const shop::BuyablePtr& item);
     engine::Ref<engine::Animator> CurrentAnimator() const;
 };

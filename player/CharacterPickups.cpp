@@ -20,12 +20,17 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
     SceneObject* volume = other.gameObject();
     const std::string& name = volume->name();
     auto countPowerup = [gm] {
-        if (gm) gm->PowerupsUsed += 1;
+        if (gm) gm->PowerupsUsed = engine::SaturatingAdd(gm->PowerupsUsed, 1);
         ++game::RunRecord::Get().powerups;
     };
 
+    // The character rests on the top ring in the menu and after a death; a coin or power-up under
+    // it then is not taken (it would count towards a run that has not started).
+    const bool running = gm && gm->currentState == game::GameState::Gameplay;
+    if (!running && name != "GoalTrigger") return;
+
     if (name == "GoalTrigger") {
-        if (gm) gm->Score += 1;
+        if (gm) gm->Score = engine::SaturatingAdd(gm->Score, 1);
         GoalCombo += 1;
         if (worldCanvas) {
             if (SceneObject* popup = PopupTextPrefab.Instantiate(&worldCanvas->transform())) {
@@ -34,7 +39,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
             }
         }
         if (auto* ring = volume->GetComponentInParent<game::PlatformController>()) ring->DisableAllColliders();
-        if (gm && gm->Score == gm->highScore + 1 && gm->highScore != 0) ShowPowerupText("NEW HIGHSCORE");
+        if (gm && gm->Score - 1 == gm->highScore && gm->highScore != 0) ShowPowerupText("NEW HIGHSCORE");
     } else if (name == "Coin") {
         if (gm && gm->helix) {
             SceneObject* fx = CoinEffect.Instantiate(gm->helix->transform());
@@ -43,9 +48,9 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         if (gm) gm->PlaySFX(CoinFX);
         volume->SetActive(false);
         if (gm && gm->mainAS) gm->mainAS->pitch += 0.05f;
-        coinsThisGame += doubleCoinsPowerup ? 2 : 1;
+        coinsThisGame = engine::SaturatingAdd(coinsThisGame, doubleCoinsPowerup ? 2 : 1);
         if (gm) {
-            gm->Coins += 1;
+            gm->Coins = engine::SaturatingAdd(gm->Coins, 1);
             game::RunRecord::Get().coins = gm->Coins;
         }
     } else if (name == "Powerup_2x") {

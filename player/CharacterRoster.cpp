@@ -100,13 +100,25 @@ void CharacterMovement::RefreshUnlockPopup() {
     };
     for (auto& t : texts) {
         if (!t.flag) continue;
-        if (!item->isUnlocked) ++game::RunRecord::Get().unlocks;
-        item->isUnlocked = true;
+        MarkUnlocked(item);
         if (UnlockPopup) UnlockPopup->SetActive(true);
         if (UnlockName) UnlockName->text = item->name;
         if (Portrait) Portrait->sprite = item->Portrait;
         if (UnlockText) UnlockText->text = t.first + std::to_string(t.threshold) + t.second;
     }
+}
+
+// Only an item with an unlock rule is made owned, as only such an item has a popup text.
+void CharacterMovement::MarkUnlocked(const shop::BuyablePtr& item) {
+    if (!item || !(item->ScoreBasedUnlock || item->PowerupsUsedBasedUnlock || item->PlatformSmashingBasedUnlock ||
+                   item->TimesPlayedBasedUnlock || item->FinalWorldBasedUnlock))
+        return;
+    if (!item->isUnlocked) ++game::RunRecord::Get().unlocks;
+    item->isUnlocked = true;
+}
+
+void CharacterMovement::SettlePendingUnlocks() {
+    for (auto& item : ToUnlock) MarkUnlocked(item);
 }
 
 void CharacterMovement::CloseUnlockPopup() {

@@ -54,7 +54,9 @@ void ShopCharacterAssignment::Update() {
         engine::Vec2 d = t.position - pressedAt_;
         if (std::abs(d.x) + std::abs(d.y) > kTapSlop || !Under(t.position) || !thisBuyable) return;
         auto* shop = gameObject()->GetComponentInParent<ShopManager>();
-        if (!shop) return;
+        // Buying and using act on the selection; a tap on a model beside it (a wide window shows
+        // several, or the strip is still gliding) would act on an item other than the one tapped.
+        if (!shop || shop->thisBuyable != thisBuyable) return;
         if (thisBuyable->isUnlocked)
             shop->UseBuyable();
         else

@@ -251,7 +251,7 @@ void ShopManager::PuchaseCharacter() {
     }
     if (thisBuyable->cost == 0) return;
     services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Shop", "Purchase", thisBuyable->name, 0);
-    gm->Coins -= thisBuyable->cost;
+    gm->Coins = engine::SaturatingAdd(gm->Coins, -thisBuyable->cost);
     thisBuyable->isUnlocked = true;
     CheckPlatforms();
 }

@@ -1,5 +1,7 @@
 #include "content/scenes/Scenes.h"
 
+#include "content/Catalogue.h"
+#include "content/Tuning.h"
 #include "content/scenes/BootScene.h"
 #include "content/scenes/DemoScene.h"
 #include "content/scenes/GameplayScene.h"
@@ -13,5 +15,10 @@ void RegisterScenes() {
 }
 
 std::string FirstScene() { return kBootScene; }
+
+void LoadDesignerData() {
+    Tuning::Get();
+    Catalogue::Get();
+}
 
 }  // namespace content

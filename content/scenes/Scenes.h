@@ -7,5 +7,8 @@ namespace content {
 void RegisterScenes();
 // The scene the app opens first.
 std::string FirstScene();
+// Reads the designer's data now, so that a broken file stops the start instead of leaving an
+// empty scene; throws std::runtime_error naming the file and the place in it.
+void LoadDesignerData();
 
 }  // namespace content

@@ -1,6 +1,8 @@
 #include "content/ui/Pulse.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
+#include "engine/Engine.h"
+#include "engine/PreferenceStore.h"
 #include "game/CameraMovement.h"
 #include "game/GameManager.h"
 
@@ -14,6 +16,11 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     gm.StartingUIObject = menu;
     u::Label(menu, "Title", {0, 250, 720, 200}, "SKYPAW\n<size=110>BOUNCE</size>", 80, u::kWhite);
     gm.HighscoreText = u::Label(menu, "HighscoreText", {0, 470, 720, 60}, "HIGHSCORE: 0", 40);
+    // Without a store the progress of this session is lost at exit; the player should know
+    // before playing, not find the shop empty next time.
+    if (!engine::Engine::Get().prefs().problem().empty())
+        u::Label(menu, "SaveNotice", {40, 540, 640, 90}, "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>",
+                 34, {1.0f, 0.85f, 0.3f, 1});
     engine::Text* balance = u::CoinPill(menu, "CoinsPill", {500, 40, 190, 70});
     gm.coinsText = balance;
     gm.PlayGameBttn = u::MakeButton(menu, "PlayButton", {160, 930, 400, 130}, "PLAY", u::kGreen,

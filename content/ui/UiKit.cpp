@@ -66,7 +66,11 @@ engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, eng
     auto* pill = Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});
     pill->raycastTarget = false;
     Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, kGold, "coin")->raycastTarget = false;
-    return Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40, kWhite, engine::TextAlign::Left);
+    // Up to the largest balance (ten digits) the number shrinks to stay inside the pill.
+    auto* value = Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40, kWhite,
+                        engine::TextAlign::Left);
+    value->minFontSize = 16;
+    return value;
 }
 
 engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card,

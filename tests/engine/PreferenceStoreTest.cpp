@@ -283,3 +283,55 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
         EXPECT_EQ(log.errors.size(), 1u);
     }
 }
+
+TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
+    TempDir dir;
+    const std::string path = dir / "prefs.db";
+    {
+        PreferenceStore store(path);
+        store.SetInt("seed", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    // Rows as another program (or a damaged disk) could leave them.
+    const struct {
+        const char* key;
+        const char* stored;
+        bool readable;
+    } cases[] = {
+        {"big", "2147483648", false},  {"small", "-2147483649", false}, {"fraction", "3.7", false},
+        {"trailing", "'12abc'", false}, {"empty", "NULL", false},       {"top", "2147483647", true},
+        {"bottom", "-2147483648", true}, {"digits", "'42'", true},
+    };
+    std::string sql;
+    for (auto& c : cases)
+        sql += std::string("INSERT INTO prefs VALUES('") + c.key + "', 0, " + c.stored + ", NULL);";
+    Exec(path, sql);
+
+    for (auto access : {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
+        PreferenceStore store(path, access);
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_EQ(store.HasKey(c.key), c.readable);
+            if (c.readable) {
+                EXPECT_NE(store.GetInt(c.key, 7), 7);
+            }
+        }
+    }
+    // The damaged rows wait, as they were, in a table of their own; the readable ones stay.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(ivalue) FROM prefs_damaged", -1, &select, nullptr), SQLITE_OK);
+    std::set<std::string> aside;
+    while (sqlite3_step(select) == SQLITE_ROW)
+        aside.insert(std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 0))) + "=" +
+                     reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    EXPECT_EQ(aside, (std::set<std::string>{"big=2147483648", "small=-2147483649", "fraction=3.7", "trailing='12abc'",
+                                            "empty=NULL"}));
+    EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"seed", "top", "bottom", "digits"}));
+    PreferenceStore again(path);
+    EXPECT_EQ(again.GetInt("top"), 2147483647);
+    EXPECT_EQ(again.GetInt("digits"), 42);
+}

@@ -26,6 +26,9 @@ TEST_F(BootTest, LoadsTheGameplaySceneAfterTheSplashAndReportsTheStartOnce) {
     EXPECT_EQ(E().targetFrameRate(), 60);
     EXPECT_EQ(Opened(), 1);
     EXPECT_NE(E().FindObject("RedMapleAdManager"), nullptr);  // the advert facade is awake
+    // Adverts are fetched from the start, so the first death can already offer them.
+    EXPECT_GE(Mediation().fetches(engine::AdFormat::Incentivized), 1);
+    EXPECT_GE(Mediation().fetches(engine::AdFormat::Interstitial), 1);
 
     // Never before 2.5 seconds, however fast the frames come.
     while (E().time() < 2.49) Frame(1.0 / 240.0);

@@ -1,5 +1,7 @@
 // The skypaw command line as a player or a tester uses it: refused flags, and --print-prefs on odd saves.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -18,19 +22,40 @@ namespace {
 
 struct Outcome {
     int exitCode = -1;
-    std::string out;
+    std::string out, err;
 };
 
+// Runs the game to its end; a run that hangs is ended after a minute (exit code 124).
 Outcome RunGame(const std::string& args) {
     Outcome o;
-    std::string cmd = std::string(SKYPAW_BINARY) + " " + args + " 2>/dev/null";
+    static int runs = 0;
+    const std::string errPath = (std::filesystem::temp_directory_path() /
+                                 ("skypaw-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(++runs)))
+                                    .string();
+    std::string cmd = "timeout 60 " + std::string(SKYPAW_BINARY) + " " + args + " 2>" + errPath;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return o;
     std::array<char, 4096> buf{};
     while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) o.out += buf.data();
     int status = pclose(p);
     if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
+    std::ifstream err(errPath);
+    o.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    std::filesystem::remove(errPath);
     return o;
+}
+
+// Every file under a folder with its size and last change, to see that a command wrote nothing.
+std::map<std::string, std::string> Listing(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
+         it.increment(ec)) {
+        std::string what = it->is_regular_file() ? std::to_string(it->file_size()) : "other";
+        what += " " + std::to_string(it->last_write_time().time_since_epoch().count());
+        files[it->path().string()] = what;
+    }
+    return files;
 }
 
 class CommandLineTest : public ::testing::Test {
@@ -73,6 +98,110 @@ TEST_F(CommandLineTest, AnUnusableDataFolderIsAnErrorNotACrash) {
     const std::string bad = " --data-dir " + (dir_ / "file" / "data").string();
     EXPECT_EQ(RunGame("--print-prefs" + bad).exitCode, 1);
     EXPECT_EQ(RunGame("--headless --frames 1" + bad).exitCode, 1);
+}
+
+TEST_F(CommandLineTest, AKeysFileThatIsMissingOrNotJsonIsRefused) {
+    std::ofstream(dir_ / "cut.json") << "{\"Publisher\": {";
+    std::ofstream(dir_ / "good.json") << "{}";
+    const struct {
+        const char* file;
+        int exitCode;
+    } cases[] = {{"none.json", 2}, {"cut.json", 2}, {"good.json", 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.file);
+        auto o = RunGame("--headless --frames 1 --data-dir " + (dir_ / "data").string() + " --keys " +
+                         (dir_ / c.file).string());
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        if (c.exitCode != 0) {
+            EXPECT_NE(o.err.find(c.file), std::string::npos) << o.err;
+        }
+    }
+}
+
+TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
+    const auto store = dir_ / "saved";
+    std::filesystem::create_directories(store);
+    {
+        engine::PreferenceStore prefs((store / "prefs.db").string());
+        prefs.SetInt("Currency", 12);
+        ASSERT_TRUE(prefs.Save());
+    }
+    const auto damaged = dir_ / "damaged";
+    std::filesystem::create_directories(damaged);
+    std::ofstream(damaged / "prefs.db") << std::string(3000, 'x');
+    const auto folder = dir_ / "folder";
+    std::filesystem::create_directories(folder / "prefs.db");
+    const struct {
+        std::filesystem::path data;
+        int exitCode;
+        const char* printed;
+    } cases[] = {{dir_ / "absent", 0, "{}"}, {store, 0, "{\"Currency\":12}"}, {damaged, 1, ""}, {folder, 1, ""}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.data.string());
+        auto before = Listing(dir_);
+        auto o = RunGame("--print-prefs --data-dir " + c.data.string());
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.out, c.exitCode == 0 ? std::string(c.printed) + "\n" : "");
+        if (c.exitCode != 0) {
+            EXPECT_NE(o.err.find((c.data / "prefs.db").string()), std::string::npos) << o.err;
+        }
+        EXPECT_EQ(Listing(dir_), before);
+    }
+}
+
+TEST_F(CommandLineTest, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
+    const std::string data = " --data-dir " + (dir_ / "data").string();
+    // The first copy runs in the background for up to a minute, until it is stopped.
+    FILE* first = popen(("exec " + std::string(SKYPAW_BINARY) + " --headless --realtime --seconds 60" + data +
+                         " 2>/dev/null & echo $!")
+                            .c_str(),
+                        "r");
+    ASSERT_NE(first, nullptr);
+    char pidText[32] = {};
+    ASSERT_NE(std::fgets(pidText, sizeof pidText, first), nullptr);
+    pclose(first);
+    const pid_t pid = static_cast<pid_t>(std::atol(pidText));
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "data" / "skypaw.log"); ++i) usleep(10000);
+
+    auto second = RunGame("--headless --frames 1" + data);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
+    EXPECT_EQ(second.out, "");  // it never ran, so it has no summary either
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i) usleep(10000);
+    // Once the first has gone, the folder is free again.
+    EXPECT_EQ(RunGame("--headless --frames 1" + data).exitCode, 0);
+}
+
+TEST_F(CommandLineTest, ALogFileThatIsNotARegularFileIsRefusedWithoutHanging) {
+    const auto data = dir_ / "data";
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(::mkfifo((data / "skypaw.log").c_str(), 0644), 0);
+    auto o = RunGame("--headless --frames 5 --data-dir " + data.string());
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_NE(o.err.find("skypaw.log is not a regular file"), std::string::npos) << o.err;
+}
+
+TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {
+    const struct {
+        const char* name;
+        const char* blocked;
+    } cases[] = {{"database-a-folder", "prefs.db"}, {"journal-a-folder", "prefs.db-wal"}, {"database-a-pipe", ""}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = dir_ / c.name;
+        std::filesystem::create_directories(data);
+        if (*c.blocked)
+            std::filesystem::create_directories(data / c.blocked);
+        else
+            ASSERT_EQ(::mkfifo((data / "prefs.db").c_str(), 0644), 0);
+        auto run = RunGame("--headless --frames 5 --data-dir " + data.string());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
+        auto print = RunGame("--print-prefs --data-dir " + data.string());
+        EXPECT_EQ(print.exitCode, 1);
+        EXPECT_NE(print.err.find("is not a regular file"), std::string::npos) << print.err;
+    }
 }
 
 }  // namespace

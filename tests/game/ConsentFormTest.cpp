@@ -272,8 +272,11 @@ TEST_F(ConsentFormTest, NoCheckStartsDuringARunAndOneFollowsWithinFiveSecondsOfI
     host_.Reply(200, kOutside);
     GM().currentState = game::GameState::Respawning;
     const double ended = E().time();
-    while (E().downloader().ActiveCount() == 0 && E().time() < ended + 5.05) Frame();
-    EXPECT_GT(E().downloader().ActiveCount(), 0u) << "no check within 5 s after the run";
+    // A check against this local host may start and end within one frame, so a request in
+    // flight and one already answered both count.
+    auto started = [&] { return E().downloader().ActiveCount() > 0 || host_.Arrived() > 1; };
+    while (!started() && E().time() < ended + 5.05) Frame();
+    EXPECT_TRUE(started()) << "no check within 5 s after the run";
     ASSERT_TRUE(ChecksFinished(2));
     EXPECT_TRUE(BQConsentForm::AdvertsAllowed());
 }

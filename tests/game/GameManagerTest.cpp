@@ -5,6 +5,7 @@
 #include "GameplayFixture.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioClip.h"
+#include "engine/Input.h"
 #include "engine/PreferenceStore.h"
 #include "game/RunRecord.h"
 #include "promo/BQConsentForm.h"
@@ -444,6 +445,70 @@ TEST_F(GameManagerTest, WithoutTheCharacterOnlyTheStateViewIsSkipped) {
     Die(3);
     EXPECT_EQ(Hits().back().label, "Score: 3 || Coins: 0");
     EXPECT_EQ(GM().Coins, 3);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+TEST_F(GameManagerTest, TheInterstitialIsArmedOnlyOnTheDeathScreen) {
+    OpenGate();
+    LoadGameplay();
+    Mediation().SetAvailable(engine::AdFormat::Interstitial, true);
+    Timer().AdvertTimer = 5;
+    GM().PlayGame();
+    Frames(3);
+    EXPECT_TRUE(Timer().processingAd);
+    EXPECT_FALSE(Timer().showingAd);  // never in the middle of a run
+    Die(2);
+    EXPECT_TRUE(Timer().showingAd);
+}
+
+TEST_F(GameManagerTest, ARespawnKeepsTheRunsPowerupsAndCoinsAndAReloadForgetsIt) {
+    LoadGameplay();
+    GM().PlayGame();
+    Frame();
+    Player().doubleCoinsPowerup = Player().rainbowShieldPowerup = Player().coinPlatformPowerup = true;
+    Player().coinsThisGame = 7;
+    Die(3);
+    GM().RespawnPlayer();
+    Frame();
+    EXPECT_TRUE(GM().hasRespawned);
+    EXPECT_TRUE(Player().doubleCoinsPowerup && Player().rainbowShieldPowerup && Player().coinPlatformPowerup);
+    EXPECT_EQ(Player().coinsThisGame, 7);
+    GM().ResetGame();
+    Frames(2);
+    EXPECT_FALSE(GM().hasRespawned);  // the next run may be offered a respawn again
+}
+
+TEST_F(GameManagerTest, TheTowerDoesNotTurnWhileTheShopIsOpen) {
+    // Here the tower stays active behind the shop, so only the state keeps it still.
+    LoadGameplay();
+    GM().PlayGame();
+    Frame();
+    GM().OpenShop();
+    Frame();
+    auto* helix = GM().helix.get();
+    float start = helix->transform()->rotation().YawDegrees();
+    E().input().FingerDown(0, {400, 700});
+    Frame();
+    for (float x : {300.0f, 200.0f}) {
+        E().input().FingerMove(0, {x, 700});
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(helix->transform()->rotation().YawDegrees(), start);
+}
+
+TEST_F(GameManagerTest, TheShopsSettingsOpenWithTheirPageView) {
+    LoadGameplay();
+    auto* panel = engine::SceneObject::Create("ShopSettings");
+    panel->SetActive(false);
+    GM().OpenShopSettings(panel);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(Hits().back().kind, testing_support::AnalyticsHit::Kind::PageView);
+    EXPECT_EQ(Hits().back().page, "Settings");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The settings panel and the rate-me popup in the real scene.
 #include "SceneFixture.h"
+#include "content/Tuning.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
@@ -53,6 +54,31 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
     EXPECT_EQ(links[0].rfind(services::PluginInterface::GetKey("Publisher/WebSite") + "/", 0), 0u);
     EXPECT_NE(links[0].find("/tos"), std::string::npos);
     EXPECT_NE(links[1].find("/privacy"), std::string::npos);
+}
+
+TEST_F(MenusTest, SettingsOpenShowingWhatIsMuted) {
+    for (auto [music, sfx] : {std::pair{false, true}, {true, true}, {false, false}}) {
+        SCOPED_TRACE(std::string(music ? "music muted " : "") + (sfx ? "sfx muted" : ""));
+        TearDown();
+        SetUp();
+        GM().MuteMusic = music;
+        GM().MuteSFX = sfx;
+        GM().OpenSettings();
+        Frame();
+        auto& s = Settings();
+        EXPECT_EQ(s.MusicBttn->sprite, music ? s.MusicBttnOff : s.MusicBttnOn);
+        EXPECT_EQ(s.SFXBttn->sprite, sfx ? s.SFXBttnOff : s.SFXBttnOn);
+    }
+}
+
+TEST_F(MenusTest, ClaimingTheCoinVideoRewardPaysTheCoins) {
+    int coins = GM().Coins;
+    GM().EnablePopup();  // what the watched coin video leads to
+    ASSERT_TRUE(GM().InterstitialRewardVideoPopup->activeSelf());
+    auto* claim = E().FindObject("ClaimButton")->GetComponent<engine::Button>();
+    ASSERT_TRUE(claim->Click());
+    EXPECT_EQ(GM().Coins, coins + content::Tuning::Get().rewardVideoCoins);
+    EXPECT_FALSE(GM().InterstitialRewardVideoPopup->activeSelf());
 }
 
 TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {

@@ -11,10 +11,14 @@ namespace {
 
 class PickupsTest : public SceneFixture {
 protected:
-    // Meets a volume and runs the physics step that reports it.
+    // Meets a volume during a run and runs the physics step that reports it; the character then
+    // rests again, so a test can go on for seconds without it falling onto the tower.
     void Take(const std::string& name) {
+        game::GameState was = GM().currentState;
+        GM().currentState = game::GameState::Gameplay;
         VolumeAtPlayer(name);
         Frames(2);
+        GM().currentState = was;
     }
     bool CentreShows(const std::string& text) {
         auto& t = Player().PowerupCollectText;
@@ -50,6 +54,25 @@ TEST_F(PickupsTest, NewHighscoreShowsOnlyWhenThePreviousBestIsFirstPassed) {
         Take("GoalTrigger");
         EXPECT_EQ(GM().Score, c.scoreBefore + 1);
         EXPECT_EQ(CentreShows("NEW HIGHSCORE"), c.shows);
+    }
+}
+
+TEST_F(PickupsTest, NothingIsPickedUpOutsideARun) {
+    using S = game::GameState;
+    for (S state : {S::Menu, S::Respawning, S::Shopping}) {
+        for (const char* name : {"Coin", "Powerup_2x", "Powerup_Shield", "Powerup_CoinPlatforms"}) {
+            SCOPED_TRACE(std::string(name) + " in state " + std::to_string(static_cast<int>(state)));
+            GM().currentState = state;
+            int coins = GM().Coins, used = GM().PowerupsUsed;
+            engine::SceneObject* volume = VolumeAtPlayer(name);
+            Frames(2);
+            EXPECT_TRUE(volume->activeSelf());
+            EXPECT_EQ(GM().Coins, coins);
+            EXPECT_EQ(GM().PowerupsUsed, used);
+            EXPECT_EQ(Player().coinsThisGame, 0);
+            EXPECT_FALSE(Player().doubleCoinsPowerup || Player().rainbowShieldPowerup || Player().coinPlatformPowerup);
+            engine::SceneObject::Destroy(volume);
+        }
     }
 }
 

@@ -60,30 +60,42 @@ TEST(ProcessRestartTest, ProgressSurvivesAndGrowsAcrossRuns) {
 }
 
 TEST(ProcessRestartTest, AnInterruptedRunStillSavesItsProgress) {
+    // A polite kill and a closed terminal, each stopping a game of its own; both run at once.
+    struct Run {
+        int signal;
+        std::filesystem::path dir;
+        pid_t pid = 0;
+    };
     std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("skypaw-stop-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    const std::string dirArg = dir.string();
-    const char* argv[] = {SKYPAW_BINARY, "--headless", "--autoplay", "--realtime", "--seconds", "60",
-                          "--data-dir", dirArg.c_str(), nullptr};
-    pid_t pid = 0;
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid, SKYPAW_BINARY, &io, nullptr, const_cast<char* const*>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&io);
-    // Once the game is under way (past the boot splash), stop it as a terminal or a session end would.
-    for (int i = 0; i < 200 && !std::filesystem::exists(dir / "skypaw.log"); ++i) usleep(20000);
+    Run runs[] = {{SIGTERM, {}}, {SIGHUP, {}}};
+    for (Run& r : runs) {
+        r.dir = std::filesystem::temp_directory_path() / ("skypaw-stop-" + std::to_string(rd()));
+        std::filesystem::create_directories(r.dir);
+        const std::string dirArg = r.dir.string();
+        const char* argv[] = {SKYPAW_BINARY, "--headless", "--autoplay", "--realtime", "--seconds", "60",
+                              "--data-dir", dirArg.c_str(), nullptr};
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&r.pid, SKYPAW_BINARY, &io, nullptr, const_cast<char* const*>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&io);
+    }
+    // Once the games are under way (past the boot splash), stop them.
+    for (Run& r : runs)
+        for (int i = 0; i < 200 && !std::filesystem::exists(r.dir / "skypaw.log"); ++i) usleep(20000);
     usleep(5000000);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    auto saved = LastJsonLine(RunGame("--print-prefs --data-dir " + dirArg));
-    EXPECT_TRUE(saved.contains("Highscore"));
-    EXPECT_TRUE(saved.contains("0_Unlocked"));
-    std::filesystem::remove_all(dir);
+    for (Run& r : runs) kill(r.pid, r.signal);
+    for (Run& r : runs) {
+        SCOPED_TRACE(r.signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+        int status = 0;
+        ASSERT_EQ(waitpid(r.pid, &status, 0), r.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        auto saved = LastJsonLine(RunGame("--print-prefs --data-dir " + r.dir.string()));
+        EXPECT_TRUE(saved.contains("Highscore"));
+        EXPECT_TRUE(saved.contains("0_Unlocked"));
+        std::filesystem::remove_all(r.dir);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The character's roster in the real scene: animals, skins and unlocks with their popup queue.
 #include "SceneFixture.h"
+#include <algorithm>
+
 #include "engine/AudioSystem.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
+#include "engine/PreferenceStore.h"
+#include "engine/SceneLoader.h"
 #include "engine/Text.h"
+#include "game/RunRecord.h"
 
 namespace game_test {
 namespace {
@@ -40,6 +45,18 @@ TEST_F(RosterTest, ChangeCharacterShowsOnlyKnownAnimals) {
         EXPECT_EQ(Player().Pony_Parent->activeSelf(), c.animal == A::Pony);
         EXPECT_EQ(Player().Cat_Parent->activeSelf(), c.animal == A::Cat);
     }
+}
+
+TEST_F(RosterTest, TheStoredAnimalIsTheOneThatStarts) {
+    // The manager loads the progress before the character first runs and applies its animal.
+    E().prefs().SetInt("CharacterSelection", 3);
+    E().prefs().SetInt("CatCharacterSkin", 2);
+    E().scenes().LoadScene("Gameplay");
+    Frames(8);
+    EXPECT_EQ(Player().curAnimal, player::CharacterMovement::Animal::Cat);
+    EXPECT_TRUE(Player().Cat_Parent->activeSelf());
+    EXPECT_FALSE(Player().Dog_Parent->activeSelf());
+    EXPECT_EQ(Player().CatIdleRend->material(), Player().CatSkins[2]);
 }
 
 TEST_F(RosterTest, SkinsFollowTheIndicesAndAStrayIndexWearsTheFirst) {
@@ -99,6 +116,27 @@ TEST_F(RosterTest, UnlocksQueueBehindOnePopupAtATime) {
         Player().CloseUnlockPopup();
     }
     EXPECT_EQ(shown, 2);
+}
+
+TEST_F(RosterTest, AnUnlockGrantedInTheFrameOfARestartIsKept) {
+    // A death grants two score items; the restart comes before any popup has shown.
+    auto& items = Player().ScoreUnlockables;
+    ASSERT_GE(items.size(), 2u);
+    shop::BuyablePtr first = items[0], second = items[1];
+    ASSERT_FALSE(first->isUnlocked || second->isUnlocked);
+    GM().Score = std::max(first->scoreToUnlock, second->scoreToUnlock);
+    long unlocks = game::RunRecord::Get().unlocks;
+    Player().CheckIfUnlockedCharacter();
+    ASSERT_EQ(Player().ToUnlock.size(), 2u);
+    GM().ResetGame();
+    Frames(8);
+    EXPECT_TRUE(first->isUnlocked);
+    EXPECT_TRUE(second->isUnlocked);
+    EXPECT_EQ(game::RunRecord::Get().unlocks, unlocks + 2);
+    // The next death does not grant them again.
+    GM().Score = std::max(first->scoreToUnlock, second->scoreToUnlock);
+    Player().CheckIfUnlockedCharacter();
+    EXPECT_TRUE(Player().ToUnlock.empty());
 }
 
 TEST_F(RosterTest, SingleItemsUnlockByTheirStatistics) {

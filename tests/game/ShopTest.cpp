@@ -1,4 +1,6 @@
 // The shop screen in the real scene: strips, drag and snap, the information panel, buy and use.
+#include <cctype>
+
 #include "SceneFixture.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -23,6 +25,10 @@ protected:
     shop::ShopManager& Shop() { return *GM().ShopMenu->GetComponent<shop::ShopManager>(); }
     float StripX() { return Shop().CurrentStrip()->transform().position().x; }
     bool Shown(const engine::Ref<engine::SceneObject>& o) { return o && o->activeSelf(); }
+    static std::string Upper(std::string t) {
+        for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return t;
+    }
     bool Clickable(const engine::Ref<engine::SceneObject>& o) { return o->GetComponent<engine::Button>()->interactable; }
     // Puts item k of the current strip in the centre and lets the panel refresh.
     void Select(int k) {
@@ -208,6 +214,107 @@ TEST_F(ShopTest, TappingTheCentredModelBuysOrUses) {
     Frames(2);
     EXPECT_EQ(GM().currentState, game::GameState::Menu);  // owned: the tap uses it
     EXPECT_EQ(Player().DogCurSkin, 1);
+}
+
+TEST_F(ShopTest, ATapOnAModelBesideTheSelectionChangesNothing) {
+    // A wide window shows the neighbours of the centred model; tapping one must neither buy the
+    // selection again nor put on an item that is not owned.
+    auto& s = Shop();
+    E().input().SetScreenSize(2400, 1280);
+    const struct {
+        int selected, tapped;
+        bool selectedOwned, tappedOwned;
+    } cases[] = {{1, 2, true, false}, {2, 1, false, true}, {1, 0, false, true}};
+    for (auto c : cases) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + " tapped " + std::to_string(c.tapped));
+        ASSERT_EQ(s.ShopObjects.size(), 24u);  // still open
+        s.Item1Buyables[static_cast<std::size_t>(c.selected)]->isUnlocked = c.selectedOwned;
+        s.Item1Buyables[static_cast<std::size_t>(c.tapped)]->isUnlocked = c.tappedOwned;
+        Select(c.selected);
+        GM().Coins = 100000;
+        const int skin = Player().DogCurSkin;
+        engine::SceneObject* model = s.ShopObjects[static_cast<std::size_t>(c.tapped)].get();
+        engine::Vec3 at = engine::Camera::main()->WorldToScreenPoint(model->transform().position() + engine::Vec3{0, 1, 0},
+                                                                     2400, 1280);
+        ASSERT_TRUE(model->GetComponent<shop::ShopCharacterAssignment>()->Under({at.x, at.y}));
+        E().input().FingerDown(0, {at.x, at.y});
+        Frame();
+        E().input().FingerUp(0, {at.x, at.y});
+        Frames(2);
+        EXPECT_EQ(GM().Coins, 100000);
+        EXPECT_EQ(GM().currentState, game::GameState::Shopping);
+        EXPECT_EQ(Player().DogCurSkin, skin);
+        EXPECT_EQ(s.Item1Buyables[static_cast<std::size_t>(c.selected)]->isUnlocked, c.selectedOwned);
+    }
+}
+
+TEST_F(ShopTest, PurchaseAndUseAreReportedWithTheItemsOwnName) {
+    auto& s = Shop();
+    auto item = s.Item1Buyables[1];
+    item->isUnlocked = false;
+    Select(1);
+    GM().Coins = item->cost;
+    s.PuchaseCharacter();
+    const auto bought = AnalyticsHits().back();
+    EXPECT_EQ(bought.category + "/" + bought.action + "/" + bought.label, "Shop/Purchase/" + item->name);
+    s.UseBuyable();
+    const auto used = AnalyticsHits().back();
+    EXPECT_EQ(used.category + "/" + used.action + "/" + used.label, "Shop/Use/" + item->name);
+    EXPECT_NE(item->name, Upper(item->name));  // the panel shows capitals; the report does not
+}
+
+TEST_F(ShopTest, DragsWaitWhileTheNotEnoughCoinsPopupShows) {
+    Shop().NotEnoughCoinsPopup->SetActive(true);
+    Drag(400, 200);
+    EXPECT_FLOAT_EQ(StripX(), 0.0f);
+    E().input().FingerUp(0, {200, 600});
+    Frame();
+    Shop().NotEnoughCoinsPopup->SetActive(false);
+    Drag(400, 200);
+    EXPECT_NEAR(StripX(), -4.0f, 1e-4);
+}
+
+TEST_F(ShopTest, ClosingPutsTheCameraBackOnTheAxis) {
+    auto* cam = engine::Camera::main();
+    cam->transform()->SetPosition({3, 7, -4});
+    E().FindObjectOfType<game::CameraMovement>()->CloseShop();
+    EXPECT_FLOAT_EQ(cam->transform()->position().x, 0.0f);
+    EXPECT_FLOAT_EQ(cam->transform()->position().z, 0.0f);
+    EXPECT_FLOAT_EQ(cam->transform()->position().y, 7.0f);
+}
+
+TEST_F(ShopTest, WithSeveralUnlockFlagsTheLastInOrderDecidesThePanel) {
+    auto& s = Shop();
+    auto item = s.Item1Buyables[2];
+    item->isUnlocked = false;
+    using R = engine::Ref<engine::SceneObject> shop::ShopManager::*;
+    const struct {
+        bool score, final, powerups, smash, played;
+        R panel;
+        bool bar;
+    } cases[] = {
+        {true, false, false, true, false, &shop::ShopManager::SmashUnlockParent, true},
+        {true, true, false, false, false, &shop::ShopManager::FinalLevelUnlockParent, true},
+        {false, true, true, false, false, &shop::ShopManager::PowerupsUnlockParent, true},
+        {false, false, true, true, true, &shop::ShopManager::ScoreUnlockParent, true},
+        {true, false, false, false, false, &shop::ShopManager::ScoreUnlockParent, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.score ? "score " : "") + (c.final ? "final " : "") + (c.powerups ? "powerups " : "") +
+                     (c.smash ? "smash " : "") + (c.played ? "played" : ""));
+        item->ScoreBasedUnlock = c.score;
+        item->FinalWorldBasedUnlock = c.final;
+        item->PowerupsUsedBasedUnlock = c.powerups;
+        item->PlatformSmashingBasedUnlock = c.smash;
+        item->TimesPlayedBasedUnlock = c.played;
+        Select(2);
+        for (R panel : {&shop::ShopManager::UnlockCostParent, &shop::ShopManager::ScoreUnlockParent,
+                        &shop::ShopManager::SmashUnlockParent, &shop::ShopManager::PowerupsUnlockParent,
+                        &shop::ShopManager::FinalLevelUnlockParent})
+            EXPECT_EQ(Shown(s.*panel), panel == c.panel);
+        EXPECT_EQ(Shown(s.ProgressBarParent), c.bar);
+        EXPECT_FALSE(Shown(s.BuyBttnGO));
+    }
 }
 
 TEST_F(ShopTest, FirstDeathTutorialLeadsThroughThePonyStrip) {

@@ -6,6 +6,8 @@
 #include "engine/Collider.h"
 #include "engine/Input.h"
 #include "engine/MeshRenderer.h"
+#include "engine/TrailRenderer.h"
+#include "game/CameraMovement.h"
 
 namespace game_test {
 namespace {
@@ -71,6 +73,7 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
     Move(300);  // back the other way
     EXPECT_NEAR(Yaw(), start + 25.0f - 10.0f / 1.6f, 1e-3);
     // The rings follow the pivot one frame later.
+    EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), start + 25.0f, 1e-3);
     Frame();
     EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), Yaw(), 1e-3);
 
@@ -89,6 +92,63 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
     E().input().FingerUp(0, {250, 700});
     Frame();
     EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+}
+
+TEST_F(TowerTest, NoTurningOnTheDeathScreenNorInTheShop) {
+    for (const char* screen : {"death screen", "shop"}) {
+        SCOPED_TRACE(screen);
+        TearDown();
+        SetUp();
+        GM().PlayGame();
+        Frame();
+        if (std::string(screen) == "shop")
+            E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+        else
+            GM().OnPlayerDeath();
+        Frame();
+        float start = Yaw();
+        Down(400);
+        Move(300);
+        Move(200);
+        EXPECT_FLOAT_EQ(Yaw(), start);
+        E().input().FingerUp(0, {200, 700});
+        Frame();
+    }
+}
+
+TEST_F(TowerTest, BandsHoldScorePlusFiveUpToTheirMaximumAndTheTrailTakesTheScoresBand) {
+    auto& pc = Ring(1);
+    std::vector<game::PlatformMod> bands;
+    for (auto [lo, hi] : {std::pair{0, 10}, {10, 20}, {100, 200}, {200, 300}}) {
+        game::PlatformMod m;
+        m.minScore = lo;
+        m.maxScore = hi;
+        const std::string tag = std::to_string(lo);
+        m.GrassReplacement = engine::MakeMaterial(tag + "grass", {});
+        m.DirtReplacement = engine::MakeMaterial(tag + "dirt", {});
+        m.ObstacleReplacement = engine::MakeMaterial(tag + "kill", {});
+        m.TrailColour.keys = {{0, {static_cast<float>(lo) / 300.0f, 0.5f, 0.5f, 1}}, {1, {1, 1, 1, 0}}};
+        bands.push_back(m);
+    }
+    pc.Mods = bands;
+    auto none = engine::MakeMaterial("none", {});
+    // score: the band whose look the ring takes (score + 5, the later band on a shared bound), and
+    // the band whose trail colours the character takes (the score itself, upper bound outside;
+    // -1: none, the trail keeps its colours).
+    const struct {
+        int score, ringBand, trailBand;
+    } cases[] = {{5, 1, 0}, {10, 1, 1}, {15, 1, 1}, {95, 2, -1}, {195, 3, 2}};
+    for (auto c : cases) {
+        SCOPED_TRACE("score " + std::to_string(c.score));
+        for (auto& r : pc.BasePlatforms) r->materials[0] = none;
+        Player().trail->colorGradient = {};
+        GM().Score = c.score;
+        pc.RepositionPlatform();
+        for (auto& r : pc.BasePlatforms) EXPECT_EQ(r->materials[0], bands[static_cast<std::size_t>(c.ringBand)].GrassReplacement);
+        const engine::ColorGradient trail =
+            c.trailBand < 0 ? engine::ColorGradient{} : bands[static_cast<std::size_t>(c.trailBand)].TrailColour;
+        EXPECT_TRUE(Player().trail->colorGradient == trail);
+    }
 }
 
 TEST_F(TowerTest, RecycledRingsTakeThePoolOfTheScore) {

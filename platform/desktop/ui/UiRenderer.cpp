@@ -269,15 +269,34 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         Placement scaled = p;
         scaled.scale *= t->scale;
         if (!t->capitals) {
-            DrawText(t->text, t->fontSize, t->color, t->alignment, t->bold, scaled);
+            DrawText(t->text, FittingSize(*t, scaled), t->color, t->alignment, t->bold, scaled);
         } else {
             // Markup tags read in any letter case, so the whole text can go to capitals.
             std::string upper = t->text;
             for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            DrawText(upper, t->fontSize, t->color, t->alignment, t->bold, scaled);
+            DrawText(upper, FittingSize(*t, scaled), t->color, t->alignment, t->bold, scaled);
         }
         return;
     }
+}
+
+int UiRenderer::FittingSize(const engine::Text& t, const Placement& p) {
+    int size = t.fontSize;
+    if (t.minFontSize <= 0 || t.minFontSize >= size || !textOk_) return size;
+    // A few steps: each shrinks by the share the widest line is too wide; rounding of the glyph
+    // sizes can leave it a little over, which the next step takes in.
+    for (int step = 0; step < 4 && size > t.minFontSize; ++step) {
+        const auto& block = layout_.Lay(t.text, size, p.scale, 0, t.alignment, t.bold);
+        float left = 0, right = 0;
+        for (const auto& piece : block.pieces) {
+            left = std::min(left, piece.x);
+            right = std::max(right, piece.x + static_cast<float>(piece.width));
+        }
+        const float widest = right - left;
+        if (widest <= p.rect.width) break;
+        size = std::max(t.minFontSize, std::min(size - 1, static_cast<int>(static_cast<float>(size) * p.rect.width / widest)));
+    }
+    return size;
 }
 
 void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Placement& p,

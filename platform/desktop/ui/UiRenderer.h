@@ -49,6 +49,8 @@ class UiRenderer {
     void DrawWidget(engine::Widget* w, const Placement& p);
     void DrawSprite(const engine::Sprite* sprite, engine::Color color, const Placement& p,
                     const engine::Image* fill, bool buttonFace);
+    // The Text's size, made smaller when it allows that and its widest line overflows the rect.
+    int FittingSize(const engine::Text& t, const Placement& p);
     void DrawText(const std::string& markup, int fontSize, engine::Color color,
                   engine::TextAlign align, bool bold, const Placement& p);
     void DrawLabel(const std::string& label, engine::Color color, const Placement& p);
