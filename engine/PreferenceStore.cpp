@@ -388,8 +388,10 @@ bool PreferenceStore::Save(int lockWaitMs) {
     if (!HasUnsavedChanges()) return true;
     if (!path_.empty()) {
         if (!upsert_) {
-            EngineLog::LogError("Preferences: cannot save, " + path_ +
-                                (access_ == Access::ReadOnly ? " is open for reading only" : " is not open"));
+            // A store that could not be opened has said so once; each frame's save need not repeat it.
+            if (problem_.empty())
+                EngineLog::LogError("Preferences: cannot save, " + path_ +
+                                    (access_ == Access::ReadOnly ? " is open for reading only" : " is not open"));
             return false;
         }
         std::string error;

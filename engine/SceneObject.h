@@ -108,6 +108,11 @@ private:
     std::size_t index_ = 0;  // slot in the engine's object list
 };
 
+// Shows or hides an object the caller may have outlived: nothing happens once it is gone.
+inline void Show(const Ref<SceneObject>& object, bool on) {
+    if (object) object->SetActive(on);
+}
+
 template <typename T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();

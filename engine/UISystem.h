@@ -1,4 +1,8 @@
 #pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -10,6 +14,7 @@ class Canvas;
 class Widget;
 class Button;
 class ScrollView;
+struct Picture;
 
 // Lays the screen-space canvases over the screen, finds widgets in draw order and turns the
 // first finger's taps into clicks on the topmost interactable button under it.
@@ -38,7 +43,16 @@ public:
     bool pointerOverUI() const { return pointerOverUI_; }
     int clicksDispatched() const { return clicks_; }
 
+    // Pictures for the sprite shapes a renderer cannot draw by itself (the game's pictograms):
+    // the game names each and says how to draw it, a renderer asks for them all when it starts
+    // and draws a sprite of that shape as the picture tinted by the widget's colour, keeping its
+    // proportions. A source may give null (nothing to draw); names may share one picture.
+    using PictureSource = std::function<std::shared_ptr<const Picture>()>;
+    void RegisterPictogram(const std::string& name, PictureSource draw) { pictograms_[name] = std::move(draw); }
+    const std::map<std::string, PictureSource>& pictograms() const { return pictograms_; }
+
 private:
+    std::map<std::string, PictureSource> pictograms_;
     Ref<Button> pressed_;
     Ref<ScrollView> dragging_;
     Vec2 lastDrag_;

@@ -18,6 +18,7 @@
 #include "game/RunRecord.h"
 #include "player/CharacterMovement.h"
 #include "promo/BQConsentForm.h"
+#include "services/GoogleAnalytics.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
 #include "services/RewardType.h"
@@ -27,6 +28,7 @@ namespace game {
 
 using engine::Ref;
 using engine::SceneObject;
+using engine::Show;
 using promo::BQConsentForm;
 using services::PluginInterface;
 using services::RedMaple;
@@ -36,10 +38,6 @@ using services::VideoRewardHelper;
 Ref<GameManager> GameManager::instance;
 
 namespace {
-
-void Show(const Ref<SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
-}
 
 void SetText(const Ref<engine::Text>& t, const std::string& s) {
     if (t) t->text = s;
@@ -101,17 +99,43 @@ void GameManager::Update() {
 
     Show(ShopNotification, ShowNotification);
 
-    if (timer && timer->useTimer && timer->AdvertTimer > 0)
-        timer->AdvertTimer -= static_cast<float>(engine::Engine::Get().deltaTime());
-
     if (TimesPlayed == 3 && currentState == GameState::Menu && Online() && !hasRated)
         Show(RateMeMenu, true);
+
+    if (!CountDownToInterstitial(timer)) return;
+    ShowAdvertOffers();
+
+    if (player && gameplayCoinsTextParent) {
+        switch (currentState) {
+            case GameState::Menu:
+                UpdateMenu(timer);
+                break;
+            case GameState::Respawning:
+                UpdateDeathScreen(timer);
+                break;
+            case GameState::Gameplay:
+                UpdateRun(timer);
+                break;
+            case GameState::Shopping:
+                Show(DeathUI, false);
+                Show(StartingUIObject, false);
+                if (scoreText) scoreText->gameObject()->SetActive(true);
+                break;
+        }
+    }
+
+    if (player) Show(DoubleCoinsText, player->doubleCoinsPowerup);
+}
+
+bool GameManager::CountDownToInterstitial(AdvertTimeManager* timer) {
+    if (timer && timer->useTimer && timer->AdvertTimer > 0)
+        timer->AdvertTimer -= static_cast<float>(engine::Engine::Get().deltaTime());
 
     if (timer && timer->AdvertTimer <= 5) {
         if (!ConsentPermitsAdverts() || !Online() ||
             !RedMaple::RedMapleAdInstance()->IsInterstitialAvailable()) {
             VideoWatched();
-            return;
+            return false;
         }
         timer->processingAd = true;
         timer->useTimer = false;
@@ -123,7 +147,10 @@ void GameManager::Update() {
         timer->showingAd = true;
     else
         SetButtonOn(RestartGameBttn, true);
+    return true;
+}
 
+void GameManager::ShowAdvertOffers() {
     if (BQConsentForm::downloadedEEALocation && Online()) {
         Show(HouseAd, true);
         Show(InterstitialRewardVideo,
@@ -132,58 +159,49 @@ void GameManager::Update() {
         Show(HouseAd, false);
         Show(InterstitialRewardVideo, false);
     }
+}
 
-    if (player && gameplayCoinsTextParent) {
-        switch (currentState) {
-            case GameState::Menu:
-                if (timer) timer->useTimer = false;
-                if (shopTutorial && TimesPlayed == 1) {
-                    SetInteractable(PlayGameBttn, false);
-                    SetInteractable(SettingsBttn, false);
-                    SetInteractable(EarnCoinsBttn, false);
-                    SetInteractable(ShopBackBttn, false);
-                    Show(ShopTutorialHand, true);
-                    Show(ShopTutorialPonyHand, true);
-                } else {
-                    SetInteractable(ShopBackBttn, true);
-                }
-                if (helix) helix->canMoveHelix = true;
-                Show(StartingUIObject, true);
-                Show(gameplayCoinsTextParent, false);
-                Show(DeathUI, false);
-                SetText(HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
-                SetText(coinsText, std::to_string(Coins));
-                break;
-            case GameState::Respawning:
-                if (timer) timer->useTimer = true;
-                if (helix) helix->canMoveHelix = false;
-                Show(gameplayCoinsTextParent, false);
-                SetButtonOn(RestartGameBttn, true);
-                Show(DeathUI, true);
-                SetText(d_HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
-                SetText(d_coinsText, std::to_string(Coins));
-                SetText(EndingText,
-                        "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
-                            "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
-                break;
-            case GameState::Gameplay:
-                if (timer) timer->useTimer = true;
-                SetText(scoreText, TwoDigits(Score));
-                if (helix) helix->canMoveHelix = true;
-                Show(StartingUIObject, false);
-                Show(gameplayCoinsTextParent, true);
-                Show(DeathUI, false);
-                SetText(gameplayCoinsText, TwoDigits(player->coinsThisGame));
-                break;
-            case GameState::Shopping:
-                Show(DeathUI, false);
-                Show(StartingUIObject, false);
-                if (scoreText) scoreText->gameObject()->SetActive(true);
-                break;
-        }
+void GameManager::UpdateMenu(AdvertTimeManager* timer) {
+    if (timer) timer->useTimer = false;
+    if (shopTutorial && TimesPlayed == 1) {
+        SetInteractable(PlayGameBttn, false);
+        SetInteractable(SettingsBttn, false);
+        SetInteractable(EarnCoinsBttn, false);
+        SetInteractable(ShopBackBttn, false);
+        Show(ShopTutorialHand, true);
+        Show(ShopTutorialPonyHand, true);
+    } else {
+        SetInteractable(ShopBackBttn, true);
     }
+    if (helix) helix->canMoveHelix = true;
+    Show(StartingUIObject, true);
+    Show(gameplayCoinsTextParent, false);
+    Show(DeathUI, false);
+    SetText(HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
+    SetText(coinsText, std::to_string(Coins));
+}
 
-    if (player) Show(DoubleCoinsText, player->doubleCoinsPowerup);
+void GameManager::UpdateDeathScreen(AdvertTimeManager* timer) {
+    if (timer) timer->useTimer = true;
+    if (helix) helix->canMoveHelix = false;
+    Show(gameplayCoinsTextParent, false);
+    SetButtonOn(RestartGameBttn, true);
+    Show(DeathUI, true);
+    SetText(d_HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
+    SetText(d_coinsText, std::to_string(Coins));
+    SetText(EndingText,
+            "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
+                "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
+}
+
+void GameManager::UpdateRun(AdvertTimeManager* timer) {
+    if (timer) timer->useTimer = true;
+    SetText(scoreText, TwoDigits(Score));
+    if (helix) helix->canMoveHelix = true;
+    Show(StartingUIObject, false);
+    Show(gameplayCoinsTextParent, true);
+    Show(DeathUI, false);
+    SetText(gameplayCoinsText, TwoDigits(player->coinsThisGame));
 }
 
 void GameManager::OnApplicationPause(bool paused) {

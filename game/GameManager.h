@@ -22,6 +22,7 @@ class CharacterMovement;
 
 namespace game {
 
+class AdvertTimeManager;
 class HelixController;
 
 // Owns one play-through: state, score, coins, statistics, settings and advert pacing; the entry
@@ -92,6 +93,16 @@ public:
     engine::TimedTask ShowBannerAfterTime();
 
   private:
+    // The interstitial's countdown; false when an interstitial fell due with none to show (it
+    // counts as watched and the rest of the frame's update is skipped).
+    bool CountDownToInterstitial(AdvertTimeManager* timer);
+    // The house advert and the free-coins offer, shown only where adverts may run.
+    void ShowAdvertOffers();
+    // What each state shows, every frame.
+    void UpdateMenu(AdvertTimeManager* timer);
+    void UpdateDeathScreen(AdvertTimeManager* timer);
+    void UpdateRun(AdvertTimeManager* timer);
+
     // Set by LoadGame. Until then this manager holds defaults, not the player's progress.
     bool loaded_ = false;
 };

@@ -12,6 +12,8 @@
 
 namespace game {
 
+using engine::Show;
+
 namespace {
 void SetCollider(engine::MeshRenderer* r, bool on) {
     if (auto* c = r->GetComponent<engine::Collider>()) c->SetEnabled(on);
@@ -20,9 +22,6 @@ void SetSlots(engine::MeshRenderer* r, const engine::MaterialPtr& a, const engin
     if (r->materials.size() < 2) r->materials.resize(2);
     r->materials[0] = a;
     r->materials[1] = b;
-}
-void Show(const engine::Ref<engine::SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "game/Preloader.h"
 
 #include "engine/Engine.h"
+#include "services/GoogleAnalytics.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
 

@@ -1,4 +1,5 @@
 // The character's physics step, its solid contacts (bounce, smash, death) and its respawn.
+#include "game/RingPieces.h"
 #include "player/CharacterMovement.h"
 
 #include "engine/Animator.h"
@@ -14,15 +15,13 @@
 namespace player {
 
 using engine::SceneObject;
+using engine::Show;
 using game::GameManager;
 using game::GameState;
 
 namespace {
 void SetPitch(GameManager* gm, float pitch) {
     if (gm && gm->mainAS) gm->mainAS->pitch = pitch;
-}
-void Show(const engine::Ref<SceneObject>& o, bool on) {
-    if (o) o->SetActive(on);
 }
 SceneObject* RingOf(SceneObject* segment) {
     engine::Transform* layout = segment->transform().parent();
@@ -115,7 +114,7 @@ void CharacterMovement::OnCollisionEnter(const engine::Collision& collision) {
         ++game::RunRecord::Get().smashed;
     };
 
-    if (name == "BasePlatform") {
+    if (name == game::pieces::kBasePlatform) {
         SetPitch(gm, 1.0f);
         if (rb) rb->velocity = {};
         if (GoalCombo <= 2) SpawnDust(point, hit);
@@ -131,7 +130,7 @@ void CharacterMovement::OnCollisionEnter(const engine::Collision& collision) {
             countSmash();
             hitCollider = true;
         }
-    } else if (name == "KillPlatform") {
+    } else if (name == game::pieces::kKillPlatform) {
         SetPitch(gm, 1.0f);
         if (rainbowShieldPowerup) {
             Bounce(true);

@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "game/PlatformController.h"
+#include "game/RingPieces.h"
 #include "game/RunRecord.h"
 #include "player/CharacterMovement.h"
 
@@ -27,9 +28,9 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
     // The character rests on the top ring in the menu and after a death; a coin or power-up under
     // it then is not taken (it would count towards a run that has not started).
     const bool running = gm && gm->currentState == game::GameState::Gameplay;
-    if (!running && name != "GoalTrigger") return;
+    if (!running && name != game::pieces::kGoalTrigger) return;
 
-    if (name == "GoalTrigger") {
+    if (name == game::pieces::kGoalTrigger) {
         if (gm) gm->Score = engine::SaturatingAdd(gm->Score, 1);
         GoalCombo += 1;
         if (worldCanvas) {
@@ -40,7 +41,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         }
         if (auto* ring = volume->GetComponentInParent<game::PlatformController>()) ring->DisableAllColliders();
         if (gm && gm->Score - 1 == gm->highScore && gm->highScore != 0) ShowPowerupText("NEW HIGHSCORE");
-    } else if (name == "Coin") {
+    } else if (name == game::pieces::kCoin) {
         if (gm && gm->helix) {
             SceneObject* fx = CoinEffect.Instantiate(gm->helix->transform());
             if (fx) fx->transform().SetPosition(volume->transform().position());
@@ -53,13 +54,13 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
             gm->Coins = engine::SaturatingAdd(gm->Coins, 1);
             game::RunRecord::Get().coins = gm->Coins;
         }
-    } else if (name == "Powerup_2x") {
+    } else if (name == game::pieces::kDoubleCoins) {
         countPowerup();
         if (gm) gm->PlaySFX(DoublePointsFX);
         doubleCoinsPowerup = true;
         Invoke(&CharacterMovement::DisableDoubleCoins, 15.0);
         volume->SetActive(false);
-    } else if (name == "Powerup_Shield") {
+    } else if (name == game::pieces::kShield) {
         countPowerup();
         if (gm) gm->PlaySFX(ShieldFX);
         rainbowShieldPowerup = true;
@@ -70,7 +71,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         }
         Invoke(&CharacterMovement::DisableShieldPowerup, 20.0);
         volume->SetActive(false);
-    } else if (name == "Powerup_CoinPlatforms") {
+    } else if (name == game::pieces::kCoinPlatforms) {
         countPowerup();
         if (gm) gm->PlaySFX(PlatformCoinsFX);
         ShowPowerupText("COIN PLATFORMS");

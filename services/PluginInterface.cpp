@@ -3,9 +3,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/EngineLog.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
+#include "services/GoogleAds.h"
+#include "services/GoogleAdsVideo.h"
+#include "services/GoogleAnalytics.h"
+#include "services/GoogleAnalyticsAndroid.h"
+#include "services/HeyZapManager.h"
+#include "services/NativeManager.h"
+#include "services/NativeManagerAndroid.h"
+#include "services/NativeManagerIOS.h"
 #include "services/PluginInterfaceAndroid.h"
 
 namespace services {
@@ -16,9 +26,11 @@ engine::Ref<GoogleAdsVideo> PluginInterface::adVideosInstance;
 engine::Ref<GoogleAds> PluginInterface::adInstance;
 engine::Ref<HeyZapManager> PluginInterface::heyZapInstance;
 engine::Ref<NativeManager> PluginInterface::nativeInstance;
-std::optional<nlohmann::json> PluginInterface::mKeys;
 
 namespace {
+// The parsed "Keys" resource, once loaded.
+std::optional<nlohmann::json> loadedKeys;
+
 // The component's creation handler runs while it is attached, before the object is named.
 template <typename Attached, typename Field>
 Field* CreateOnce(engine::Ref<Field>& field, const char* objectName) {
@@ -70,21 +82,25 @@ void PluginInterface::LoadKeys() {
     std::string text = engine::Resources::LoadText("Keys");
     nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
     if (tree.is_discarded()) throw std::runtime_error("Keys: the resource is not valid JSON");
-    mKeys = std::move(tree);
-    engine::EngineLog::Log("Keys: " + Outline(*mKeys).dump());
+    loadedKeys = std::move(tree);
+    engine::EngineLog::Log("Keys: " + Outline(*loadedKeys).dump());
 }
 
+bool PluginInterface::KeysLoaded() { return loadedKeys.has_value(); }
+
+void PluginInterface::ForgetKeys() { loadedKeys.reset(); }
+
 std::string PluginInterface::GetKey(const std::string& path) {
-    if (!mKeys) LoadKeys();
-    const nlohmann::json* node = &*mKeys;
+    if (!loadedKeys) LoadKeys();
+    const nlohmann::json* node = &*loadedKeys;
     for (const auto& segment : SplitPath(path)) node = &Step(*node, segment, path);
     if (!node->is_string()) throw std::runtime_error("Keys: \"" + path + "\" is not a text value");
     return node->get<std::string>();
 }
 
 std::optional<nlohmann::json> PluginInterface::GetArray(const std::string& path) {
-    if (!mKeys) LoadKeys();
-    const nlohmann::json* node = &*mKeys;
+    if (!loadedKeys) LoadKeys();
+    const nlohmann::json* node = &*loadedKeys;
     auto segments = SplitPath(path);
     for (std::size_t i = 0; i < segments.size(); ++i) {
         bool last = i + 1 == segments.size();

@@ -3,20 +3,20 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Ref.h"
-#include "services/GoogleAds.h"
-#include "services/GoogleAdsVideo.h"
-#include "services/GoogleAnalytics.h"
-#include "services/GoogleAnalyticsAndroid.h"
-#include "services/HeyZapManager.h"
-#include "services/NativeManager.h"
-#include "services/NativeManagerAndroid.h"
-#include "services/NativeManagerIOS.h"
 
 namespace services {
 
+class GoogleAds;
+class GoogleAdsVideo;
+class GoogleAnalytics;
+class GoogleAnalyticsAndroid;
+class HeyZapManager;
+class NativeManager;
+class NativeManagerAndroid;
+class NativeManagerIOS;
 class PluginInterfaceAndroid;
 
 // The registry of the service framework: each service is reached only through its getter, which
@@ -51,14 +51,13 @@ class PluginInterface {
     // An array at the path; nothing when only the last segment names no member.
     static std::optional<nlohmann::json> GetArray(const std::string& path);
     static std::string GetPackageName();
-    static bool KeysLoaded() { return mKeys.has_value(); }
+    static bool KeysLoaded();
     // Drops the cached tree, as a new process starts without it: the next lookup reads the
     // resource again. For tests that run many engines in one process.
-    static void ForgetKeys() { mKeys.reset(); }
+    static void ForgetKeys();
 
   private:
     static std::unique_ptr<PluginInterfaceAndroid> instance;
-    static std::optional<nlohmann::json> mKeys;
     static engine::Ref<GoogleAnalytics> googleAnalyticsInstance;
     static engine::Ref<GoogleAdsVideo> adVideosInstance;
     static engine::Ref<GoogleAds> adInstance;

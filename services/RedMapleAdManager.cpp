@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "promo/BQConsentForm.h"
+#include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "services/VideoRewardHelper.h"
 

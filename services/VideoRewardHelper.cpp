@@ -5,6 +5,7 @@
 #include "engine/EngineLog.h"
 #include "game/GameManager.h"
 #include "promo/BQConsentForm.h"
+#include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
 

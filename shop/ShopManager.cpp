@@ -13,6 +13,7 @@
 #include "engine/Text.h"
 #include "game/GameManager.h"
 #include "player/CharacterMovement.h"
+#include "services/GoogleAnalytics.h"
 #include "services/PluginInterface.h"
 #include "shop/ShopCharacterAssignment.h"
 
@@ -21,13 +22,11 @@ namespace shop {
 namespace {
 using engine::Ref;
 using engine::SceneObject;
+using engine::Show;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-void Show(const Ref<SceneObject>& o, bool on) {
-    if (o && o->activeSelf() != on) o->SetActive(on);
 }
 void SetClickable(const Ref<SceneObject>& o, bool on) {
     if (o)

@@ -13,6 +13,7 @@
 #include "engine/SceneObject.h"
 #include "engine/SphereCollider.h"
 #include "game/PlatformController.h"
+#include "game/RingPieces.h"
 
 namespace content {
 
@@ -50,12 +51,12 @@ SceneObject* BuildLayout(SceneObject* ring, const std::string& name, const std::
         float start = static_cast<float>(i) * kSlot, sweep = static_cast<float>(j - i) * kSlot;
         char kind = slots[i];
         if (kind == '.') {
-            auto* goal = SceneObject::Create("GoalTrigger", layout);
+            auto* goal = SceneObject::Create(game::pieces::kGoalTrigger, layout);
             goal->transform().SetLocalPosition({0, -2.0f * Tuning::Get().halfHeight - 0.05f, 0});
             SectorCollider(goal, start, sweep, true);
         } else {
             bool deadly = kind == 'K';
-            auto* seg = SceneObject::Create(deadly ? "KillPlatform" : "BasePlatform", layout);
+            auto* seg = SceneObject::Create(deadly ? game::pieces::kKillPlatform : game::pieces::kBasePlatform, layout);
             auto* r = seg->AddComponent<engine::MeshRenderer>();
             r->mesh = Models::Segment(start, sweep);
             const auto& look = pal.bands.front();
@@ -114,16 +115,16 @@ engine::Template MakeRingTemplate() {
         coinLayout->SetActive(false);
         pc->CoinPlatform = coinLayout;
         for (int slot : t.coinSlots) {
-            auto* c = Pickup(ring, "Coin", slot, Models::Coin(), pal.coin);
+            auto* c = Pickup(ring, game::pieces::kCoin, slot, Models::Coin(), pal.coin);
             c->SetActive(false);
             pc->CoinPlatformCoins.push_back(c);
         }
 
         auto slotOf = [&](const char* n) { return t.pickupSlots.count(n) ? t.pickupSlots.at(n) : 0; };
-        pc->Coin = Pickup(ring, "Coin", slotOf("Coin"), Models::Coin(), pal.coin);
-        pc->coinPlatformPowerup = Pickup(ring, "Powerup_CoinPlatforms", slotOf("Powerup_CoinPlatforms"), Models::CoinStack(), pal.coinStack);
-        pc->doubleCoinsPowerup = Pickup(ring, "Powerup_2x", slotOf("Powerup_2x"), Models::Gem(), pal.gem);
-        pc->shieldPowerup = Pickup(ring, "Powerup_Shield", slotOf("Powerup_Shield"), Models::Orb(), pal.shield);
+        pc->Coin = Pickup(ring, game::pieces::kCoin, slotOf(game::pieces::kCoin), Models::Coin(), pal.coin);
+        pc->coinPlatformPowerup = Pickup(ring, game::pieces::kCoinPlatforms, slotOf(game::pieces::kCoinPlatforms), Models::CoinStack(), pal.coinStack);
+        pc->doubleCoinsPowerup = Pickup(ring, game::pieces::kDoubleCoins, slotOf(game::pieces::kDoubleCoins), Models::Gem(), pal.gem);
+        pc->shieldPowerup = Pickup(ring, game::pieces::kShield, slotOf(game::pieces::kShield), Models::Orb(), pal.shield);
         pc->coinPlatformPowerup->SetActive(false);
         pc->doubleCoinsPowerup->SetActive(false);
         pc->shieldPowerup->SetActive(false);

@@ -5,10 +5,12 @@
 #include "content/scenes/BootScene.h"
 #include "content/scenes/DemoScene.h"
 #include "content/scenes/GameplayScene.h"
+#include "content/ui/Pictograms.h"
 
 namespace content {
 
 void RegisterScenes() {
+    RegisterPictograms();
     RegisterBootScene();
     RegisterDemoScene();
     RegisterGameplayScene();

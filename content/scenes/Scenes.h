@@ -3,7 +3,8 @@
 
 namespace content {
 
-// Registers every scene of the game with the running engine's scene loader.
+// Registers every scene of the game with the running engine's scene loader, and the pictograms
+// its screens draw with the engine's UI system.
 void RegisterScenes();
 // The scene the app opens first.
 std::string FirstScene();

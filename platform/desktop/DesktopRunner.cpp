@@ -39,16 +39,68 @@ double DesktopRunner::ProcessAgeSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
 }
 
+namespace {
+
+// What "time to first frame" counts from: the given process start, else the kernel's record of it.
+Clock::time_point Origin(const DesktopRunner::Options& o, Clock::time_point runStart) {
+    if (o.processStart != Clock::time_point{}) return o.processStart;
+    const double age = DesktopRunner::ProcessAgeSeconds();
+    return runStart - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(age, 0.0)));
+}
+
+// Nothing runs while the app is in the background, as on a phone; the still picture is drawn
+// again when the window is uncovered or resized.
+void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& renderer, AudioDevice& audio,
+                     engine::Picture* shown) {
+    if (window.TakeRedraw()) {
+        renderer.Render(engine, window.drawableWidth(), window.drawableHeight());
+        // What the player sees while away (the game's pause card) is the last frame.
+        if (shown) *shown = renderer.ReadPixels(window.drawableWidth(), window.drawableHeight());
+        window.Swap();
+    }
+    audio.Pump(engine.audio());
+    window.WaitEvent(100);
+}
+
+// Saves the screenshot and fills in the run's figures.
+void Finish(DesktopRunner::Result& r, const DesktopRunner::Options& o, double gameSeconds, Clock::time_point runStart,
+            const FrameStats& stats) {
+    if (!o.screenshot.empty()) {
+        r.screenshotSaved = r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot);
+        if (!r.screenshotSaved) engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
+    }
+    r.gameSeconds = gameSeconds;
+    r.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+    r.meanDrawCalls = stats.meanDrawCalls();
+    r.maxDrawCalls = stats.maxDrawCalls();
+    r.frameStats = stats.Summary();
+    r.ok = true;
+}
+
+}  // namespace
+
+bool DesktopRunner::PlanFrame(const Options& o, long framesDone, double gameSecondsDone, double measured,
+                              double target, bool first, double& dt, bool& last) {
+    if (o.frames >= 0 && framesDone >= o.frames) return false;
+    dt = first ? target : measured;
+    dt = o.fixedFrameTime > 0 ? o.fixedFrameTime : std::clamp(dt, 0.0, kMaxFrameTime);
+    last = o.frames >= 0 && framesDone + 1 >= o.frames;
+    if (o.seconds >= 0) {
+        double remaining = o.seconds - gameSecondsDone;
+        if (remaining <= 1e-9) return false;
+        if (dt >= remaining - 1e-9) {
+            dt = remaining;
+            last = true;
+        }
+    }
+    return true;
+}
+
 DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& o,
                                          const std::function<void()>& beforeFrame) {
     Result r;
     const auto runStart = Clock::now();
-    const double ageAtStart = o.processStart == Clock::time_point{} ? ProcessAgeSeconds() : -1;
-    const auto origin =
-        o.processStart != Clock::time_point{}
-            ? o.processStart
-            : runStart - std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(std::max(ageAtStart, 0.0)));
+    const auto origin = Origin(o, runStart);
 
     DesktopWindow window;
     DesktopWindow::Options wo;
@@ -58,7 +110,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     if (!window.Open(wo, r.error)) return r;
     // Declared after the window so its GL objects go while the context still exists.
     GlRenderer renderer;
-    if (!renderer.Init()) {
+    if (!renderer.Init(engine)) {
         r.error = "The renderer does not start (see the log)";
         return r;
     }
@@ -74,7 +126,6 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
 
     FrameStats stats;
     const double startTime = engine.time();
-    long drawCallSum = 0;
     auto lastStart = Clock::now();
     bool first = true;
     bool audioPaused = false;
@@ -96,36 +147,17 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
             audio.SetPaused(audioPaused);
         }
         if (window.paused()) {
-            // Nothing runs while the app is in the background, as on a phone; the still
-            // picture is drawn again when the window is uncovered or resized.
-            if (window.TakeRedraw()) {
-                renderer.Render(engine, window.drawableWidth(), window.drawableHeight());
-                // What the player sees while away (the game's pause card) is the last frame.
-                if (!o.screenshot.empty() || o.keepLastFrame)
-                    r.lastFrame =
-                        renderer.ReadPixels(window.drawableWidth(), window.drawableHeight());
-                window.Swap();
-            }
-            audio.Pump(engine.audio());
-            window.WaitEvent(100);
+            WaitWhilePaused(engine, window, renderer, audio,
+                            !o.screenshot.empty() || o.keepLastFrame ? &r.lastFrame : nullptr);
             lastStart = Clock::now();
             continue;
         }
-        if (o.frames >= 0 && r.frames >= o.frames) break;
         const double target = engine.TargetFrameTime();
-        double dt = first ? target : std::chrono::duration<double>(frameStart - lastStart).count();
-        dt = o.fixedFrameTime > 0 ? o.fixedFrameTime : std::clamp(dt, 0.0, kMaxFrameTime);
         const double interval = std::chrono::duration<double>(frameStart - lastStart).count();
         lastStart = frameStart;
-        bool lastFrame = o.frames >= 0 && r.frames + 1 >= o.frames;
-        if (o.seconds >= 0) {
-            double remaining = o.seconds - (engine.time() - startTime);
-            if (remaining <= 1e-9) break;
-            if (dt >= remaining - 1e-9) {
-                dt = remaining;
-                lastFrame = true;
-            }
-        }
+        double dt = 0;
+        bool lastFrame = false;
+        if (!PlanFrame(o, r.frames, engine.time() - startTime, interval, target, first, dt, lastFrame)) break;
         if (beforeFrame) beforeFrame();
         engine.Step(dt);
         audio.Pump(engine.audio());
@@ -138,10 +170,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
         const auto frameEnd = Clock::now();
         if (first) stats.SetFirstFrame(std::chrono::duration<double>(frameEnd - origin).count());
         first = false;
-        int calls = renderer.stats().drawCalls;
-        drawCallSum += calls;
-        r.maxDrawCalls = std::max(r.maxDrawCalls, calls);
-        stats.Add(interval, std::chrono::duration<double>(workEnd - frameStart).count(), calls);
+        stats.Add(interval, std::chrono::duration<double>(workEnd - frameStart).count(), renderer.stats().drawCalls);
         if (lastFrame) break;
         // Hold the frame-rate target; the display's sync may already have waited for us.
         std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
@@ -149,18 +178,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     }
     engine.onRender = previousRender;
     engine.audio().collecting = false;
-
-    if (!o.screenshot.empty()) {
-        r.screenshotSaved = r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot);
-        if (!r.screenshotSaved)
-            engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
-    }
-    r.gameSeconds = engine.time() - startTime;
-    r.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
-    r.meanDrawCalls =
-        r.frames > 0 ? static_cast<double>(drawCallSum) / static_cast<double>(r.frames) : 0;
-    r.frameStats = stats.Summary();
-    r.ok = true;
+    Finish(r, o, engine.time() - startTime, runStart, stats);
     return r;
 }
 

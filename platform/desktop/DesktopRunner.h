@@ -58,6 +58,12 @@ class DesktopRunner {
 
     // Seconds since this process started, from the kernel's record; negative when unknown.
     static double ProcessAgeSeconds();
+
+    // The step of the next frame, from the measured time since the last one (the engine's target
+    // for the first) and the run's limits, and whether it is the last frame; false when the run
+    // is already over.
+    static bool PlanFrame(const Options& options, long framesDone, double gameSecondsDone, double measured,
+                          double target, bool first, double& dt, bool& last);
 };
 
 }  // namespace platform

@@ -11,7 +11,10 @@ void FrameStats::Add(double interval, double work, int drawCalls) {
     if (!work_.empty()) interval_.push_back(interval);
     work_.push_back(work);
     drawCalls_ += drawCalls;
+    maxDrawCalls_ = std::max(maxDrawCalls_, drawCalls);
 }
+
+double FrameStats::meanDrawCalls() const { return work_.empty() ? 0.0 : drawCalls_ / static_cast<double>(work_.size()); }
 
 double FrameStats::Percentile(std::vector<double> v, double percent) {
     if (v.empty()) return 0;
@@ -32,8 +35,7 @@ std::string FrameStats::Summary() const {
     j["work_ms_median"] = ms(Percentile(work_, 50));
     j["work_ms_p95"] = ms(Percentile(work_, 95));
     j["work_ms_max"] = ms(work_.empty() ? 0 : *std::max_element(work_.begin(), work_.end()));
-    j["draw_calls_mean"] =
-        work_.empty() ? 0.0 : std::round(drawCalls_ / static_cast<double>(work_.size()) * 10) / 10;
+    j["draw_calls_mean"] = std::round(meanDrawCalls() * 10) / 10;
     j["first_frame_ms"] = firstFrame_ < 0 ? -1.0 : ms(firstFrame_);
     return j.dump();
 }

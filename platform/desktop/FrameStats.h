@@ -11,6 +11,8 @@ class FrameStats {
     void Add(double intervalSeconds, double workSeconds, int drawCalls);
     void SetFirstFrame(double secondsFromStart) { firstFrame_ = secondsFromStart; }
     long frames() const { return static_cast<long>(work_.size()); }
+    double meanDrawCalls() const;
+    int maxDrawCalls() const { return maxDrawCalls_; }
 
     // Nearest-rank percentile (0..100) of a list of seconds; 0 for an empty list.
     static double Percentile(std::vector<double> values, double percent);
@@ -20,6 +22,7 @@ class FrameStats {
     std::vector<double> interval_;
     std::vector<double> work_;
     double drawCalls_ = 0;
+    int maxDrawCalls_ = 0;
     double firstFrame_ = -1;
 };
 

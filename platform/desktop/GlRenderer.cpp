@@ -8,7 +8,9 @@
 
 namespace platform {
 
-bool GlRenderer::Init() { return scene_.Init(&textures_) && ui_.Init(&textures_); }
+bool GlRenderer::Init(engine::Engine& engine) {
+    return scene_.Init(&textures_) && ui_.Init(&textures_, engine.ui());
+}
 
 void GlRenderer::Render(engine::Engine& engine, int width, int height) {
     stats_.Reset();

@@ -16,7 +16,7 @@ namespace platform {
 // Draws one frame of the running engine into the current GL ES context: the world, then the UI.
 class GlRenderer {
   public:
-    bool Init();
+    bool Init(engine::Engine& engine);
     void Render(engine::Engine& engine, int width, int height);
     // The frame just drawn (before it is presented), rows top to bottom.
     engine::Picture ReadPixels(int width, int height) const;

@@ -25,6 +25,8 @@ TEST(FrameStatsTest, PercentilesAreNearestRankAndTheSummaryLeavesOutStartUp) {
     EXPECT_DOUBLE_EQ(j["frame_ms_max"].get<double>(), 16.0);
     EXPECT_DOUBLE_EQ(j["work_ms_max"].get<double>(), 500.0);
     EXPECT_DOUBLE_EQ(j["draw_calls_mean"].get<double>(), 4.6);
+    EXPECT_DOUBLE_EQ(s.meanDrawCalls(), 4.6);
+    EXPECT_EQ(s.maxDrawCalls(), 10);
     EXPECT_DOUBLE_EQ(j["first_frame_ms"].get<double>(), 250.0);
 }
 

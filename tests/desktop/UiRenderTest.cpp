@@ -1,6 +1,7 @@
 // Screen-space and world-space canvases: shapes, fills, pictograms, text, buttons and clipping.
 #include <gtest/gtest.h>
 
+#include "content/ui/Pictograms.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -8,6 +9,7 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/Text.h"
+#include "engine/UISystem.h"
 
 namespace desktop_tests {
 namespace {
@@ -50,6 +52,16 @@ class UiRenderTest : public DesktopFixture {
 };
 
 TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
+    content::RegisterPictograms();
+    // A picture twice as wide as it is tall: opaque white on the left, clear on the right.
+    auto flag = std::make_shared<engine::Picture>();
+    flag->width = 32;
+    flag->height = 16;
+    flag->rgba.assign(32 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int k = 0; k < 4; ++k) flag->rgba[static_cast<std::size_t>((y * 32 + x) * 4 + k)] = 255;
+    E().ui().RegisterPictogram("half-flag", [flag] { return flag; });
     MakeCamera();
     auto* canvas = Canvas();
     Img(canvas, {60, 100, 600, 80}, {0.1f, 0.2f, 0.9f, 1}, "rect")->fillMethod =
@@ -60,6 +72,7 @@ TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
     auto* radial = Img(canvas, {60, 800, 200, 200}, {0.1f, 0.8f, 0.2f, 1}, "rect");
     radial->fillMethod = engine::FillMethod::Radial;
     radial->fillAmount = 0.25f;
+    Img(canvas, {460, 800, 200, 200}, {0.9f, 0.1f, 0.8f, 1}, "half-flag");
     auto r = Show(3);
     PictureProbe p(r.lastFrame);
 
@@ -77,6 +90,10 @@ TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
     EXPECT_GT(p.FractionNear(Ref(170, 810, 80, 80), {0.1f, 0.8f, 0.2f}, 0.03f), 0.9f);
     EXPECT_GT(p.FractionNear(Ref(70, 910, 80, 80), kSky, 0.03f), 0.95f);
     EXPECT_GT(p.FractionNear(Ref(70, 810, 80, 80), kSky, 0.03f), 0.95f);
+    // A given picture: tinted where it is opaque, its proportions kept (200x100, centred).
+    EXPECT_GT(p.FractionNear(Ref(475, 865, 70, 70), {0.9f, 0.1f, 0.8f}, 0.05f), 0.9f);
+    EXPECT_GT(p.FractionNear(Ref(575, 865, 70, 70), kSky, 0.03f), 0.95f);
+    EXPECT_GT(p.FractionNear(Ref(475, 805, 170, 35), kSky, 0.03f), 0.95f);
 }
 
 TEST_F(UiRenderTest, TextSizesLineBreaksAndAlignment) {
@@ -103,6 +120,19 @@ TEST_F(UiRenderTest, TextSizesLineBreaksAndAlignment) {
     ASSERT_FALSE(l.empty());
     EXPECT_LT(l.x0, 20);
     EXPECT_LT(l.x1, 225);
+}
+
+TEST_F(UiRenderTest, ATextAllowedToShrinkStaysInsideItsRect) {
+    // The largest coin balance in a coin pill's number field.
+    MakeCamera();
+    auto* canvas = Canvas();
+    auto* value = Label(canvas, {400, 500, 114, 70}, "2147483647", 40);
+    value->alignment = engine::TextAlign::Left;
+    value->minFontSize = 16;
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+    EXPECT_GT(p.FractionWhite(Ref(400, 500, 114, 70)), 0.03f);
+    EXPECT_GT(p.FractionNear(Ref(518, 480, 200, 110), kSky, 0.1f), 0.99f);
 }
 
 TEST_F(UiRenderTest, ButtonsLookDimmedWhenTheyCannotBePressed) {

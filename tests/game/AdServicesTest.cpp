@@ -7,7 +7,13 @@
 #include "engine/AppFacts.h"
 #include "engine/PreferenceStore.h"
 #include "promo/BQConsentForm.h"
+#include "services/GoogleAds.h"
+#include "services/GoogleAdsVideo.h"
+#include "services/GoogleAnalytics.h"
+#include "services/HeyZapManager.h"
+#include "services/NativeManager.h"
 #include "services/PluginInterface.h"
+#include "services/PluginInterfaceAndroid.h"
 #include "services/RedMaple.h"
 
 namespace game_test {

@@ -1,6 +1,8 @@
 // Configuration keys from the "Keys" resource, read by path.
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
 

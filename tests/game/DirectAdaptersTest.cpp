@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "services/GoogleAds.h"
+#include "services/GoogleAdsVideo.h"
 #include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
 

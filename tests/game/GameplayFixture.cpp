@@ -3,6 +3,8 @@
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
 #include "promo/BQConsentForm.h"
+#include "services/GoogleAnalytics.h"
+#include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 
 namespace game_test {

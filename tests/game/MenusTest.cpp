@@ -1,4 +1,6 @@
 // The settings panel and the rate-me popup in the real scene.
+#include <filesystem>
+
 #include "SceneFixture.h"
 #include "content/Tuning.h"
 #include "engine/AppFacts.h"
@@ -79,6 +81,24 @@ TEST_F(MenusTest, ClaimingTheCoinVideoRewardPaysTheCoins) {
     ASSERT_TRUE(claim->Click());
     EXPECT_EQ(GM().Coins, coins + content::Tuning::Get().rewardVideoCoins);
     EXPECT_FALSE(GM().InterstitialRewardVideoPopup->activeSelf());
+}
+
+TEST_F(MenusTest, TheMenuSaysWhenProgressCannotBeSaved) {
+    EXPECT_EQ(E().FindObject("SaveNotice"), nullptr);
+    engine_.reset();
+    std::filesystem::remove(dataDir_ / "prefs.db");
+    std::filesystem::create_directories(dataDir_ / "prefs.db");  // a store that cannot be opened
+    RestartEngine();
+    LoadScene();
+    engine::SceneObject* notice = E().FindObject("SaveNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->activeInHierarchy());
+    EXPECT_EQ(notice->GetComponent<engine::Text>()->text, "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>");
+    // It says so once, not at every save.
+    const auto errors = ErrorLines().size();
+    GM().SaveGame();
+    GM().SaveGame();
+    EXPECT_EQ(ErrorLines().size(), errors);
 }
 
 TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {

@@ -13,6 +13,7 @@
 #include "engine/UISystem.h"
 #include "game/GameManager.h"
 #include "game/HelixController.h"
+#include "game/RingPieces.h"
 #include "player/CharacterMovement.h"
 #include "promo/BQConsentForm.h"
 #include "shop/ShopManager.h"
@@ -33,7 +34,7 @@ float Wrap180(float a) {
 engine::SceneObject* ActiveLayout(engine::SceneObject* ring) {
     for (engine::Transform* ch : ring->transform().children()) {
         auto* o = ch->gameObject();
-        if (o->activeSelf() && (o->Find("BasePlatform") || o->Find("KillPlatform") || o->Find("GoalTrigger")))
+        if (o->activeSelf() && (o->Find(game::pieces::kBasePlatform) || o->Find(game::pieces::kKillPlatform) || o->Find(game::pieces::kGoalTrigger)))
             return o;
     }
     return nullptr;
@@ -101,7 +102,7 @@ float AutoplayBot::ChooseTarget(engine::SceneObject* ring) {
         bool solid = false;
         for (engine::Transform* ch : layout->transform().children()) {
             auto* seg = ch->gameObject();
-            if (seg->name() == "GoalTrigger") continue;
+            if (seg->name() == game::pieces::kGoalTrigger) continue;
             auto* c = seg->GetComponent<engine::Collider>();
             if (!c) continue;
             engine::Vec3 w = ring->transform().TransformPoint(local);

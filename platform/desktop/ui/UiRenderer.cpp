@@ -41,53 +41,53 @@ float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 }  // namespace
 
-bool UiRenderer::Init(PictureTextures* textures) {
-    textures_ = textures;
-    const auto& names = ShapeLibrary::Pictograms();
-    const int cell = ShapeLibrary::kCell + UiAtlas::kPad * 2;
-    const int perRow = UiAtlas::kSize / cell;
-    const int rows = (static_cast<int>(names.size()) + perRow - 1) / perRow;
-    if (!batch_.Init() || !atlas_.Init(rows * cell)) return false;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
-        UiAtlas::Region r{col * cell + UiAtlas::kPad, row * cell + UiAtlas::kPad,
-                          ShapeLibrary::kCell, ShapeLibrary::kCell};
-        // Drawn into its cell the first time it is shown: the first frame does not wait for
-        // every pictogram.
-        pictograms_[names[i]] = {r, names[i]};
+bool UiRenderer::PackPictograms(const engine::UISystem& ui) {
+    // The pictograms go on shelves in a band at the top of the atlas, each picture once however
+    // many names it has; the band may take half the atlas, the rest is for text.
+    struct Placed {
+        std::shared_ptr<const engine::Picture> picture;
+        UiAtlas::Region region;
+    };
+    std::vector<Placed> placed;
+    std::vector<std::pair<std::string, std::size_t>> names;
+    int x = 0, y = 0, rowHeight = 0;
+    for (const auto& [name, draw] : ui.pictograms()) {
+        std::shared_ptr<const engine::Picture> pic = draw ? draw() : nullptr;
+        if (!pic) continue;
+        auto same = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.picture == pic; });
+        if (same != placed.end()) {
+            names.emplace_back(name, static_cast<std::size_t>(same - placed.begin()));
+            continue;
+        }
+        const int pw = pic->width + UiAtlas::kPad * 2, ph = pic->height + UiAtlas::kPad * 2;
+        if (x + pw > UiAtlas::kSize) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        const bool wellFormed = pic->width > 0 && pic->height > 0 &&
+                                pic->rgba.size() == static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4;
+        if (!wellFormed || pw > UiAtlas::kSize || y + ph > UiAtlas::kSize / 2) {
+            engine::EngineLog::LogWarning("The picture of sprite shape '" + name + "' does not fit the UI atlas");
+            continue;
+        }
+        placed.push_back({pic, {x + UiAtlas::kPad, y + UiAtlas::kPad, pic->width, pic->height}});
+        names.emplace_back(name, placed.size() - 1);
+        x += pw;
+        rowHeight = std::max(rowHeight, ph);
     }
-    // Aliases draw the same pictogram.
-    for (auto [alias, name] : {std::pair{"tick", "check"},
-                               {"close", "cross"},
-                               {"x", "cross"},
-                               {"triangle", "play"},
-                               {"back", "arrow"},
-                               {"left", "arrow"},
-                               {"settings", "gear"},
-                               {"diamond", "gem"},
-                               {"speaker", "sound"},
-                               {"note", "music"}})
-        if (pictograms_.count(name)) pictograms_[alias] = pictograms_[name];
-    textOk_ = text_.Init();
-    text_.onWipe = [this] { batch_.Flush(); };
+    if (!atlas_.Init(y + rowHeight)) return false;
+    for (const Placed& p : placed) atlas_.Upload(p.region, p.picture->rgba.data());
+    for (const auto& [name, index] : names) pictograms_[name] = placed[index].region;
     return true;
 }
 
-const UiAtlas::Region* UiRenderer::Pictogram(const std::string& name) {
-    auto it = pictograms_.find(name);
-    if (it == pictograms_.end()) return nullptr;
-    const std::string source = it->second.source;
-    if (ready_.count(source)) return &it->second.region;
-    auto px = ShapeLibrary::Rasterise(source);
-    if (px.empty()) {
-        // No drawing after all: the name and its aliases are unknown from now on.
-        for (auto p = pictograms_.begin(); p != pictograms_.end();)
-            p = p->second.source == source ? pictograms_.erase(p) : std::next(p);
-        return nullptr;
-    }
-    atlas_.Upload(it->second.region, px.data());
-    ready_.insert(source);
-    return &it->second.region;
+bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
+    textures_ = textures;
+    if (!batch_.Init() || !PackPictograms(ui)) return false;
+    textOk_ = text_.Init();
+    text_.onWipe = [this] { batch_.Flush(); };
+    return true;
 }
 
 Color UiRenderer::Tint(Color c, float dim) const {
@@ -248,8 +248,8 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
             auto* video = raw->gameObject()->GetComponent<engine::VideoPlayer>();
             q.color = video ? Tint(Color{0.12f, 0.13f, 0.18f, c.a}, p.dim) : c;
             batch_.Add(q);
-            const UiAtlas::Region* play = Pictogram("play");
-            if (video && play) {
+            auto it = pictograms_.find("play");
+            if (video && it != pictograms_.end()) {
                 float s = std::min(p.rect.width, p.rect.height) * 0.3f;
                 UiBatch::Quad icon;
                 icon.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2,
@@ -257,9 +257,9 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
                 const float k = 1.0f / UiAtlas::kSize;
-                icon.u0 = static_cast<float>(play->x) * k, icon.v0 = static_cast<float>(play->y) * k;
-                icon.u1 = static_cast<float>(play->x + play->w) * k,
-                icon.v1 = static_cast<float>(play->y + play->h) * k;
+                icon.u0 = static_cast<float>(it->second.x) * k, icon.v0 = static_cast<float>(it->second.y) * k;
+                icon.u1 = static_cast<float>(it->second.x + it->second.w) * k,
+                icon.v1 = static_cast<float>(it->second.y + it->second.h) * k;
                 batch_.Add(icon);
             }
         }
@@ -330,8 +330,9 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     } else if (sprite && !sprite->shape.empty()) {
         vec = ShapeLibrary::VectorShape(sprite->shape);
         if (vec == ShapeLibrary::Vector::None) {
-            if (const UiAtlas::Region* found = Pictogram(sprite->shape)) {
-                icon = found;
+            auto it = pictograms_.find(sprite->shape);
+            if (it != pictograms_.end()) {
+                icon = &it->second;
             } else {
                 if (unknownShapes_.insert(sprite->shape).second)
                     engine::EngineLog::LogWarning("No drawing for sprite shape '" + sprite->shape +
@@ -367,8 +368,12 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
         q.u1 = static_cast<float>(icon->x + icon->w) * k,
         q.v1 = static_cast<float>(icon->y + icon->h) * k;
         // Pictograms keep their proportions inside the rect.
-        float s = minSide;
-        q.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2, s, s};
+        float w = p.rect.width, h = p.rect.height;
+        if (static_cast<float>(icon->w) * h > static_cast<float>(icon->h) * w)
+            h = w * (static_cast<float>(icon->h) / static_cast<float>(icon->w));
+        else
+            w = h * (static_cast<float>(icon->w) / static_cast<float>(icon->h));
+        q.rect = {p.rect.x + (p.rect.width - w) / 2, p.rect.y + (p.rect.height - h) / 2, w, h};
     }
     bool solidShape = !icon && !picture && q.color.a > 0.8f;
     bool fullScreen = p.rect.width * p.rect.height > 0.6f * 720.0f * 1280.0f * p.scale * p.scale;

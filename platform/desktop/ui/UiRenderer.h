@@ -23,6 +23,7 @@ class Image;
 class Text;
 class Button;
 class RawImage;
+class UISystem;
 struct Sprite;
 }  // namespace engine
 
@@ -33,7 +34,9 @@ namespace platform {
 class UiRenderer {
   public:
     UiRenderer() : text_(atlas_), layout_(text_) {}
-    bool Init(PictureTextures* textures);
+    // Packs the pictograms the UI system holds into the atlas; pictograms registered later are
+    // not drawn by this renderer.
+    bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
 
   private:
@@ -45,6 +48,8 @@ class UiRenderer {
         bool world;
     };
 
+    // Lays the pictures out in the atlas's top band and uploads them.
+    bool PackPictograms(const engine::UISystem& ui);
     void DrawCanvas(engine::Canvas* canvas, engine::Camera* camera, int width, int height);
     void DrawWidget(engine::Widget* w, const Placement& p);
     void DrawSprite(const engine::Sprite* sprite, engine::Color color, const Placement& p,
@@ -62,14 +67,7 @@ class UiRenderer {
     TextLayout layout_;
     UiBatch batch_;
     PictureTextures* textures_ = nullptr;
-    // A pictogram's cell in the atlas, by name or alias, and the drawing it holds.
-    struct PictogramCell {
-        UiAtlas::Region region;
-        std::string source;
-    };
-    const UiAtlas::Region* Pictogram(const std::string& name);
-    std::unordered_map<std::string, PictogramCell> pictograms_;
-    std::unordered_set<std::string> ready_;  // drawings already in their cells
+    std::unordered_map<std::string, UiAtlas::Region> pictograms_;
     std::unordered_set<std::string> unknownShapes_;
     bool textOk_ = false;
     const engine::Button* pressed_ = nullptr;
