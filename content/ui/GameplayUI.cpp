@@ -2,6 +2,7 @@
 
 #include "content/ui/HouseAdScreens.h"
 #include "content/ui/Screens.h"
+#include "content/ui/ShopExitFade.h"
 #include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
 #include "engine/Button.h"
@@ -19,6 +20,12 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     BuildHud(gameParent, gm, character, helix);
     BuildStartMenu(gameUI, gm, camera);
     BuildDeathScreen(gameUI, gm, camera);
+    auto* veil = ui::Panel(gameUI, "ShopExitVeil", {0, 0, 720, 1280}, ui::kWhite, "rect");
+    veil->raycastTarget = false;
+    veil->gameObject()->SetActive(false);
+    auto* fade = canvasObj->AddComponent<ShopExitFade>();
+    fade->gm = &gm;
+    fade->veil = veil;
     // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
     BuildSettingsPanel(canvasObj, gm);
     BuildRewardPopup(canvasObj, gm, tuning);
@@ -34,6 +41,7 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     promo::BQConsentForm* consent = BuildConsentForm();
     if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>(); settings && settings->ConsentForm)
         settings->ConsentForm->AddListener(ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
+    BuildPauseCard(canvasObj);  // over everything
 }
 
 }  // namespace content
