@@ -15,6 +15,10 @@ public:
     int fontSize = 40;
     TextAlign alignment = TextAlign::Center;
     bool bold = true;
+    // Draws the whole text larger or smaller, the sizes of its markup included.
+    float scale = 1.0f;
+    // Shown in capitals, whatever the letters stored (the UI's style for names).
+    bool capitals = false;
     // Above 0: a line wider than the rect is drawn smaller, down to this size, so that it fits.
     int minFontSize = 0;
 

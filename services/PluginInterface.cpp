@@ -8,6 +8,7 @@
 #include "engine/EngineLog.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
+#include "promo/BQHouseAdManager.h"
 #include "services/GoogleAds.h"
 #include "services/GoogleAdsVideo.h"
 #include "services/GoogleAnalytics.h"
@@ -25,6 +26,7 @@ engine::Ref<GoogleAnalytics> PluginInterface::googleAnalyticsInstance;
 engine::Ref<GoogleAdsVideo> PluginInterface::adVideosInstance;
 engine::Ref<GoogleAds> PluginInterface::adInstance;
 engine::Ref<HeyZapManager> PluginInterface::heyZapInstance;
+engine::Ref<PluginInterface::BQHouseAdManager> PluginInterface::m_HouseAdInstance;
 engine::Ref<NativeManager> PluginInterface::nativeInstance;
 
 namespace {
@@ -123,6 +125,10 @@ PluginInterface::GoogleAnalytics* PluginInterface::GoogleAnalyticsInstance() {
 
 PluginInterface::HeyZapManager* PluginInterface::HeyZapInstance() {
     return CreateOnce<HeyZapManager>(heyZapInstance, "HeyZapManager");
+}
+
+PluginInterface::BQHouseAdManager* PluginInterface::HouseAdInstance() {
+    return CreateOnce<BQHouseAdManager>(m_HouseAdInstance, "BQHouseAdManager");
 }
 
 PluginInterfaceAndroid* PluginInterface::Instance() {

@@ -7,6 +7,10 @@
 
 #include "engine/Ref.h"
 
+namespace promo {
+class BQHouseAdManager;
+}
+
 namespace services {
 
 class GoogleAds;
@@ -26,6 +30,7 @@ class PluginInterface {
     using GoogleAnalytics = services::GoogleAnalytics;
     using GoogleAnalyticsAndroid = services::GoogleAnalyticsAndroid;
     using HeyZapManager = services::HeyZapManager;
+    using BQHouseAdManager = promo::BQHouseAdManager;
     using GoogleAds = services::GoogleAds;
     using GoogleAdsVideo = services::GoogleAdsVideo;
     using NativeManager = services::NativeManager;
@@ -41,6 +46,7 @@ class PluginInterface {
     static GoogleAdsVideo* GoogleAdsVideosInstance();
     static GoogleAds* GoogleAdsInstance();
     static HeyZapManager* HeyZapInstance();
+    static BQHouseAdManager* HouseAdInstance();
     static NativeManager* NativeInstance();
 
     // The configuration keys of the built-in "Keys" resource, read once per process. Lookups take
@@ -62,6 +68,7 @@ class PluginInterface {
     static engine::Ref<GoogleAdsVideo> adVideosInstance;
     static engine::Ref<GoogleAds> adInstance;
     static engine::Ref<HeyZapManager> heyZapInstance;
+    static engine::Ref<BQHouseAdManager> m_HouseAdInstance;
     static engine::Ref<NativeManager> nativeInstance;
 };
 

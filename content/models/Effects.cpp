@@ -28,11 +28,12 @@ engine::Template Puff(const char* name, const char* kind, engine::Color c, int c
 engine::Template Effects::PopupText() {
     return engine::Template("PopupText", [](engine::Transform* parent) {
         auto* o = engine::SceneObject::Create("PopupText", parent);
-        o->transform().SetLocalPosition({0.6f, 0.5f, 0});
+        // Beside the animal, away from the middle of the screen where the big captions are.
+        o->transform().SetLocalPosition({1.2f, 0.4f, 0});
         auto* t = o->AddComponent<engine::Text>();
         t->rect = {-60, -30, 120, 60};
-        t->fontSize = 56;
-        t->color = ui::kWhite;
+        t->fontSize = 60;
+        t->color = ui::kGold;
         t->raycastTarget = false;
         o->AddComponent<FloatUp>();
         return o;

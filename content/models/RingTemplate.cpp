@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/models/GoldenWhileShown.h"
 #include "content/models/Models.h"
 #include "content/models/Palette.h"
 #include "content/models/Spin.h"
@@ -106,6 +107,11 @@ engine::Template MakeRingTemplate() {
                 pools[p].second->push_back(layout);
             }
         auto* coinLayout = BuildLayout(ring, "CoinLayout", t.coinLayout, pc);
+        auto* golden = coinLayout->AddComponent<GoldenWhileShown>();
+        static const engine::MaterialPtr kGold = engine::MakeMaterial("CoinPlatformGold", {1.0f, 0.78f, 0.22f});
+        golden->gold = kGold;
+        for (engine::Transform* seg : coinLayout->transform().children())
+            if (auto* r = seg->gameObject()->GetComponent<engine::MeshRenderer>()) golden->segments.push_back(r);
         coinLayout->SetActive(false);
         pc->CoinPlatform = coinLayout;
         for (int slot : t.coinSlots) {

@@ -2,6 +2,7 @@
 
 #include "content/scenes/FollowTarget.h"
 #include "content/ui/GameplayUI.h"
+#include "content/ui/TutorialGuide.h"
 #include "content/models/Models.h"
 #include "content/models/Palette.h"
 #include "content/models/PlayerBuilder.h"
@@ -103,6 +104,14 @@ void BuildGameplayScene() {
 
     BuildGameplayUI(*gm, *character, *helix, *camMove, t, *world);
     BuildShop(*gm, *camMove);
+
+    auto* guide = SceneObject::Create("TutorialGuide")->AddComponent<TutorialGuide>();
+    guide->gm = gm;
+    guide->shop = gm->ShopMenu->GetComponent<shop::ShopManager>();
+    if (helix->Tutorial)
+        for (engine::Transform* part : helix->Tutorial->transform().children())
+            guide->dragHint.push_back(part->gameObject());
+    guide->buyHand = gm->ShopTutorialBuyHand->GetComponent<engine::Image>();
 }
 
 void RegisterGameplayScene() { engine::Engine::Get().scenes().Register(kGameplayScene, BuildGameplayScene); }

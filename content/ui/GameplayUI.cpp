@@ -1,6 +1,8 @@
 #include "content/ui/GameplayUI.h"
 
+#include "content/ui/HouseAdScreens.h"
 #include "content/ui/Screens.h"
+#include "content/ui/ShopExitFade.h"
 #include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
 #include "engine/Button.h"
@@ -18,17 +20,28 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     BuildHud(gameParent, gm, character, helix);
     BuildStartMenu(gameUI, gm, camera);
     BuildDeathScreen(gameUI, gm, camera);
+    auto* veil = ui::Panel(gameUI, "ShopExitVeil", {0, 0, 720, 1280}, ui::kWhite, "rect");
+    veil->raycastTarget = false;
+    veil->gameObject()->SetActive(false);
+    auto* fade = canvasObj->AddComponent<ShopExitFade>();
+    fade->gm = &gm;
+    fade->veil = veil;
     // Popups and panels sit on the canvas itself, after the screens, so they draw over them.
     BuildSettingsPanel(canvasObj, gm);
     BuildRewardPopup(canvasObj, gm, tuning);
     BuildRateMePopup(canvasObj, gm);
-    // The house-advert display, filled in by the promotion services.
-    gm.HouseAd = ui::Group(canvasObj, "HouseAd", false);
+    // The menu's house adverts, shown by the game manager once adverts may be shown; the death
+    // screen's; the more-games panel opened from the menu.
+    gm.HouseAd = ui::Group(gm.StartingUIObject.get(), "HouseAd", false);
+    BuildMenuHouseAds(gm.HouseAd.get());
+    BuildDeathHouseAd(gm.DeathUI.get());
+    BuildMoreGames(canvasObj, gm.StartingUIObject.get());
     BuildUnlockPopup(canvasObj, character);
     // The settings card's consent button reopens the consent form.
     promo::BQConsentForm* consent = BuildConsentForm();
     if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>(); settings && settings->ConsentForm)
         settings->ConsentForm->AddListener(ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
+    BuildPauseCard(canvasObj);  // over everything
 }
 
 }  // namespace content

@@ -22,18 +22,24 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     engine::Text* runCoins = u::CoinPill(hudCoins, "GameplayCoinsPill", {500, 40, 190, 70});
     gm.gameplayCoinsText = runCoins;
     gm.gameplayCoinsTextParent = hudCoins;
-    auto* doubleCoins =
-        u::Panel(hud, "DoubleCoinsText", {520, 122, 170, 50}, {0.62f, 0.35f, 1.0f, 0.9f});
+    // Power-up badges: a framed disc with an icon, the double-coins one under the coins.
+    auto* doubleCoins = u::Panel(hud, "DoubleCoinsText", {520, 122, 170, 64}, u::kBadge);
     doubleCoins->raycastTarget = false;
-    u::Label(doubleCoins->gameObject(), "Text", {0, 0, 170, 50}, "x2 COINS", 30);
+    u::Panel(doubleCoins->gameObject(), "Coin", {10, 9, 46, 46}, u::kGold, "coin")->raycastTarget =
+        false;
+    u::Label(doubleCoins->gameObject(), "Text", {56, 0, 110, 64}, "x2", 44, u::kGold);
     doubleCoins->gameObject()->SetActive(false);
     gm.DoubleCoinsText = doubleCoins->gameObject();
     auto* centre = u::Label(hud, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
     centre->gameObject()->SetActive(false);
     character.PowerupCollectText = centre;
-    auto* timer = u::Panel(hud, "RainbowTimer", {40, 40, 100, 100}, {1, 1, 1, 0.95f}, "circle");
+    auto* timer = u::Panel(hud, "RainbowTimer", {40, 40, 110, 110}, u::kShieldTime, "circle");
     timer->fillMethod = engine::FillMethod::Radial;
     timer->raycastTarget = false;
+    u::Panel(timer->gameObject(), "Frame", {-6, -6, 122, 122}, u::kBadge, "ring")->raycastTarget =
+        false;
+    u::Panel(timer->gameObject(), "Icon", {25, 25, 60, 60}, u::kWhite, "shield")->raycastTarget =
+        false;
     auto* timerAnim = timer->gameObject()->AddComponent<engine::Animator>();
     timerAnim->states = {"Timer"};
     timer->gameObject()->AddComponent<TimerFill>();
@@ -43,7 +49,7 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     // The drag hint, hidden at the first drag of the tower.
     auto* hint = u::Group(hud, "DragHint");
     u::Panel(hint, "Hand", {320, 780, 80, 80}, u::kWhite, "hand")->raycastTarget = false;
-    u::Label(hint, "Text", {0, 860, 720, 60}, "DRAG TO TURN THE TOWER", 36);
+    u::Label(hint, "DragHintText", {0, 860, 720, 60}, "DRAG TO TURN THE TOWER", 36);
     helix.Tutorial = hint;
 }
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "content/Tuning.h"
+#include "content/ui/PauseCard.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
 #include "game/GameManager.h"
@@ -29,25 +30,40 @@ void BuildRewardPopup(SceneObject* parent, game::GameManager& gm, const Tuning& 
 }
 
 void BuildRateMePopup(SceneObject* parent, game::GameManager& gm) {
-    auto* rate = u::Popup(parent, "RateMeMenu", {90, 380, 540, 480});
+    // Below the title, which stays readable over the shade.
+    auto* rate = u::Popup(parent, "RateMeMenu", {90, 520, 540, 520});
     gm.RateMeMenu = rate;
     auto* rateMenu = rate->AddComponent<game::RateMeMenu>();
-    u::Label(rate, "Text", {90, 420, 540, 200}, "ENJOYING\n<size=64>SKYPAW BOUNCE?</size>", 44,
+    u::Label(rate, "Text", {90, 560, 540, 200}, "ENJOYING\n<size=64>SKYPAW BOUNCE?</size>", 44,
              u::kInk);
-    u::MakeButton(rate, "RateUsButton", {160, 640, 400, 100}, "RATE US", u::kGreen,
+    u::MakeButton(rate, "RateUsButton", {160, 815, 400, 100}, "RATE US", u::kGreen,
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.RateUs(); }));
-    u::MakeButton(rate, "RateNotNowButton", {160, 760, 400, 80}, "NOT NOW", {0.6f, 0.62f, 0.7f, 1},
+    u::MakeButton(rate, "RateNotNowButton", {160, 935, 400, 80}, "NOT NOW", {0.6f, 0.62f, 0.7f, 1},
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.ClosePopup(); }), 36);
 }
 
 void BuildUnlockPopup(SceneObject* parent, player::CharacterMovement& character) {
-    auto* unlock = u::Popup(parent, "UnlockPopup", {80, 300, 560, 660});
+    // A deeper shade and a tall card: nothing of the death card shows round it.
+    auto* unlock = u::Popup(parent, "UnlockPopup", {60, 200, 600, 800}, u::kDeepShade);
+    u::Label(unlock, "Heading", {60, 230, 600, 60}, "NEW CHARACTER!", 40, u::kGold);
     character.UnlockPopup = unlock;
-    character.Portrait = u::Panel(unlock, "Portrait", {260, 340, 200, 200}, u::kWhite, "circle");
-    character.UnlockName = u::Label(unlock, "UnlockName", {80, 560, 560, 80}, "", 52, u::kAccent);
-    character.UnlockText = u::Label(unlock, "UnlockText", {100, 640, 520, 160}, "", 32, u::kInk);
-    u::MakeButton(unlock, "UnlockOkButton", {210, 840, 300, 90}, "GREAT!", u::kGreen,
+    character.Portrait = u::Panel(unlock, "Portrait", {260, 310, 200, 200}, u::kWhite, "circle");
+    character.UnlockName = u::Label(unlock, "UnlockName", {60, 530, 600, 80}, "", 56, u::kAccent);
+    character.UnlockName->capitals = true;
+    // Small words round the number's own size, so the number is what stands out.
+    character.UnlockText = u::Label(unlock, "UnlockText", {90, 620, 540, 210}, "", 22, u::kInk);
+    character.UnlockText->scale = 1.6f;
+    u::MakeButton(unlock, "UnlockOkButton", {210, 860, 300, 100}, "GREAT!", u::kGreen,
                   u::Bind(&character, [](player::CharacterMovement& c) { c.CloseUnlockPopup(); }));
+}
+
+void BuildPauseCard(SceneObject* parent) {
+    auto* pause = u::Popup(parent, "PauseCard", {110, 420, 500, 400});
+    u::Panel(pause, "PauseCardFace", {110, 420, 500, 400}, u::kPanel)->raycastTarget = false;
+    u::Panel(pause, "PauseIcon", {300, 450, 120, 120}, u::kAccent, "pause")->raycastTarget = false;
+    u::Label(pause, "Title", {110, 590, 500, 80}, "PAUSED", 64, u::kInk);
+    u::Label(pause, "Hint", {110, 700, 500, 60}, "TAP TO CONTINUE", 36, u::kAccent);
+    parent->AddComponent<PauseCard>()->card = pause;
 }
 
 }  // namespace content

@@ -1,4 +1,5 @@
 #include "content/ui/Screens.h"
+#include "content/ui/ToggleLook.h"
 #include "content/ui/UiKit.h"
 #include "game/GameManager.h"
 #include "game/SettingsMenu.h"
@@ -17,19 +18,28 @@ void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm) {
     menuSettings->SFXBttnOn = u::Shape("sound-on");
     menuSettings->SFXBttnOff = u::Shape("sound-off");
     auto toggle = [&](const char* name, float x, const char* caption, engine::SpritePtr on,
-                      auto op) {
-        auto* b = u::MakeButton(settings, name, {x, 400, 200, 200}, "", {0.45f, 0.5f, 0.85f, 1},
+                      engine::SpritePtr off, auto op) {
+        const engine::Color face{0.45f, 0.5f, 0.85f, 1};
+        auto* b = u::MakeButton(settings, name, {x, 400, 200, 200}, "", face,
                                 u::Bind(menuSettings, op));
         auto* icon = u::Panel(b->gameObject(), "Icon", {40, 20, 120, 120}, u::kWhite, "");
         icon->sprite = on;
         icon->raycastTarget = false;
-        u::Label(b->gameObject(), "Text", {0, 140, 200, 50}, caption, 30);
+        auto* look = b->gameObject()->template AddComponent<ToggleLook>();
+        look->face = b;
+        look->icon = icon;
+        look->caption = u::Label(b->gameObject(), "Text", {0, 140, 200, 50}, caption, 30);
+        look->offPicture = off;
+        look->on = face;
+        look->off = {0.62f, 0.63f, 0.68f, 1};
         return icon;
     };
-    menuSettings->MusicBttn = toggle("MusicButton", 140, "MUSIC", menuSettings->MusicBttnOn,
-                                     [](game::SettingsMenu& m) { m.ToggleMusic(); });
-    menuSettings->SFXBttn = toggle("SFXButton", 380, "SOUND", menuSettings->SFXBttnOn,
-                                   [](game::SettingsMenu& m) { m.ToggleSFX(); });
+    menuSettings->MusicBttn =
+        toggle("MusicButton", 140, "MUSIC", menuSettings->MusicBttnOn, menuSettings->MusicBttnOff,
+               [](game::SettingsMenu& m) { m.ToggleMusic(); });
+    menuSettings->SFXBttn =
+        toggle("SFXButton", 380, "SOUND", menuSettings->SFXBttnOn, menuSettings->SFXBttnOff,
+               [](game::SettingsMenu& m) { m.ToggleSFX(); });
     u::MakeButton(settings, "TermsButton", {140, 630, 440, 72}, "TERMS OF SERVICE",
                   {0.6f, 0.62f, 0.7f, 1},
                   u::Bind(menuSettings, [](game::SettingsMenu& m) { m.TOS_Bttn(); }), 32);

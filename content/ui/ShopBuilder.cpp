@@ -6,7 +6,9 @@
 #include "content/Catalogue.h"
 #include "content/models/Models.h"
 #include "content/models/ShopItem.h"
+#include "content/ui/Pulse.h"
 #include "content/ui/SectionTab.h"
+#include "content/ui/ShopLook.h"
 #include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
 #include "game/CameraMovement.h"
@@ -24,7 +26,8 @@ namespace u = ui;
 engine::Text* InfoPanel(SceneObject* parent, const char* name, const std::string& text, Ref<SceneObject>& panelOut) {
     auto* p = u::Group(parent, name, false);
     panelOut = p;
-    return u::Label(p, "Text", {60, 830, 600, 60}, text, 36, u::kInk);
+    // Long rules wrap onto a second line inside the card.
+    return u::Label(p, "Text", {90, 815, 540, 80}, text, 32, u::kInk);
 }
 
 // The hidden root with the shop manager, its items, materials, model templates and three strips.
@@ -99,21 +102,59 @@ void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
                               u::Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
     shop->BuyBttnGO = buy->gameObject();
     // Pressable from the start: with too few coins a press shows the not-enough-coins popup.
-    shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
+    shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {20, 0, 460, 100}, "", 38, u::kInk);
     auto* use = u::MakeButton(ui, "UseButton", {110, 975, 500, 100}, "", u::kGreen,
                               u::Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
     shop->UseBttnGO = use->gameObject();
-    shop->UseBttnText = u::Label(use->gameObject(), "Text", {0, 0, 500, 100}, "", 40);
+    shop->UseBttnText = u::Label(use->gameObject(), "Text", {20, 0, 460, 100}, "", 38);
+    u::Padlock(use);
+}
+
+// The panel's own marks: owned or worn, price within reach, where the strip goes, and a cheer.
+void PanelLook(SceneObject* root, SceneObject* ui, shop::ShopManager* shop, game::GameManager& gm) {
+    auto* look = root->AddComponent<ShopLook>();
+    look->shop = shop;
+    look->gm = &gm;
+    look->buy = shop->BuyBttnGO->GetComponent<engine::Button>();
+    look->buyText = shop->BuyBttnText.get();
+    look->reachable = u::kGold;
+    look->outOfReach = {0.80f, 0.76f, 0.62f, 1};
+    auto* owned = u::Label(ui, "OwnedText", {60, 835, 600, 70}, "OWNED", 48, u::kPayout);
+    owned->gameObject()->SetActive(false);
+    look->ownedText = owned;
+    for (int k = 0; k < 8; ++k) {
+        auto* dot = u::Panel(ui, "PageDot" + std::to_string(k), {254.0f + 28.0f * static_cast<float>(k), 752, 16, 16},
+                             u::kWhite, "circle");
+        dot->raycastTarget = false;
+        look->dots.push_back(dot);
+    }
+    auto* left = u::Panel(ui, "SwipeLeft", {30, 470, 70, 70}, u::kWhite, "arrow");
+    auto* right = u::Panel(ui, "SwipeRight", {620, 470, 70, 70}, u::kWhite, "right");
+    left->raycastTarget = right->raycastTarget = false;
+    look->left = left;
+    look->right = right;
+    auto* cheer = u::Label(ui, "BoughtCheer", {0, 330, 720, 100}, "NEW LOOK!", 72, u::kGold);
+    cheer->gameObject()->SetActive(false);
+    look->cheer = cheer;
+    for (int k = 0; k < 8; ++k) {
+        auto* star = u::Panel(ui, "CheerStar" + std::to_string(k), {330, 480, 60, 60}, u::kGold, "star");
+        star->raycastTarget = false;
+        star->gameObject()->SetActive(false);
+        look->stars.push_back(star);
+    }
 }
 
 // The first-death tutorial's hands: one at the pony tab, one at the buy button.
 void TutorialHands(SceneObject* ui, game::GameManager& gm) {
     auto* ponyHand = u::Panel(ui, "ShopTutorialPonyHand", {330, 235, 80, 80}, u::kWhite, "hand");
     ponyHand->raycastTarget = false;
+    ponyHand->gameObject()->AddComponent<Pulse>();
+    u::Label(ponyHand->gameObject(), "Caption", {-110, 80, 300, 50}, "TRY A PONY!", 30, u::kGold);
     ponyHand->gameObject()->SetActive(false);
     gm.ShopTutorialPonyHand = ponyHand->gameObject();
     auto* buyHand = u::Panel(ui, "ShopTutorialBuyHand", {560, 1050, 80, 80}, u::kWhite, "hand");
     buyHand->raycastTarget = false;
+    buyHand->gameObject()->AddComponent<Pulse>();
     buyHand->gameObject()->SetActive(false);
     gm.ShopTutorialBuyHand = buyHand->gameObject();
 }
@@ -142,8 +183,10 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     shop->curCoinsText = u::CoinPill(ui, "CoinsPill", {500, 50, 190, 70});
     SectionTabs(ui, shop, gm);
     InfoCard(ui, shop);
+    PanelLook(root, ui, shop, gm);
     gm.ShopBackBttn = u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
                                     u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+    u::Padlock(gm.ShopBackBttn.get());
     TutorialHands(ui, gm);
     NotEnoughCoinsPopup(canvasObj, shop);
 }

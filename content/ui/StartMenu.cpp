@@ -1,3 +1,4 @@
+#include "content/ui/Pulse.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
 #include "engine/Engine.h"
@@ -40,10 +41,16 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
                       u::Bind(&gm, [](game::GameManager& g) { g.ShowRewardedAd(); }), 30);
     gm.SettingsBttn = u::MakeButton(
         menu, "SettingsButton", {480, 1090, 180, 110}, "SETTINGS", {0.45f, 0.5f, 0.85f, 1},
-        u::Bind(&gm, [](game::GameManager& g) { g.OpenSettings(); }), 30);
+        u::Bind(&gm, [](game::GameManager& g) { g.OpenSettings(); }), 26);
+    // Locked by the first-death tutorial: a padlock says so.
+    for (engine::Button* b : {gm.PlayGameBttn.get(), gm.EarnCoinsBttn.get(), gm.SettingsBttn.get()})
+        u::Padlock(b);
     auto* tutorialHand =
         u::Panel(parent, "ShopTutorialHand", {170, 1180, 80, 80}, u::kWhite, "hand");
     tutorialHand->raycastTarget = false;
+    tutorialHand->gameObject()->AddComponent<Pulse>();
+    u::Label(tutorialHand->gameObject(), "Caption", {90, 26, 340, 50}, "NEW LOOKS INSIDE!", 30,
+             u::kGold, engine::TextAlign::Left);
     tutorialHand->gameObject()->SetActive(false);
     gm.ShopTutorialHand = tutorialHand->gameObject();
 }

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "content/ui/LockBadge.h"
+
 namespace content::ui {
 
 const engine::Color kWhite{1, 1, 1, 1};
@@ -13,6 +15,11 @@ const engine::Color kGreen{0.30f, 0.78f, 0.45f, 1};
 const engine::Color kPink{1.0f, 0.55f, 0.75f, 1};
 const engine::Color kShade{0.05f, 0.06f, 0.15f, 0.55f};
 const engine::Color kPanel{0.98f, 0.97f, 1.0f, 1.0f};
+const engine::Color kLockInk{0.13f, 0.13f, 0.16f, 1};
+const engine::Color kPayout{0.12f, 0.58f, 0.30f, 1};
+const engine::Color kDeepShade{0.05f, 0.06f, 0.15f, 0.82f};
+const engine::Color kBadge{0.36f, 0.22f, 0.62f, 1};
+const engine::Color kShieldTime{0.35f, 0.75f, 1.0f, 1};
 
 engine::SpritePtr Shape(const std::string& shape) {
     static std::map<std::string, engine::SpritePtr> cache;
@@ -66,9 +73,10 @@ engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, eng
     return value;
 }
 
-engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card) {
+engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card,
+                           engine::Color shade) {
     auto* g = Group(parent, name, false);
-    Panel(g, "Shade", {0, 0, 720, 1280}, kShade, "rect");
+    Panel(g, "Shade", {0, 0, 720, 1280}, shade, "rect");
     Panel(g, "Card", card, kPanel);
     return g;
 }
@@ -83,6 +91,22 @@ engine::Button* MakeButton(engine::SceneObject* parent, const std::string& name,
     if (onClick) b->AddListener(std::move(onClick));
     if (!caption.empty()) Label(o, "Text", {0, 0, r.width, r.height}, caption, textSize, kWhite);
     return b;
+}
+
+engine::SceneObject* Padlock(engine::Button* button) {
+    if (!button) return nullptr;
+    // A sibling drawn after the button, so the button's locked tint does not darken it.
+    engine::SceneObject* parent = button->transform()->parent() ? button->transform()->parent()->gameObject() : nullptr;
+    engine::Rect r = button->rect;
+    auto* badge = Panel(parent, button->gameObject()->name() + "Padlock", {r.x + r.width - 44, r.y - 16, 60, 60},
+                        kWhite, "circle");
+    badge->raycastTarget = false;
+    Panel(badge->gameObject(), "Lock", {10, 8, 40, 40}, kLockInk, "lock")->raycastTarget = false;
+    auto* look = button->gameObject()->AddComponent<LockBadge>();
+    look->button = button;
+    look->badge = badge->gameObject();
+    badge->gameObject()->SetActive(false);
+    return badge->gameObject();
 }
 
 }  // namespace content::ui

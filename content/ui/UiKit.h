@@ -13,6 +13,12 @@ namespace content {
 namespace ui {
 
 extern const engine::Color kWhite, kInk, kAccent, kGold, kGreen, kPink, kShade, kPanel;
+// The padlock drawn over what a rule keeps locked.
+extern const engine::Color kLockInk;
+// Coins paid into the wallet, on a light card; the shade behind a popup that must hide all.
+extern const engine::Color kPayout, kDeepShade;
+// Power-up badges: their frame and the shield's running time.
+extern const engine::Color kBadge, kShieldTime;
 
 engine::SpritePtr Shape(const std::string& shape);
 
@@ -25,7 +31,11 @@ engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r);
 
 // A hidden popup: a group with a shade over the screen and a card; returns the group.
-engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card);
+engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card,
+                           engine::Color shade = kShade);
+
+// A padlock badge on a button's corner, shown while the button is locked; returns the badge.
+engine::SceneObject* Padlock(engine::Button* button);
 
 // Wraps a component operation as a click handler that does nothing once the component is gone.
 template <typename T, typename F>

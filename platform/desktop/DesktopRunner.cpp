@@ -50,9 +50,12 @@ Clock::time_point Origin(const DesktopRunner::Options& o, Clock::time_point runS
 
 // Nothing runs while the app is in the background, as on a phone; the still picture is drawn
 // again when the window is uncovered or resized.
-void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& renderer, AudioDevice& audio) {
+void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& renderer, AudioDevice& audio,
+                     engine::Picture* shown) {
     if (window.TakeRedraw()) {
         renderer.Render(engine, window.drawableWidth(), window.drawableHeight());
+        // What the player sees while away (the game's pause card) is the last frame.
+        if (shown) *shown = renderer.ReadPixels(window.drawableWidth(), window.drawableHeight());
         window.Swap();
     }
     audio.Pump(engine.audio());
@@ -144,7 +147,8 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
             audio.SetPaused(audioPaused);
         }
         if (window.paused()) {
-            WaitWhilePaused(engine, window, renderer, audio);
+            WaitWhilePaused(engine, window, renderer, audio,
+                            !o.screenshot.empty() || o.keepLastFrame ? &r.lastFrame : nullptr);
             lastStart = Clock::now();
             continue;
         }

@@ -1,5 +1,8 @@
 #include "desktop/DesktopFixture.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "desktop/XvfbServer.h"
 #include "engine/MeshRenderer.h"
 
@@ -35,7 +38,20 @@ platform::DesktopRunner::Result DesktopFixture::Show(int frames,
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.lastFrame.width, width);
     EXPECT_EQ(r.lastFrame.height, height);
+    KeepShot(r.lastFrame);
     return r;
+}
+
+void DesktopFixture::KeepShot(const engine::Picture& picture) {
+    // For a person to look at what the test saw: SKYPAW_TEST_SHOTS=DIR keeps each test's last
+    // frame as DIR/<suite>.<test>.png.
+    const char* dir = std::getenv("SKYPAW_TEST_SHOTS");
+    if (!dir || !*dir || picture.width <= 0) return;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = dir;
+    name.append("/").append(info->test_suite_name()).append(".").append(info->name());
+    if (shots_++ > 0) name.append("-").append(std::to_string(shots_));
+    picture.SavePng(name.append(".png"));
 }
 
 engine::MeshPtr DesktopFixture::Cube(float s) {

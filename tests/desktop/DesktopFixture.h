@@ -24,9 +24,15 @@ class DesktopFixture : public testing_support::EngineFixture {
     platform::DesktopRunner::Result Show(int frames, const std::function<void()>& beforeFrame = {},
                                          int width = 450, int height = 800);
 
+    // Saves a picture for a person to look at when SKYPAW_TEST_SHOTS names a folder.
+    void KeepShot(const engine::Picture& picture);
+
     static engine::MeshPtr Cube(float size);
     engine::SceneObject* Object(const std::string& name, engine::Vec3 pos,
                                 const engine::MeshPtr& mesh, engine::MaterialPtr material);
+
+  private:
+    int shots_ = 0;
 };
 
 }  // namespace desktop_tests

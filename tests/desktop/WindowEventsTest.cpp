@@ -91,7 +91,7 @@ TEST_F(WindowEventsTest, MouseDragIsFingerZeroAndClicksAButton) {
     for (int id : rec->ids) EXPECT_EQ(id, 0);
 }
 
-TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturns) {
+TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturnsAndThePlayerTaps) {
     MakeCamera();
     auto* rec = engine::SceneObject::Create("Recorder")->AddComponent<Recorder>();
     int frame = 0;
@@ -105,6 +105,10 @@ TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturns) {
                 PushWindow(SDL_WINDOWEVENT_EXPOSED);
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+                // Back in front, the game still waits for the player's hand.
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                Push(SDL_MOUSEBUTTONDOWN, 225, 400);
+                Push(SDL_MOUSEBUTTONUP, 225, 400);
             });
         }
     });
@@ -113,6 +117,9 @@ TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturns) {
     EXPECT_EQ(rec->pauses, (std::vector<bool>{true, false}));
     EXPECT_FALSE(E().paused());
     EXPECT_FALSE(E().quitRequested());
+    // The tap that ended the pause was not the game's.
+    EXPECT_TRUE(std::find(rec->phases.begin(), rec->phases.end(), engine::TouchPhase::Began) ==
+                rec->phases.end());
 }
 
 TEST_F(WindowEventsTest, AStopRequestEndsEvenAPausedRunAndToolRunsIgnoreFocus) {

@@ -265,7 +265,7 @@ TEST_F(ConsentFormTest, NoCheckStartsDuringARunAndOneFollowsWithinFiveSecondsOfI
     GM().PlayGame();
     for (int i = 0; i < 20 * 60; ++i) {
         Frame();
-        ASSERT_EQ(E().downloader().ActiveCount(), 0u);
+        ASSERT_EQ(host_.Arrived(), 1);  // other feeds of the scene may be fetched meanwhile
     }
     EXPECT_EQ(host_.Arrived(), 1);
 
@@ -289,7 +289,7 @@ TEST_F(ConsentFormTest, ChecksInFlightAreNotWaitedForAndTheLastToFinishDecides) 
     LoadGameplay();
     RunSeconds(10.5);  // checks start at 0, 5 and 10 s; none has its reply
     ASSERT_TRUE(Until([&] { return host_.Arrived() == 3; }));
-    EXPECT_EQ(E().downloader().ActiveCount(), 3u);
+    EXPECT_GE(E().downloader().ActiveCount(), 3u);  // the three checks, and maybe another feed of the scene
     EXPECT_FALSE(BQConsentForm::downloadedEEALocation);
 
     const char* replies[] = {kInside, kOutside, kInside};

@@ -4,6 +4,8 @@
 
 #include "engine/Printable.h"
 #include "tools/adhost/ConsentRoutes.h"
+#include "tools/adhost/HouseAdRoutes.h"
+#include "tools/adhost/MoreGamesRoutes.h"
 
 namespace adhost {
 
@@ -14,6 +16,10 @@ constexpr std::size_t kMaxLoggedPath = 200;
 AdHost::AdHost(AdHostOptions options, LogLine log)
     : options_(options), server_(std::make_unique<httplib::Server>()) {
     RegisterConsentRoutes(*server_, options_);
+    std::string error;
+    if (!RegisterHouseAdRoutes(*server_, options_.feedFile, error) ||
+        !RegisterMoreGamesRoutes(*server_, options_.moreGamesFile, error))
+        if (log) log("skypaw-adhost: " + error);
     server_->set_logger(
         [log = std::move(log)](const httplib::Request& req, const httplib::Response& res) {
             if (log) log(Describe(req.method, req.path, res.status, res.body.size()));

@@ -1,5 +1,7 @@
 #include "tools/adhost/AdHostOptions.h"
 
+#include "tools/adhost/MediaFiles.h"
+
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -58,6 +60,12 @@ std::optional<AdHostOptions> AdHostOptions::Parse(int argc, const char* const* a
                         std::string(*text) + "\"";
                 return std::nullopt;
             }
+        } else if (flag == "--feed" || flag == "--moregames") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            std::string document;
+            if (!ReadDocument(std::string(*text), document, error)) return std::nullopt;
+            (flag == "--feed" ? options.feedFile : options.moreGamesFile) = std::string(*text);
         } else {
             error = "unknown flag " + std::string(flag);
             return std::nullopt;
@@ -67,11 +75,14 @@ std::optional<AdHostOptions> AdHostOptions::Parse(int argc, const char* const* a
 }
 
 const char* AdHostOptions::Usage() {
-    return "usage: skypaw-adhost [--port N] [--region inside|outside|unknown|fail|nokey]\n"
+    return "usage: skypaw-adhost [--port N] [--region inside|outside|unknown|fail|nokey] [--feed FILE]\n"
+           "                     [--moregames FILE]\n"
            "  Serves the game's publisher routes on 127.0.0.1. The first line of output is the "
            "port.\n"
            "  --port N    port to listen on (default 8765; 0 picks a free one)\n"
-           "  --region R  the consent region reply (default inside)\n";
+           "  --region R  the consent region reply (default inside)\n"
+           "  --feed FILE       serve FILE as the house-advert feed\n"
+           "  --moregames FILE  serve FILE as the more-games feed\n";
 }
 
 }  // namespace adhost

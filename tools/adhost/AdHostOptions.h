@@ -11,6 +11,8 @@ enum class Region { Inside, Outside, Unknown, Fail, NoKey };
 struct AdHostOptions {
     int port = 8765;  // 0: the kernel picks a free port
     Region region = Region::Inside;
+    std::string feedFile;       // --feed: served as the house-advert feed instead of the made one
+    std::string moreGamesFile;  // --moregames: served as the more-games feed
 
     // Parses argv; on a bad flag returns nothing and sets error.
     static std::optional<AdHostOptions> Parse(int argc, const char* const* argv,

@@ -11,6 +11,7 @@
 #include "engine/ParticlePuff.h"
 #include "engine/TrailRenderer.h"
 #include "platform/desktop/scene/PuffEmitter.h"
+#include "platform/desktop/shaders/scenePlain.frag.h"
 #include "platform/desktop/shaders/scene.frag.h"
 #include "platform/desktop/shaders/scene.vert.h"
 
@@ -48,6 +49,9 @@ bool SphereVisible(const float planes[6][4], Vec3 c, float r) {
     return true;
 }
 
+// One colour per corner, finished in the vertex stage.
+bool IsPlain(SurfaceMode m) { return m == SurfaceMode::Lit || m == SurfaceMode::Unlit; }
+
 SurfaceMode ModeOf(const engine::Material& m, bool textured) {
     switch (m.shading) {
         case engine::Shading::Unlit:
@@ -69,18 +73,22 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(PictureTextures* textures) {
     textures_ = textures;
-    if (!program_.Build("scene", shaders::kSceneVert, shaders::kSceneFrag)) return false;
-    GLuint p = program_.id();
-    uViewProj_ = glGetUniformLocation(p, "uViewProj");
-    uCamPos_ = glGetUniformLocation(p, "uCamPos");
-    uTime_ = glGetUniformLocation(p, "uTime");
-    uLightDir_ = glGetUniformLocation(p, "uLightDir");
-    uSky_ = glGetUniformLocation(p, "uSky");
-    uGround_ = glGetUniformLocation(p, "uGround");
-    uSun_ = glGetUniformLocation(p, "uSun");
-    uFogColor_ = glGetUniformLocation(p, "uFogColor");
-    uFog_ = glGetUniformLocation(p, "uFog");
-    uTex_ = glGetUniformLocation(p, "uTex");
+    if (!full_.program.Build("scene", shaders::kSceneVert, shaders::kSceneFrag) ||
+        !plain_.program.Build("scene-plain", shaders::kSceneVert, shaders::kScenePlainFrag))
+        return false;
+    for (Program* p : {&full_, &plain_}) {
+        const GlProgram& g = p->program;
+        p->viewProj = g.Uniform("uViewProj");
+        p->camPos = g.Uniform("uCamPos");
+        p->time = g.Uniform("uTime");
+        p->lightDir = g.Uniform("uLightDir");
+        p->sky = g.Uniform("uSky");
+        p->ground = g.Uniform("uGround");
+        p->sun = g.Uniform("uSun");
+        p->fogColor = g.Uniform("uFogColor");
+        p->fog = g.Uniform("uFog");
+        p->tex = g.Uniform("uTex");
+    }
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
@@ -113,6 +121,15 @@ Vec3 SceneRenderer::SquashScale(double age) {
     // Squashed at the bounce, through one at a third, stretched at two thirds, settling at one.
     float y = 1.0f - 0.3f * (1.0f - t) * std::cos(1.5f * engine::kPi * t);
     float xz = 1.0f / std::sqrt(y);  // keeps the volume
+    return {xz, y, xz};
+}
+
+Vec3 SceneRenderer::SplatScale(double age) {
+    if (age < 0) return {1, 1, 1};
+    // Flattened in a few frames and left flat: the run is over.
+    float t = static_cast<float>(std::min(age / 0.08, 1.0));
+    float y = 1.0f - 0.45f * t;
+    float xz = 1.0f / std::sqrt(y);
     return {xz, y, xz};
 }
 
@@ -182,8 +199,10 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
     Quat pivotRot;
     if (d.renderer->skinned) {
         if (auto* anim = d.renderer->gameObject()->GetComponentInParent<engine::Animator>()) {
-            if (anim->lastTrigger() == "Jump") {
-                squashScale = SquashScale(now_ - anim->lastTriggerTime());
+            const std::string& trigger = anim->lastTrigger();
+            if (trigger == "Jump" || trigger == "Splat") {
+                double age = now_ - anim->lastTriggerTime();
+                squashScale = trigger == "Jump" ? SquashScale(age) : SplatScale(age);
                 squash = !(squashScale == Vec3{1, 1, 1});
                 pivot = anim->transform()->position();
                 pivotRot = anim->transform()->rotation();
@@ -212,6 +231,12 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
         float u = textured ? e.uv[i * 2] : 0, v = textured ? e.uv[i * 2 + 1] : 0;
         out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, r, g, b, a, u, v, mode});
     }
+}
+
+void SceneRenderer::Use(const Program& p) {
+    if (using_ == &p) return;
+    p.program.Use();
+    using_ = &p;
 }
 
 void SceneRenderer::SetStreamDefaults() {
@@ -284,7 +309,8 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam || !program_.valid() || width <= 0 || height <= 0) return;
+    if (!cam || !full_.program.valid() || !plain_.program.valid() || width <= 0 || height <= 0)
+        return;
 
     float planes[6][4];
     FrustumPlanes(SetFrameUniforms(*cam, bg, static_cast<float>(width) / static_cast<float>(height)), planes);
@@ -322,21 +348,24 @@ Mat4 SceneRenderer::SetFrameUniforms(const engine::Camera& cam, Color bg, float 
     float farClip = std::max(cam.farClip, nearClip + 0.1f);
     Mat4 viewProj = Mat4::Perspective(cam.fieldOfView, aspect, nearClip, farClip) * Mat4::View(camPos_, camRot);
 
-    program_.Use();
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
-    glUniform3f(uCamPos_, camPos_.x, camPos_.y, camPos_.z);
-    glUniform1f(uTime_, static_cast<float>(now_));
     // The sun sits behind the camera's left shoulder, so faces turned to the player are lit.
     Vec3 light = engine::Normalize(camRot * Vec3{-0.45f, 0.75f, -0.5f} + Vec3{0, 0.4f, 0});
-    glUniform3f(uLightDir_, light.x, light.y, light.z);
     Color sky = Color::Lerp(Color{1, 1, 1, 1}, bg, 0.35f);
-    glUniform3f(uSky_, sky.r * 0.58f, sky.g * 0.58f, sky.b * 0.58f);
     Color ground = Color::Lerp(Color{0.55f, 0.5f, 0.5f, 1}, bg, 0.4f);
-    glUniform3f(uGround_, ground.r * 0.42f, ground.g * 0.42f, ground.b * 0.42f);
-    glUniform3f(uSun_, 0.52f, 0.5f, 0.47f);
-    glUniform3f(uFogColor_, bg.r, bg.g, bg.b);
-    glUniform2f(uFog_, farClip * 0.35f, farClip);
-    glUniform1i(uTex_, 0);
+    for (Program* p : {&full_, &plain_}) {
+        p->program.Use();
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform3f(p->camPos, camPos_.x, camPos_.y, camPos_.z);
+        glUniform1f(p->time, static_cast<float>(now_));
+        glUniform3f(p->lightDir, light.x, light.y, light.z);
+        glUniform3f(p->sky, sky.r * 0.58f, sky.g * 0.58f, sky.b * 0.58f);
+        glUniform3f(p->ground, ground.r * 0.42f, ground.g * 0.42f, ground.b * 0.42f);
+        glUniform3f(p->sun, 0.52f, 0.5f, 0.47f);
+        glUniform3f(p->fogColor, bg.r, bg.g, bg.b);
+        glUniform2f(p->fog, farClip * 0.35f, farClip);
+        glUniform1i(p->tex, 0);
+    }
+    using_ = nullptr;
     return viewProj;
 }
 
@@ -353,6 +382,7 @@ void SceneRenderer::DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& st
         std::size_t begin, end;
     };
     std::vector<Group> instancedGroups;
+    streamed_.clear();
     for (std::size_t g = 0; g < opaque.size();) {
         std::size_t h = g;
         const Draw& first = draws_[opaque[g]];
@@ -364,19 +394,29 @@ void SceneRenderer::DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& st
         if (plain >= kInstanceThreshold) {
             instancedGroups.push_back({g, h});
             for (std::size_t k = g; k < h; ++k)
-                if (draws_[opaque[k]].renderer->skinned) AppendMesh(draws_[opaque[k]], stream_);
+                if (draws_[opaque[k]].renderer->skinned) streamed_.push_back(opaque[k]);
         } else {
-            for (std::size_t k = g; k < h; ++k) AppendMesh(draws_[opaque[k]], stream_);
+            for (std::size_t k = g; k < h; ++k) streamed_.push_back(opaque[k]);
         }
         g = h;
     }
-    DrawStream(stream_, 0, stats);
+    // Near to far: a software rasteriser skips the shading of every pixel the depth test hides.
+    std::sort(streamed_.begin(), streamed_.end(),
+              [&](std::size_t a, std::size_t b) { return draws_[a].depth < draws_[b].depth; });
+    for (bool plain : {true, false}) {
+        stream_.clear();
+        for (std::size_t i : streamed_)
+            if (IsPlain(draws_[i].mode) == plain) AppendMesh(draws_[i], stream_);
+        if (!stream_.empty()) Use(plain ? plain_ : full_);
+        DrawStream(stream_, 0, stats);
+    }
 
     for (const Group& grp : instancedGroups) {
         instances_.clear();
         MeshCache::Entry* e = draws_[opaque[grp.begin]].entry;
         auto mesh = e->mesh.lock();
         if (!mesh || !meshes_.EnsureGpu(*e, *mesh)) continue;
+        bool allPlain = true;
         for (std::size_t k = grp.begin; k < grp.end; ++k) {
             const Draw& d = draws_[opaque[k]];
             if (d.renderer->skinned) continue;
@@ -386,7 +426,9 @@ void SceneRenderer::DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& st
                         {Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), 255},
                         static_cast<float>(d.mode)};
             instances_.push_back(in);
+            allPlain = allPlain && IsPlain(d.mode);
         }
+        Use(allPlain ? plain_ : full_);
         DrawInstanced(*e, draws_[opaque[grp.begin]].submesh, instances_, stats);
     }
 }
@@ -401,12 +443,13 @@ void SceneRenderer::DrawTextured(std::vector<std::size_t>& textured, RenderStats
         stream_.clear();
         for (; g < textured.size() && draws_[textured[g]].texture == tex; ++g)
             AppendMesh(draws_[textured[g]], stream_);
+        Use(full_);
         DrawStream(stream_, tex, stats);
     }
 }
 
 void SceneRenderer::DrawSeeThrough(RenderStats& stats) {
-    // Far to near, in as few draws as texture changes allow.
+    // Far to near, in as few draws as texture and program changes allow.
     if (seeThrough_.empty()) return;
     std::stable_sort(seeThrough_.begin(), seeThrough_.end(),
                      [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
@@ -416,12 +459,21 @@ void SceneRenderer::DrawSeeThrough(RenderStats& stats) {
     glDepthMask(GL_FALSE);
     stream_.clear();
     GLuint tex = 0;
+    bool plain = true;
+    auto flush = [&] {
+        if (stream_.empty()) return;
+        Use(plain ? plain_ : full_);
+        DrawStream(stream_, tex, stats);
+        stream_.clear();
+    };
     for (const SeeThrough& s : seeThrough_) {
-        GLuint want = s.kind == ItemKind::Mesh ? draws_[s.draw].texture : 0;
-        if (want != tex) {
-            DrawStream(stream_, tex, stats);
-            stream_.clear();
-            tex = want;
+        GLuint wantTex = s.kind == ItemKind::Mesh ? draws_[s.draw].texture : 0;
+        bool wantPlain =
+            s.kind == ItemKind::Trail || (s.kind == ItemKind::Mesh && IsPlain(draws_[s.draw].mode));
+        if (wantTex != tex || wantPlain != plain) {
+            flush();
+            tex = wantTex;
+            plain = wantPlain;
         }
         switch (s.kind) {
             case ItemKind::Mesh:
@@ -436,7 +488,7 @@ void SceneRenderer::DrawSeeThrough(RenderStats& stats) {
                 break;
         }
     }
-    DrawStream(stream_, tex, stats);
+    flush();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -43,6 +43,8 @@ class SceneRenderer {
     // Scale applied to a skinned model `age` seconds after its jump: squashed on landing,
     // stretched on the way up, back to one at the end.
     static engine::Vec3 SquashScale(double age);
+    // Scale `age` seconds after a "Splat" trigger (a deadly landing): flattened, and kept so.
+    static engine::Vec3 SplatScale(double age);
 
   private:
     struct Instance {
@@ -86,10 +88,18 @@ class SceneRenderer {
     void SetStreamDefaults();
     void SetInstanceDefaults();
 
+    // The two shader programs share their vertex stage: the full one shades per pixel (pictures,
+    // the rainbow, soft discs), the plain one only fills in a colour finished per corner.
+    struct Program {
+        GlProgram program;
+        GLint viewProj = -1, camPos = -1, time = -1, lightDir = -1, sky = -1, ground = -1,
+              sun = -1, fogColor = -1, fog = -1, tex = -1;
+    };
+    void Use(const Program& p);
+
     PictureTextures* textures_ = nullptr;
-    GlProgram program_;
-    GLint uViewProj_ = -1, uCamPos_ = -1, uTime_ = -1, uLightDir_ = -1, uSky_ = -1, uGround_ = -1,
-          uSun_ = -1, uFogColor_ = -1, uFog_ = -1, uTex_ = -1;
+    Program full_, plain_;
+    const Program* using_ = nullptr;
     GLuint streamVao_ = 0, streamVbo_ = 0, instanceVbo_ = 0;
     MeshCache meshes_;
     TrailHistory trails_;
@@ -98,6 +108,7 @@ class SceneRenderer {
     std::vector<SeeThrough> seeThrough_;
     std::vector<SceneVertex> stream_;
     std::vector<Instance> instances_;
+    std::vector<std::size_t> streamed_;  // opaque draws that go through the stream, near first
     double now_ = 0;
     engine::Vec3 camRight_, camUp_, camPos_;
 };

@@ -4,7 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 #include <vector>
 
 #include "engine/EngineLog.h"
@@ -80,49 +80,115 @@ int TextCache::Measure(const std::string& text, int pixels, bool bold) {
     return w;
 }
 
-const TextCache::Glyphs* TextCache::Get(const std::string& text, int pixels, bool bold) {
-    if (text.empty()) return nullptr;
+bool TextCache::Render(const std::string& text, int pixels, bool bold,
+                       std::vector<std::uint8_t>& alpha, int& width, int& height) {
     TTF_Font* f = Font(pixels, bold);
-    if (!f) return nullptr;
-    pixels = Quantise(pixels);
-    std::string key = std::to_string(pixels) + (bold ? "b|" : "r|") + text;
-    auto it = entries_.find(key);
-    if (it != entries_.end() && it->second.generation == atlas_.generation())
-        return &it->second.glyphs;
-
+    if (!f) return false;
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return nullptr;
+    if (!s) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
-    if (!rgba) return nullptr;
+    if (!rgba) return false;
+    width = rgba->w;
+    height = rgba->h;
+    alpha.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) +
+                          static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch);
+        for (int x = 0; x < width; ++x)
+            alpha[static_cast<std::size_t>(y * width + x)] = row[x * 4 + 3];
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+const TextCache::Glyphs* TextCache::Store(const std::string& key,
+                                          const std::vector<std::uint8_t>& rgba, int width,
+                                          int height, int offsetX, int offsetY) {
     Entry e;
-    e.glyphs.width = rgba->w;
-    e.glyphs.height = rgba->h;
-    bool ok = atlas_.Allocate(rgba->w, rgba->h, e.glyphs.region);
+    e.glyphs.width = width;
+    e.glyphs.height = height;
+    e.glyphs.offsetX = offsetX;
+    e.glyphs.offsetY = offsetY;
+    bool ok = atlas_.Allocate(width, height, e.glyphs.region);
     if (!ok) {
         // Full: start the text band again. What this frame still needs is rendered anew.
         if (onWipe) onWipe();
         atlas_.WipeDynamic();
         entries_.clear();
-        ok = atlas_.Allocate(rgba->w, rgba->h, e.glyphs.region);
+        ok = atlas_.Allocate(width, height, e.glyphs.region);
     }
-    if (ok) {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
-        SDL_LockSurface(rgba);
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(&px[static_cast<std::size_t>(y) * rgba->w * 4],
-                        static_cast<const std::uint8_t*>(rgba->pixels) +
-                            static_cast<std::size_t>(y) * rgba->pitch,
-                        static_cast<std::size_t>(rgba->w) * 4);
-        SDL_UnlockSurface(rgba);
-        atlas_.Upload(e.glyphs.region, px.data());
-    }
-    SDL_FreeSurface(rgba);
     if (!ok) return nullptr;
+    atlas_.Upload(e.glyphs.region, rgba.data());
     e.generation = atlas_.generation();
     auto& slot = entries_[key];
     slot = e;
     return &slot.glyphs;
+}
+
+const TextCache::Glyphs* TextCache::Get(const std::string& text, int pixels, bool bold) {
+    if (text.empty() || !Font(pixels, bold)) return nullptr;
+    pixels = Quantise(pixels);
+    std::string key = std::to_string(pixels) + (bold ? "b|" : "r|") + text;
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.generation == atlas_.generation())
+        return &it->second.glyphs;
+    std::vector<std::uint8_t> alpha;
+    int w = 0, h = 0;
+    if (!Render(text, pixels, bold, alpha, w, h)) return nullptr;
+    std::vector<std::uint8_t> px(alpha.size() * 4, 255);
+    for (std::size_t i = 0; i < alpha.size(); ++i) px[i * 4 + 3] = alpha[i];
+    return Store(key, px, w, h, 0, 0);
+}
+
+const TextCache::Glyphs* TextCache::Shadow(const std::string& text, int pixels, bool bold) {
+    if (text.empty() || !Font(pixels, bold)) return nullptr;
+    pixels = Quantise(pixels);
+    std::string key = std::to_string(pixels) + (bold ? "B|" : "R|") + text;
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.generation == atlas_.generation())
+        return &it->second.glyphs;
+    std::vector<std::uint8_t> mask;
+    int w = 0, h = 0;
+    if (!Render(text, pixels, bold, mask, w, h)) return nullptr;
+    const float rim = RimOffset(pixels), drop = DropOffset(pixels);
+    const int pad = static_cast<int>(std::ceil(rim));
+    const int below = std::max(pad, static_cast<int>(std::ceil(drop)));
+    const int sw = w + 2 * pad, sh = h + pad + below;
+    // The letters' coverage at a point between pixel centres, as the GPU's linear filter reads it.
+    auto at = [&](float x, float y) {
+        float fx = std::floor(x), fy = std::floor(y);
+        float tx = x - fx, ty = y - fy;
+        auto px = [&](int ix, int iy) {
+            if (ix < 0 || iy < 0 || ix >= w || iy >= h) return 0.0f;
+            return mask[static_cast<std::size_t>(iy * w + ix)] / 255.0f;
+        };
+        int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+        float top = px(ix, iy) + (px(ix + 1, iy) - px(ix, iy)) * tx;
+        float bottom = px(ix, iy + 1) + (px(ix + 1, iy + 1) - px(ix, iy + 1)) * tx;
+        return top + (bottom - top) * ty;
+    };
+    struct Layer {
+        float dx, dy, alpha;
+    };
+    const Layer layers[] = {{-rim, -rim, kRimAlpha}, {rim, -rim, kRimAlpha}, {-rim, rim, kRimAlpha},
+                            {rim, rim, kRimAlpha},   {0, drop, kDropAlpha}};
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4,
+                                 255);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            // Copies of one colour laid over each other let through the product of what each
+            // lets through.
+            float through = 1.0f;
+            for (const Layer& l : layers)
+                through *= 1.0f - l.alpha * at(static_cast<float>(x - pad) - l.dx,
+                                               static_cast<float>(y - pad) - l.dy);
+            px[static_cast<std::size_t>(y * sw + x) * 4 + 3] =
+                static_cast<std::uint8_t>(std::lround((1.0f - through) * 255.0f));
+        }
+    return Store(key, px, sw, sh, -pad, -pad);
 }
 
 }  // namespace platform

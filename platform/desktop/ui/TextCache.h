@@ -1,9 +1,11 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/desktop/ui/UiAtlas.h"
 
@@ -23,6 +25,8 @@ class TextCache {
     struct Glyphs {  // a rendered line
         UiAtlas::Region region;
         int width = 0, height = 0;
+        // Where the picture's corner sits from the line's corner (a shadow reaches past it).
+        int offsetX = 0, offsetY = 0;
     };
     struct Metrics {
         int ascent = 0, height = 0, lineSkip = 0;
@@ -37,6 +41,14 @@ class TextCache {
     bool Init();
     // The rendered line, or null (empty text, no font, or no room even after a wipe).
     const Glyphs* Get(const std::string& text, int pixels, bool bold);
+    // The dark rim all round and the soft drop under light text, made once from the line's
+    // letters as one picture: a single quad instead of five copies of the letters, which on a
+    // software renderer costs as much as the whole scene. Drawn in the shadow colour at full
+    // strength it gives what the five copies gave.
+    const Glyphs* Shadow(const std::string& text, int pixels, bool bold);
+    static constexpr float kRimAlpha = 0.38f, kDropAlpha = 0.3f;
+    static float RimOffset(int pixels) { return std::max(1.0f, static_cast<float>(pixels) * 0.035f); }
+    static float DropOffset(int pixels) { return std::max(1.0f, static_cast<float>(pixels) * 0.07f); }
     // The size texts are rendered at: exact when small, in coarser steps when large, so text
     // that scales with the camera does not open a font per pixel size.
     static int Quantise(int pixels);
@@ -49,6 +61,11 @@ class TextCache {
 
   private:
     TTF_Font* Font(int pixels, bool bold);
+    // Renders the line's letters as an alpha mask (width x height), or false.
+    bool Render(const std::string& text, int pixels, bool bold, std::vector<std::uint8_t>& alpha,
+                int& width, int& height);
+    const Glyphs* Store(const std::string& key, const std::vector<std::uint8_t>& rgba, int width,
+                        int height, int offsetX, int offsetY);
     struct Entry {
         Glyphs glyphs;
         std::uint32_t generation = 0;

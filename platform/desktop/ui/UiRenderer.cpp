@@ -1,6 +1,7 @@
 #include "platform/desktop/ui/UiRenderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -91,10 +92,11 @@ bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
 
 Color UiRenderer::Tint(Color c, float dim) const {
     if (dim >= 1.0f) return c;
-    // Greyed and darker: a button that cannot be pressed should look it.
+    // Half greyed and a little darker: a button that cannot be pressed should look locked, not
+    // broken (the game marks what is locked on top).
     float g = Luma(c);
-    return {(c.r + (g - c.r) * 0.6f) * dim, (c.g + (g - c.g) * 0.6f) * dim,
-            (c.b + (g - c.b) * 0.6f) * dim, c.a * (0.6f + 0.4f * dim)};
+    return {(c.r + (g - c.r) * 0.45f) * dim, (c.g + (g - c.g) * 0.45f) * dim,
+            (c.b + (g - c.b) * 0.45f) * dim, c.a * (0.6f + 0.4f * dim)};
 }
 
 bool UiRenderer::HasTextChild(const engine::Widget* w) const {
@@ -107,6 +109,7 @@ bool UiRenderer::HasTextChild(const engine::Widget* w) const {
 
 void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderStats& stats) {
     textures_->Collect();
+    videos_.Collect();
     batch_.Begin(width, height, atlas_.texture(), &stats);
     // The button under a held finger draws pressed in.
     pressed_ = nullptr;
@@ -151,7 +154,7 @@ void UiRenderer::DrawCanvas(engine::Canvas* canvas, engine::Camera* cam, int wid
         const engine::Button* pressedAncestor = nullptr;
         for (const engine::Transform* t = w->transform(); t; t = t->parent()) {
             if (auto* b = t->gameObject()->GetComponent<engine::Button>()) {
-                if (!b->interactable) p.dim = 0.62f;
+                if (!b->interactable) p.dim = 0.88f;
                 if (b == pressed_) pressedAncestor = b;
             }
             if (t->gameObject() == canvas->gameObject()) break;
@@ -235,7 +238,15 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         UiBatch::Quad q;
         q.rect = p.rect;
         q.color = c;
-        GLuint tex = raw->texture ? textures_->Get(raw->texture) : 0;
+        auto* player = raw->gameObject()->GetComponent<engine::VideoPlayer>();
+        GLuint tex = 0;
+        if (player && player->isPlaying() && !player->url.empty()) {
+            VideoTextures::State state = VideoTextures::State::Waiting;
+            tex = videos_.Get(*player, state);
+            if (state == VideoTextures::State::Failed) return;  // the advert's place stays empty
+        } else if (raw->texture) {
+            tex = textures_->Get(raw->texture);
+        }
         if (tex) {
             q.kind = UiBatch::Kind::Textured;
             q.texture = tex;
@@ -264,7 +275,16 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         return;
     }
     if (auto* t = dynamic_cast<engine::Text*>(w)) {
-        DrawText(t->text, FittingSize(*t, p), t->color, t->alignment, t->bold, p);
+        Placement scaled = p;
+        scaled.scale *= t->scale;
+        if (!t->capitals) {
+            DrawText(t->text, FittingSize(*t, scaled), t->color, t->alignment, t->bold, scaled);
+        } else {
+            // Markup tags read in any letter case, so the whole text can go to capitals.
+            std::string upper = t->text;
+            for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            DrawText(upper, FittingSize(*t, scaled), t->color, t->alignment, t->bold, scaled);
+        }
         return;
     }
 }
@@ -399,7 +419,12 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     float top = p.rect.y + (p.rect.height - block.height) * 0.5f;
     // Light text gets a faint drop shadow so it stays readable over the bright scene.
     bool shadow = Luma(c) > 0.6f && c.a > 0.3f;
-    const float k = 1.0f / UiAtlas::kSize;
+    auto SetUv = [](UiBatch::Quad& quad, const UiAtlas::Region& r) {
+        const float k = 1.0f / UiAtlas::kSize;
+        quad.u0 = static_cast<float>(r.x) * k, quad.v0 = static_cast<float>(r.y) * k;
+        quad.u1 = static_cast<float>(r.x + r.w) * k;
+        quad.v1 = static_cast<float>(r.y + r.h) * k;
+    };
     for (const auto& piece : block.pieces) {
         const TextCache::Glyphs* g = text_.Get(piece.text, piece.pixels, bold);
         if (!g) continue;
@@ -407,25 +432,23 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
         q.kind = UiBatch::Kind::Textured;
         q.rect = {std::round(p.rect.x + piece.x), std::round(top + piece.y),
                   static_cast<float>(g->width), static_cast<float>(g->height)};
-        q.u0 = static_cast<float>(g->region.x) * k, q.v0 = static_cast<float>(g->region.y) * k;
-        q.u1 = static_cast<float>(g->region.x + g->region.w) * k;
-        q.v1 = static_cast<float>(g->region.y + g->region.h) * k;
+        SetUv(q, g->region);
         if (shadow) {
             // A thin dark rim all round, then a soft drop: light letters stay readable over a
             // pale pole or a yellow band alike.
-            const float px = static_cast<float>(piece.pixels);
-            const float rim = std::max(1.0f, px * 0.035f);
-            UiBatch::Quad s = q;
-            s.color = {0.05f, 0.05f, 0.2f, 0.38f * c.a};
-            for (auto [dx, dy] : {std::pair{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}}) {
-                s.rect.x = q.rect.x + dx;
-                s.rect.y = q.rect.y + dy;
+            if (const TextCache::Glyphs* sg = text_.Shadow(piece.text, piece.pixels, bold)) {
+                UiBatch::Quad s = q;
+                s.rect = {q.rect.x + static_cast<float>(sg->offsetX),
+                          q.rect.y + static_cast<float>(sg->offsetY),
+                          static_cast<float>(sg->width), static_cast<float>(sg->height)};
+                SetUv(s, sg->region);
+                s.color = {0.05f, 0.05f, 0.2f, c.a};
                 batch_.Add(s);
+                // Making the shadow may have wiped the atlas: the letters are fetched again.
+                g = text_.Get(piece.text, piece.pixels, bold);
+                if (!g) continue;
+                SetUv(q, g->region);
             }
-            s.rect.x = q.rect.x;
-            s.rect.y = q.rect.y + std::max(1.0f, px * 0.07f);
-            s.color = {0.05f, 0.05f, 0.2f, 0.3f * c.a};
-            batch_.Add(s);
         }
         q.color = c;
         batch_.Add(q);

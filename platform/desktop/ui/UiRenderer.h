@@ -13,6 +13,7 @@
 #include "platform/desktop/ui/TextLayout.h"
 #include "platform/desktop/ui/UiAtlas.h"
 #include "platform/desktop/ui/UiBatch.h"
+#include "platform/desktop/video/VideoTextures.h"
 
 namespace engine {
 class Engine;
@@ -67,6 +68,7 @@ class UiRenderer {
     TextLayout layout_;
     UiBatch batch_;
     PictureTextures* textures_ = nullptr;
+    VideoTextures videos_;
     std::unordered_map<std::string, UiAtlas::Region> pictograms_;
     std::unordered_set<std::string> unknownShapes_;
     bool textOk_ = false;

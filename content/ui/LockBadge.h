@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/Button.h"
+#include "engine/Component.h"
+#include "engine/SceneObject.h"
+
+namespace content {
+
+// A padlock over a button while a rule keeps it locked, so it reads as locked, not broken.
+class LockBadge : public engine::Component {
+  public:
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::SceneObject> badge;
+    void Update() override {
+        if (!badge) return;
+        bool locked = button && !button->interactable && button->gameObject()->activeInHierarchy();
+        if (badge->activeSelf() != locked) badge->SetActive(locked);
+    }
+};
+
+}  // namespace content

@@ -1,0 +1,43 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/Picture.h"
+
+namespace platform {
+
+// Decodes a video file on a thread of its own, in a loop at the video's pace, keeping only the
+// newest frame as RGBA. A file that does not open or decode ends the thread with an error.
+class VideoDecoder {
+  public:
+    static constexpr int kMaxSide = 1024;  // larger videos are scaled down
+
+    explicit VideoDecoder(std::string path);
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // Moves the newest frame into out when one arrived since the last call.
+    bool TakeFrame(engine::Picture& out);
+    bool failed() const { return failed_.load(); }
+    std::string error() const;
+    int framesDecoded() const { return frames_.load(); }
+
+  private:
+    void Run();
+    void Fail(std::string why);
+
+    std::string path_;
+    mutable std::mutex mutex_;
+    engine::Picture latest_;
+    bool fresh_ = false;
+    std::string error_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<int> frames_{0};
+    std::thread thread_;
+};
+
+}  // namespace platform

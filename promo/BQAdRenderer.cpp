@@ -1,0 +1,77 @@
+#include "promo/BQAdRenderer.h"
+
+#include <filesystem>
+
+#include "engine/AppFacts.h"
+#include "engine/Engine.h"
+#include "engine/Button.h"
+#include "engine/EngineLog.h"
+#include "engine/RawImage.h"
+#include "engine/SceneObject.h"
+#include "engine/VideoPlayer.h"
+#include "promo/BQHouseAdInterface.h"
+#include "promo/BQHouseAdManager.h"
+#include "services/PluginInterface.h"
+
+namespace promo {
+
+namespace {
+std::string PictureText(const std::shared_ptr<const engine::Picture>& p) {
+    return p ? "Picture(" + std::to_string(p->width) + "x" + std::to_string(p->height) + ")"
+             : std::string();
+}
+}  // namespace
+
+void BQAdRenderer::OnEnable() {
+    const std::string packageId = services::PluginInterface::GetPackageName();
+    auto* manager = services::PluginInterface::HouseAdInstance();
+    BQHouseAdPtr a = manager->GetAdFromSlot(slotName, advertType);
+    if (!a || a->adURL == packageId) {
+        a = manager->GetAdFromSlot(slotName + "FallBack", advertType);
+        if (!a) {
+            advert = nullptr;
+            return;
+        }
+    }
+    if (a->adURL == packageId)
+        advert = nullptr;
+    else
+        SetAdvert(a);
+}
+
+void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
+    if (!a) return;
+    engine::EngineLog::Log("Setting image " + PictureText(a->image) + " , " + a->slotId);
+    advert = a;
+    // A link the store would not take leaves the advert on show but not clickable.
+    if (auto* button = gameObject()->GetComponentInChildren<engine::Button>(true))
+        button->interactable = BQHouseAdInterface::IsPackageId(a->adURL);
+    auto* video = GetComponent<engine::VideoPlayer>();
+    auto* raw = gameObject()->GetComponentInChildren<engine::RawImage>(true);
+    if (a->IsVideo()) {
+        std::error_code ec;
+        // Not cached yet: nothing is played.
+        if (a->videoClipPath.empty() || !std::filesystem::is_regular_file(a->videoClipPath, ec) ||
+            !video)
+            return;
+        engine::EngineLog::Log("Setting image " + a->videoClipPath);
+        video->url = a->videoClipPath;
+        video->isLooping = true;
+        video->Play();
+        return;
+    }
+    if (!a->image || !raw) return;
+    engine::EngineLog::Log("Setting image " + PictureText(a->image));
+    if (video) video->Stop();  // the picture replaces a video shown before
+    raw->texture = a->image;
+}
+
+void BQAdRenderer::Close() { gameObject()->SetActive(false); }
+
+void BQAdRenderer::Click() {
+    if (!engine::Engine::Get().app().online()) return;
+    engine::EngineLog::Log("Advert clicked");
+    if (advert) BQHouseAdInterface::OpenHouseAdUrl(advert->adURL, slotName);
+}
+
+}  // namespace promo

@@ -1,0 +1,403 @@
+#include "promo/BQHouseAdManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+
+#include "engine/DownloadRequest.h"
+#include "engine/Engine.h"
+#include "engine/EngineLog.h"
+#include "engine/OperatingSystem.h"
+#include "engine/PreferenceStore.h"
+#include "promo/BusyFlag.h"
+#include "promo/HouseAdFeed.h"
+#include "promo/HouseAdFiles.h"
+#include "promo/HouseAdLimits.h"
+#include "promo/LogText.h"
+#include "services/PluginInterface.h"
+
+namespace promo {
+
+using engine::EngineLog;
+
+namespace {
+// What the worker thread made of a downloaded picture or video.
+struct Stored {
+    std::shared_ptr<const engine::Picture> picture;
+    std::string decodeError;  // the download is no usable picture
+    std::string writeError;   // the cache file was not written
+};
+
+Stored StoreDownload(std::vector<std::uint8_t> bytes, const std::string& savePath, bool video) {
+    Stored s;
+    if (video) {
+        if (savePath.empty()) return s;
+        HouseAdFiles::WriteAtomically(savePath, bytes.data(), bytes.size(), &s.writeError);
+        return s;
+    }
+    std::string why;
+    auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &why);
+    if (!pic) {
+        s.decodeError = "the picture does not decode: " + why;
+        return s;
+    }
+    auto shared = std::make_shared<const engine::Picture>(std::move(*pic));
+    s.picture = shared;
+    if (!savePath.empty()) {
+        auto png = shared->EncodePng();
+        if (png.empty())
+            s.writeError = "cannot encode " + savePath;
+        else
+            HouseAdFiles::WriteAtomically(savePath, png.data(), png.size(), &s.writeError);
+    }
+    return s;
+}
+
+bool ContainsFallBack(const std::string& s) {
+    std::string lower(s);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("fallback") != std::string::npos;
+}
+}  // namespace
+
+std::string BQHouseAdManager::HouseAdUrls::GetUrlForCurrentPlatform() {
+    return services::PluginInterface::GetKey("HouseAds/AndroidLink");
+}
+
+std::string BQHouseAdManager::FormatLocalTime(engine::LocalTime t) {
+    using namespace std::chrono;
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss<seconds> hms{floor<seconds>(t - day)};
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d",
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(ymd.year()), static_cast<int>(hms.hours().count()),
+                  static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
+    return buf;
+}
+
+std::optional<engine::LocalTime> BQHouseAdManager::ParseLocalTime(const std::string& text) {
+    using namespace std::chrono;
+    unsigned mo = 0, d = 0;
+    int y = 0, h = 0, mi = 0, s = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%2u/%2u/%4d %2d:%2d:%2d%n", &mo, &d, &y, &h, &mi, &s, &used) !=
+            6 ||
+        static_cast<std::size_t>(used) != text.size())
+        return std::nullopt;
+    const year_month_day ymd{year{y}, month{mo}, day{d}};
+    if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
+    return engine::LocalTime{local_days{ymd}.time_since_epoch() + hours{h} + minutes{mi} +
+                             seconds{s}};
+}
+
+const std::string& BQHouseAdManager::CachePath() {
+    if (!cachePath) cachePath = engine::Engine::Get().dataDir() + "/HouseAds/";
+    return *cachePath;
+}
+
+std::string BQHouseAdManager::SavePathFor(const BQHouseAd& ad) {
+    std::string name = ad.IsVideo() ? HouseAdFiles::VideoName(ad.slotId)
+                                    : HouseAdFiles::PictureName(ad.slotId, ad.updateTime);
+    return name.empty() ? std::string() : CachePath() + name;
+}
+
+void BQHouseAdManager::GetXMLFromServer(bool force) {
+    LoadXmlFromCache();
+    if (force || (RequiresXmlUpdate() && !HouseAdUrls::GetUrlForCurrentPlatform().empty()))
+        StartTask(DownloadXmlFromServer());
+}
+
+void BQHouseAdManager::LoadXmlFromCache() {
+    CachePath();
+    xmlCacheFilePath = *cachePath + "advertCache.xml";
+    std::error_code ec;
+    if (std::filesystem::exists(xmlCacheFilePath, ec)) {
+        std::string why;
+        if (auto bytes = HouseAdFiles::Read(xmlCacheFilePath, HouseAdLimits::kMaxFeedBytes, &why))
+            m_XmlSrc = HouseAdFeed::DecodeAscii(*bytes);
+        else
+            EngineLog::LogError("BQHouseAdManager: the cached feed " + xmlCacheFilePath +
+                                " is not read: " + why);
+    }
+    if (m_XmlSrc.empty()) {
+        EngineLog::Log("BQHouseAdManager: XML Cache Not Found");
+        return;
+    }
+    EngineLog::Log("XML = \n" + ForLog(m_XmlSrc));
+    ParseXmlFile();
+    AdvertDataUpdated();
+    if (!m_AdvertList) return;
+    auto adverts = *m_AdvertList;  // a listener may change the list
+    for (auto& ad : adverts) {
+        std::string name = HouseAdFiles::PictureName(ad->slotId, ad->updateTime);
+        ad->image = name.empty() ? nullptr : GetLocalImage(*cachePath + name);
+        AdvertImageDownloaded(ad->slotId);
+    }
+}
+
+bool BQHouseAdManager::RequiresXmlUpdate() {
+    std::string stored = engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate", "");
+    if (stored.empty()) return true;
+    auto then = ParseLocalTime(stored);
+    if (!then) return true;  // written under another form, or damaged
+    const double minutes =
+        std::chrono::duration<double, std::ratio<60>>(engine::Engine::Get().os().LocalNow() - *then)
+            .count();
+    if (minutes < 0) return true;  // a time in the future proves nothing about freshness
+    return minutes >= MINUTES_BEFORE_XML_REFRESH;
+}
+
+BQHouseAdPtr BQHouseAdManager::GetAdFromCurrentNode(const pugi::xml_node& reader) {
+    return HouseAdFeed::FromNode(reader);
+}
+
+void BQHouseAdManager::ParseXmlFile() {
+    auto parsed = HouseAdFeed::Parse(m_XmlSrc, HouseAdLimits::kMaxAdverts);
+    if (!parsed.wellFormed) {
+        EngineLog::LogError("BQHouseAdManager: the advert XML is not well-formed: " + parsed.error);
+        return;
+    }
+    if (parsed.dropped > 0)
+        EngineLog::LogWarning("BQHouseAdManager: the feed holds more than " +
+                              std::to_string(HouseAdLimits::kMaxAdverts) + " adverts; " +
+                              std::to_string(parsed.dropped) + " were dropped");
+    if (parsed.adverts.empty()) return;
+    if (!m_AdvertList) m_AdvertList.emplace();
+    HouseAdFeed::Merge(*m_AdvertList, parsed.adverts);
+}
+
+bool BQHouseAdManager::Usable(const std::string& text, std::string& why) const {
+    if (text.empty()) {
+        why = "the reply is empty";
+        return false;
+    }
+    auto parsed = HouseAdFeed::Parse(text, 1);
+    if (!parsed.wellFormed) {
+        why = "not well-formed XML: " + parsed.error;
+        return false;
+    }
+    if (parsed.adverts.empty()) {
+        why = "it holds no advert";
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const engine::Picture> BQHouseAdManager::GetLocalImage(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return nullptr;
+    std::optional<engine::Picture> pic;
+    if (auto bytes = HouseAdFiles::Read(path, HouseAdLimits::kMaxPictureBytes))
+        pic = engine::Picture::Decode(bytes->data(), bytes->size());
+    if (pic && pic->width > 20 && pic->height > 20)
+        return std::make_shared<const engine::Picture>(std::move(*pic));
+    EngineLog::LogError("BQHouseAdManager.GetLocalImage() - Error loading image: " + path);
+    return nullptr;
+}
+
+engine::TimedTask BQHouseAdManager::DownloadXmlFromServer() {
+    if (m_IsDownloadingNewXML) co_return;
+    m_IsDownloadingNewXML = true;
+    BusyFlag busy(lifeHandle(), &m_IsDownloadingNewXML);
+    co_await engine::WaitSeconds(2.0);
+    const std::string base = HouseAdUrls::GetUrlForCurrentPlatform();
+    EngineLog::Log("HouseAdUrls.GetUrlForCurrentPlatform() = " + base);
+    co_await StartTask(DownloadXML(base + "/true"));
+    EngineLog::Log("XML = " + ForLog(m_XmlSrc));
+    if (!m_XmlSrc.empty())
+        ParseXmlFile();
+    else
+        EngineLog::LogError("Advert XML source was empty! From link: " + base + "/true");
+    if (!m_AdSlots) m_AdSlots.emplace();
+    m_AdSlots->clear();
+    m_IsDownloadingNewXML = false;
+    if (OnAdsFetched.HasListeners()) OnAdsFetched.Raise();
+}
+
+engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
+    if (xmlURL.empty() || xmlURL == "/true") {
+        EngineLog::LogError("BQHouseAdManager: Xml download string was empty");
+        co_return;
+    }
+    auto request = engine::DownloadRequest::Get(xmlURL);
+    request->SetMaxBytes(HouseAdLimits::kMaxFeedBytes);
+    request->Send();
+    co_await request;
+    if (!request->error().empty()) {
+        EngineLog::LogError("Xml Download Error(" + xmlURL + "): " + ForLog(request->error()));
+    } else {
+        std::string text = HouseAdFeed::DecodeAscii(request->bytes());
+        std::string why;
+        if (!Usable(text, why)) {
+            // The last good feed stays: cache file, stored time and text, and the downloaded flag.
+            EngineLog::LogError("BQHouseAdManager: the feed from " + xmlURL +
+                                " is not used: " + ForLog(why));
+        } else {
+            m_XmlSrc = text;
+            for (auto& [name, value] : request->responseHeaders())
+                if (name == "IP_COUNTRY") m_CountryCode = value.substr(0, 16);
+            downloaded = true;
+            auto& prefs = engine::Engine::Get().prefs();
+            prefs.SetString("TimeOfLastAdvertUpdate",
+                            FormatLocalTime(engine::Engine::Get().os().LocalNow()));
+            prefs.Save();
+            EngineLog::Log("BQHouseAdManager xml = " + ForLog(text));
+            prefs.SetString("HOUSEADXML", text);
+            std::string writeError;
+            if (!HouseAdFiles::WriteAtomically(xmlCacheFilePath, text.data(), text.size(),
+                                               &writeError))
+                EngineLog::LogError("BQHouseAdManager: " + writeError);
+            AdvertDataUpdated();
+        }
+    }
+    request.reset();
+}
+
+double BQHouseAdManager::RetryPause(int failures) {
+    return std::min(300.0, 2.0 * static_cast<double>(1 << std::min(failures - 1, 8)));
+}
+
+BQHouseAdManager::FetchState& BQHouseAdManager::StateOf(const BQHouseAdPtr& ad) {
+    auto& s = fetch_[ad.get()];
+    if (s.advert.lock() != ad) s = FetchState{ad};
+    return s;
+}
+
+void BQHouseAdManager::NoteFailure(const BQHouseAdPtr& ad) {
+    auto& s = StateOf(ad);
+    ++s.failures;
+    s.nextTry = engine::Engine::Get().time() + RetryPause(s.failures);
+}
+
+void BQHouseAdManager::Update() {
+    if (m_IsDownloadingNewXML || m_IsDownloadingImage || !m_AdvertList) return;
+    const double now = engine::Engine::Get().time();
+    for (auto& ad : *m_AdvertList) {
+        if (!ad->active || ad->image) continue;
+        auto it = fetch_.find(ad.get());
+        if (it != fetch_.end() && it->second.advert.lock() == ad) {
+            const FetchState& s = it->second;
+            if (s.videoCached || s.noFile || s.nextTry > now) continue;
+        }
+        StartTask(DownloadImageForAdvert(ad));
+        break;
+    }
+}
+
+engine::TimedTask BQHouseAdManager::DownloadImageForAdvert(BQHouseAdPtr advert) {
+    if (m_IsDownloadingImage || !advert->active || advert->image) co_return;
+    m_IsDownloadingImage = true;
+    BusyFlag busy(lifeHandle(), &m_IsDownloadingImage);
+    std::string savePath = SavePathFor(*advert);
+    if (advert->IsVideo()) {
+        if (savePath.empty()) {
+            StateOf(advert).noFile = true;
+            EngineLog::LogWarning(
+                "BQHouseAdManager: a video advert without a slot id has no file; it is not "
+                "fetched");
+            co_return;
+        }
+        advert->videoClipPath = savePath;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(savePath, ec)) {
+            StateOf(advert).videoCached = true;
+            co_return;
+        }
+    } else if (!savePath.empty()) {
+        advert->image = GetLocalImage(savePath);
+        if (advert->image) co_return;
+    }
+    co_await StartTask(DownloadImageToAdvert(advert, savePath));
+}
+
+engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
+                                                          std::string savePath) {
+    const bool video = advert->IsVideo();
+    auto request = engine::DownloadRequest::Get(advert->imageURL);
+    request->SetMaxBytes(video ? HouseAdLimits::kMaxVideoBytes : HouseAdLimits::kMaxPictureBytes);
+    request->Send();
+    co_await request;
+    if (!request->error().empty()) {
+        EngineLog::LogError("Image Download error: " + ForLog(request->error()));
+        NoteFailure(advert);
+    } else {
+        // Decoding, encoding and writing stay off the frame.
+        auto job = std::make_shared<std::future<Stored>>(
+            std::async(std::launch::async, StoreDownload, request->bytes(), savePath, video));
+        request.reset();
+        engine::Engine::Get().os().ReleaseFreedMemory();
+        auto ready = [job] {
+            return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        co_await engine::WaitUntil(ready);
+        Stored s = job->get();
+        if (!s.decodeError.empty()) {
+            EngineLog::LogError("Image Download error: " + s.decodeError);
+            NoteFailure(advert);
+        } else {
+            if (!video) advert->image = s.picture;
+            if (!s.writeError.empty()) {
+                EngineLog::LogError("BQHouseAdManager: " + s.writeError);
+                if (video) NoteFailure(advert);
+            } else if (video) {
+                StateOf(advert).videoCached = true;
+            }
+            AdvertImageDownloaded(advert->slotId);
+        }
+    }
+    request.reset();
+    engine::Engine::Get().os().ReleaseFreedMemory();
+}
+
+BQHouseAdPtr BQHouseAdManager::GetAdFromSlot(const std::string& slot, AdvertType adType) {
+    return GetAdsWithSlotID(slot)->GetNextAdvert(adType);
+}
+
+std::shared_ptr<BQHouseAdSlot> BQHouseAdManager::GetAdsWithSlotID(const std::string& slot) {
+    auto s = std::make_shared<BQHouseAdSlot>();
+    s->Name = slot;
+    // The first query of a run builds its slot from the adverts already loaded (the cache), so
+    // displays shown before the first download ends have something to show.
+    if (!m_AdSlots) m_AdSlots.emplace();
+    for (auto& cached : *m_AdSlots)
+        if (cached->Name == slot) return cached;
+    if (m_AdvertList) {
+        const bool fallbackSlot = ContainsFallBack(slot);
+        for (auto& ad : *m_AdvertList) {
+            if (ad->slotId.find(slot) == std::string::npos) continue;
+            if (!fallbackSlot && ContainsFallBack(ad->slotId)) continue;
+            if (ad->defaultAd) {
+                s->DefaultAdvert = ad;
+                continue;
+            }
+            s->AddAdvert(ad);
+        }
+    }
+    s->Reverse();
+    m_AdSlots->push_back(s);
+    return s;
+}
+
+BQHouseAdPtr BQHouseAdManager::GetAdvertAtSlot(const std::string& slot, bool allowNullImage) {
+    if (!m_AdvertList) return nullptr;
+    auto it = std::find_if(m_AdvertList->begin(), m_AdvertList->end(), [&](const BQHouseAdPtr& a) {
+        return a->slotId.find(slot) != std::string::npos;
+    });
+    if (it == m_AdvertList->end()) {
+        EngineLog::Log("BQHouseManager: Failed to find a matching BQHouseAd slot for Id '" + slot +
+                       "'.");
+        return nullptr;
+    }
+    if (!allowNullImage && !(*it)->image) {
+        EngineLog::Log("BQHouseAdManager: BQHouseAd slot found for id '" + slot +
+                       "' but no image has downloaded yet.");
+        return nullptr;
+    }
+    return *it;
+}
+
+}  // namespace promo

@@ -1,0 +1,209 @@
+#include "promo/RedMapleMoreGamesManager.h"
+
+#include <chrono>
+#include <future>
+
+#include "engine/AppFacts.h"
+#include "engine/Engine.h"
+#include "engine/DownloadRequest.h"
+#include "engine/EngineLog.h"
+#include "engine/OperatingSystem.h"
+#include "promo/BusyFlag.h"
+#include "promo/HouseAdLimits.h"
+#include "promo/JsonHelper.h"
+#include "promo/LogText.h"
+#include "promo/RedMapleMoreGamesRenderer.h"
+#include "services/PluginInterface.h"
+
+namespace promo {
+
+using engine::EngineLog;
+
+namespace {
+const char* Flag(bool b) { return b ? "True" : "False"; }
+
+struct Decoded {
+    std::shared_ptr<const engine::Picture> picture;
+    std::string error;
+};
+Decoded DecodePicture(std::vector<std::uint8_t> bytes) {
+    Decoded d;
+    auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &d.error);
+    if (pic) d.picture = std::make_shared<const engine::Picture>(std::move(*pic));
+    return d;
+}
+}  // namespace
+
+std::string RedMapleMoreGamesManager::FeedAddress() {
+    return services::PluginInterface::GetKey("Publisher/AdvertHost") + "/ad/68.json";
+}
+
+void RedMapleMoreGamesManager::Awake() { StartTask(PeriodicallyTryGettingJSON(FeedAddress())); }
+
+void RedMapleMoreGamesManager::Start() {
+    if (Back) {
+        engine::Ref<RedMapleMoreGamesManager> self(this);
+        Back->AddListener([self] {
+            if (self) self->BackButtonOnClick();
+        });
+    }
+}
+
+void RedMapleMoreGamesManager::Show() {
+    if (Panel) Panel->SetActive(true);
+}
+
+void RedMapleMoreGamesManager::OpenMoreGames() { EngineLog::Log("OpeningMoreGames"); }
+
+void RedMapleMoreGamesManager::BackButtonOnClick() {}
+
+engine::TimedTask RedMapleMoreGamesManager::PeriodicallyTryGettingJSON(std::string filename) {
+    EngineLog::Log(std::string("JSON: gotAds = ") + Flag(gotAds));
+    EngineLog::Log(std::string("JSON: gotImages = ") + Flag(gotImages));
+    for (;;) {
+        if (gotAds) {
+            if (gotImages) co_return;
+            auto list = adverts;
+            for (auto& ad : list) StartTask(DownloadImageForAd(ad));
+            gotImages = true;
+        } else if (!gotImages && engine::Engine::Get().app().online() && !settingUp) {
+            settingUp = true;
+            EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
+            StartTask(SetUp(filename));
+        }
+        co_await engine::WaitSeconds(0.5);
+    }
+}
+
+engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
+    BusyFlag busy(lifeHandle(), &settingUp);
+    auto request = engine::DownloadRequest::Get(fileName);
+    request->SetMaxBytes(HouseAdLimits::kMaxJsonBytes);
+    request->Send();
+    while (!request->isDone()) {
+        ++downloadAttempts;
+        EngineLog::Log("JSON: downloadAttempts = " + std::to_string(downloadAttempts));
+        if (downloadAttempts > kMaxChecks) {
+            request->Abort();
+            request.reset();
+            engine::Engine::Get().os().ReleaseFreedMemory();
+            downloadAttempts = 0;
+            EngineLog::Log("JSON canceled");
+            co_return;
+        }
+        co_await engine::WaitSeconds(kCheckSeconds);
+    }
+    if (!request->error().empty()) {
+        EngineLog::Log("JSON ERROR");
+        request.reset();
+        engine::Engine::Get().os().ReleaseFreedMemory();
+        co_return;
+    }
+    const std::string text = request->text();
+    request.reset();
+    EngineLog::Log("JSON = " + ForLog(text));
+    std::string why;
+    auto list = JsonHelper::FromJson<RMHouseAd>(text, &why);
+    if (!list) {
+        EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " + why);
+        engine::Engine::Get().os().ReleaseFreedMemory();
+        co_return;
+    }
+    if (list->size() > HouseAdLimits::kMaxTiles) {
+        EngineLog::LogWarning("RedMapleMoreGamesManager: the feed lists " +
+                              std::to_string(list->size()) + " apps; only the first " +
+                              std::to_string(HouseAdLimits::kMaxTiles) + " are shown");
+        list->resize(HouseAdLimits::kMaxTiles);
+    }
+    m_AdList = std::move(*list);
+    BuildTiles();
+    gotAds = true;
+    EngineLog::Log(std::string("JSON = GotAds: ") + Flag(true));
+    engine::Engine::Get().os().ReleaseFreedMemory();
+}
+
+void RedMapleMoreGamesManager::BuildTiles() {
+    const std::string own = services::PluginInterface::GetPackageName();
+    int k = 0;
+    for (std::size_t i = 0; i < m_AdList.size(); ++i) {
+        const RMHouseAd& e = m_AdList[i];
+        if (e.adurl == own) continue;
+        if (showLimited && static_cast<std::int64_t>(i) > AmountToShow) continue;
+        auto ad = std::make_shared<BQHouseAd>();
+        ad->HD = e.hd;
+        ad->active = e.active;
+        ad->defaultAd = e.defaultad;
+        ad->updateTime = e.updatetime;
+        ad->x = e.x;
+        ad->y = e.y;
+        ad->slotId = e.slotid;
+        ad->adURL = e.adurl;
+        ad->imageURL = e.imgurl;
+        ad->image = e.image;
+        StartTask(DownloadImageForAd(ad));
+        engine::SceneObject* tile = nullptr;
+        if (houseAdPrefab) {
+            tile = houseAdPrefab.Instantiate(adParent ? &adParent->transform() : nullptr);
+            if (k % 2 == 0) {
+                adPosX = -3.1f;
+                lastY -= 6;
+                adPosY = lastY;
+            } else {
+                adPosX = 3.1f;
+            }
+            if (tile) {
+                tile->transform().SetLocalPosition({adPosX, adPosY, 0});
+                tile->transform().SetLocalScale({1, 1, 1});
+                if (auto* r = tile->GetComponentInChildren<RedMapleMoreGamesRenderer>(true)) {
+                    r->advert = ad;
+                    r->slotName = ad->slotId;
+                }
+            }
+        } else if (!showLimited) {
+            continue;
+        }
+        if (k == 0) {
+            engine::SceneObject* holder = showLimited ? houseAd.get() : tile;
+            if (holder && !holder->transform().children().empty())
+                holder->transform().children().front()->gameObject()->SetActive(true);
+        }
+        adverts.push_back(ad);
+        ++k;
+    }
+    if (showLimited && MoreGamesAd) {
+        auto* more = MoreGamesAd.Instantiate(adParent ? &adParent->transform() : nullptr);
+        if (auto* b = more ? more->GetComponentInChildren<engine::Button>(true) : nullptr) {
+            engine::Ref<RedMapleMoreGamesManager> self(this);
+            b->AddListener([self] {
+                if (self) self->OpenMoreGames();
+            });
+        }
+    }
+}
+
+engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr advert) {
+    auto request = engine::DownloadRequest::Get(advert->imageURL);
+    request->SetMaxBytes(HouseAdLimits::kMaxPictureBytes);
+    request->Send();
+    co_await request;
+    if (request->error().empty()) {
+        auto job = std::make_shared<std::future<Decoded>>(
+            std::async(std::launch::async, DecodePicture, request->bytes()));
+        request.reset();
+        auto ready = [job] {
+            return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        co_await engine::WaitUntil(ready);
+        Decoded d = job->get();
+        if (d.picture)
+            advert->image = d.picture;
+        else
+            EngineLog::LogError("Image Download Error: " + ForLog(d.error));
+    } else {
+        EngineLog::LogError("Image Download Error: " + ForLog(request->error()));
+    }
+    request.reset();
+    engine::Engine::Get().os().ReleaseFreedMemory();
+}
+
+}  // namespace promo

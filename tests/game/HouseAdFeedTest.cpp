@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/PreferenceStore.h"
+#include "game/HouseAdFixture.h"
+#include "promo/HouseAdFeed.h"
+#include "promo/HouseAdFiles.h"
+#include "services/PluginInterface.h"
+
+namespace game_test {
+namespace {
+
+using promo::BQHouseAdManager;
+namespace fs = std::filesystem;
+
+class HouseAdFeedTest : public HouseAdFixture {
+  protected:
+    std::string FeedUrl() const { return keysBase_ + "/true"; }
+    void ServeFeed(const std::string& xml, std::map<std::string, std::string> headers = {}) {
+        Serve("/ads/true", {200, xml, "text/xml", std::move(headers)});
+    }
+    // The manager's first fetch of the run, as the scene starts it.
+    void FetchOnce() {
+        Manager().GetXMLFromServer(true);
+        ASSERT_TRUE(RunUntil([&] { return !Manager().m_IsDownloadingNewXML; }));
+    }
+    std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> InfoAndErrors() {
+        std::vector<std::string> out;
+        for (auto& l : log_) out.push_back(l.text);
+        return out;
+    }
+};
+
+TEST_F(HouseAdFeedTest, FirstStartWithoutNetworkLogsInOrderAndLeavesNoAdverts) {
+    keysBase_ = "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/ads";
+    RestartEngine();
+    services::PluginInterface::ForgetKeys();
+    int fetched = 0;
+    Manager().OnAdsFetched.Subscribe([&] { ++fetched; });
+    Manager().GetXMLFromServer(false);
+    EXPECT_TRUE(Logged("BQHouseAdManager: XML Cache Not Found"));
+    RunSeconds(1.9);
+    EXPECT_FALSE(LoggedContaining("Xml Download Error("));
+    ASSERT_TRUE(RunUntil([&] { return fetched > 0; }));
+    auto lines = InfoAndErrors();
+    auto at = [&](const std::string& prefix) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](auto& l) { return l.rfind(prefix, 0) == 0; }) -
+               lines.begin();
+    };
+    auto notFound = at("BQHouseAdManager: XML Cache Not Found");
+    auto error = at("Xml Download Error(" + FeedUrl() + "): ");
+    auto empty = at("Advert XML source was empty! From link: " + FeedUrl());
+    EXPECT_LT(notFound, error);
+    EXPECT_LT(error, empty);
+    EXPECT_LT(empty, static_cast<long>(lines.size()));
+    EXPECT_FALSE(Manager().m_AdvertList.has_value());
+    ASSERT_TRUE(Manager().m_AdSlots.has_value());
+    EXPECT_TRUE(Manager().m_AdSlots->empty());
+    EXPECT_FALSE(Manager().downloaded);
+    EXPECT_FALSE(Manager().m_IsDownloadingNewXML);
+}
+
+TEST_F(HouseAdFeedTest, AttributesAreReadAsTheFeedMeansThem) {
+    struct Case {
+        const char* attrs;
+        bool active, hd;
+        int stamp;
+        float x;
+    } cases[] = {
+        {R"(active="1" hd="true" updatetime="7" x="1.5" y="")", true, true, 7, 1.5f},
+        {R"(active="true" hd="1" updatetime="" x="" y="")", false, false, 0, 0},
+        {R"(active="0" hd="TRUE" updatetime="12abc" x="nan" y="")", false, false, 0, 0},
+        {R"(active=" 1" updatetime="99999999999" x="1e99" y="")", false, false, 0, 0},
+    };
+    for (auto& c : cases) {
+        auto parsed =
+            promo::HouseAdFeed::Parse(std::string("<r><ad slotid=\"s\" ") + c.attrs + "/></r>", 10);
+        ASSERT_EQ(parsed.adverts.size(), 1u) << c.attrs;
+        auto& a = *parsed.adverts[0];
+        EXPECT_EQ(a.active, c.active) << c.attrs;
+        EXPECT_EQ(a.HD, c.hd) << c.attrs;
+        EXPECT_EQ(a.updateTime, c.stamp) << c.attrs;
+        EXPECT_EQ(a.x, c.x) << c.attrs;
+        EXPECT_FALSE(a.defaultAd);
+    }
+    // Any depth, document order; other elements are passed over.
+    auto nested = promo::HouseAdFeed::Parse(
+        "<a><ad slotid=\"1\"/><b><c><ad slotid=\"2\"/></c></b><ad slotid=\"3\"/><AD "
+        "slotid=\"x\"/></a>",
+        10);
+    ASSERT_EQ(nested.adverts.size(), 3u);
+    EXPECT_EQ(nested.adverts[1]->slotId, "2");
+    EXPECT_EQ(nested.adverts[2]->slotId, "3");
+    // Bytes above 127 become '?'.
+    EXPECT_EQ(promo::HouseAdFeed::DecodeAscii({'a', 0xC3, 0xA9, 'b'}), "a??b");
+}
+
+TEST_F(HouseAdFeedTest, VideoAdvertsAreThoseWhoseAddressHoldsMp4) {
+    struct Case {
+        const char* url;
+        bool video;
+    } cases[] = {{"http://h/v.mp4", true},
+                 {"http://h/v?f=.mp4&x=1", true},
+                 {"http://h/mp4.png", false},
+                 {"http://h/v.MP4", false}};
+    for (auto& c : cases) {
+        promo::BQHouseAd a;
+        a.imageURL = c.url;
+        EXPECT_EQ(a.IsVideo(), c.video) << c.url;
+    }
+}
+
+// The rule as first written: a walk of the whole list for every incoming record.
+void QuadraticMerge(std::vector<promo::BQHouseAdPtr>& list,
+                    const std::vector<promo::BQHouseAdPtr>& incoming) {
+    for (auto& ad : incoming) {
+        bool found = false;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->slotId == ad->slotId) {
+                found = true;
+                if (list[i]->updateTime != ad->updateTime) {
+                    list[i] = ad;
+                    break;
+                }
+            }
+        }
+        if (!found) list.push_back(ad);
+    }
+}
+
+TEST_F(HouseAdFeedTest, IndexedMergeGivesTheSameListAsTheWalkOfTheWholeList) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        auto make = [&](int n) {
+            std::vector<promo::BQHouseAdPtr> v;
+            for (int i = 0; i < n; ++i) {
+                auto a = std::make_shared<promo::BQHouseAd>();
+                a->slotId = "s" + std::to_string(rng() % 6);
+                a->updateTime = static_cast<int>(rng() % 3);
+                v.push_back(a);
+            }
+            return v;
+        };
+        auto start = make(static_cast<int>(rng() % 8));
+        auto a = start, b = start;
+        for (int feed = 0; feed < 3; ++feed) {
+            auto incoming = make(static_cast<int>(rng() % 10));
+            promo::HouseAdFeed::Merge(a, incoming);
+            QuadraticMerge(b, incoming);
+        }
+        ASSERT_EQ(a, b) << "round " << round;  // the same records, in the same places
+    }
+}
+
+TEST_F(HouseAdFeedTest, SameStampKeepsTheAdvertAndANewStampFetchesANewFile) {
+    ServeText("/p1.png", Png(32, 32));
+    ServeText("/p2.png", Png(40, 40));
+    ServeFeed(Feed({Ad("menu", 1, Url("/p1.png")), Ad("gone", 1, Url("/p1.png"))}));
+    FetchOnce();
+    ASSERT_TRUE(RunUntil([&] {
+        return fs::exists(HouseAds() + "menu1.png") && fs::exists(HouseAds() + "gone1.png");
+    }));
+    auto first = Manager().m_AdvertList->front();
+    ASSERT_TRUE(RunUntil([&] { return first->image != nullptr; }));
+
+    // The same stamp again: the first record and its picture stay.
+    ServeFeed(Feed({Ad("menu", 1, Url("/p2.png"))}));
+    Manager().StartTask(Manager().DownloadXmlFromServer());
+    ASSERT_TRUE(RunUntil([&] { return !Manager().m_IsDownloadingNewXML; }));
+    EXPECT_EQ(Manager().m_AdvertList->front(), first);
+    EXPECT_EQ(first->image->width, 32);
+
+    // A new stamp replaces it and fetches a file under the new name; the advert that left stays.
+    ServeFeed(Feed({Ad("menu", 2, Url("/p2.png"))}));
+    Manager().StartTask(Manager().DownloadXmlFromServer());
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(HouseAds() + "menu2.png"); }));
+    ASSERT_EQ(Manager().m_AdvertList->size(), 2u);
+    EXPECT_NE(Manager().m_AdvertList->front(), first);
+    EXPECT_EQ(Manager().m_AdvertList->at(1)->slotId, "gone");
+    ASSERT_TRUE(RunUntil([&] { return Manager().m_AdvertList->front()->image != nullptr; }));
+    EXPECT_EQ(Manager().m_AdvertList->front()->image->width, 40);
+    EXPECT_TRUE(fs::exists(HouseAds() + "menu1.png"));  // older files are never deleted
+}
+
+TEST_F(HouseAdFeedTest, ASuccessfulFetchStoresTheFeedAndTheNextStartShowsItFromTheCache) {
+    ServeText("/p.png", Png(30, 30));
+    ServeFeed(Feed({Ad("menu", 3, Url("/p.png"))}), {{"IP_COUNTRY", "DE"}});
+    FetchOnce();
+    EXPECT_TRUE(Manager().downloaded);
+    EXPECT_EQ(Manager().m_CountryCode, "DE");
+    EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"),
+              ReadFile(HouseAds() + "advertCache.xml"));
+    EXPECT_TRUE(BQHouseAdManager::ParseLocalTime(
+                    engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"))
+                    .has_value());
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(HouseAds() + "menu3.png"); }));
+
+    RestartEngine();
+    int pictures = 0;
+    Manager().advertImageDownloaded.Subscribe(
+        [&](const std::string& slot) { pictures += slot == "menu"; });
+    Manager().LoadXmlFromCache();
+    ASSERT_TRUE(Manager().m_AdvertList.has_value());
+    ASSERT_NE(Manager().m_AdvertList->front()->image, nullptr);
+    EXPECT_EQ(Manager().m_AdvertList->front()->image->width, 30);
+    EXPECT_EQ(pictures, 1);
+}
+
+TEST_F(HouseAdFeedTest, ACachedPictureOfSixteenPixelsIsRejectedAndFetchedAgain) {
+    fs::create_directories(HouseAds());
+    std::ofstream(HouseAds() + "advertCache.xml") << Feed({Ad("menu", 12, Url("/p.png"))});
+    std::string small = Png(16, 16);
+    std::ofstream(HouseAds() + "menu12.png", std::ios::binary) << small;
+    ServeText("/p.png", Png(64, 64));
+    Manager().LoadXmlFromCache();
+    EXPECT_TRUE(Logged("BQHouseAdManager.GetLocalImage() - Error loading image: " + HouseAds() +
+                       "menu12.png"));
+    auto ad = Manager().m_AdvertList->front();
+    EXPECT_EQ(ad->image, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ad->image != nullptr; }));
+    EXPECT_EQ(ad->image->width, 64);
+    EXPECT_EQ(Requests("/p.png"), 1);
+}
+
+TEST_F(HouseAdFeedTest, TheFeedIsFetchedAgainFromSixtyMinutesOnOrWhenTheStoredTimeIsUseless) {
+    using namespace std::chrono;
+    OS().SetZone({"CET", hours(1)});
+    OS().SetNow(sys_seconds(seconds(1'800'000'000)));
+    const engine::LocalTime now = OS().LocalNow();
+    struct Case {
+        std::string stored;
+        bool fetch;
+    } cases[] = {
+        {BQHouseAdManager::FormatLocalTime(now - minutes(59)), false},
+        {BQHouseAdManager::FormatLocalTime(now - minutes(59) - seconds(59)), false},
+        {BQHouseAdManager::FormatLocalTime(now - minutes(60)), true},
+        {BQHouseAdManager::FormatLocalTime(now + minutes(5)), true},  // in the future
+        {"", true},
+        {"23.12.2026 10:00:00", true},  // another form
+        {"13/45/2026 10:00:00", true},
+        {"02/30/2026 10:00:00", true},
+        {"garbage", true},
+    };
+    for (auto& c : cases) {
+        engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate", c.stored);
+        EXPECT_EQ(Manager().RequiresXmlUpdate(), c.fetch) << c.stored;
+    }
+    ServeFeed(Feed({Ad("menu", 1, "")}));
+    engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate",
+                                            BQHouseAdManager::FormatLocalTime(now - minutes(59)));
+    Manager().GetXMLFromServer(false);
+    RunSeconds(3);
+    EXPECT_EQ(Requests("/ads/true"), 0);
+    engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate",
+                                            BQHouseAdManager::FormatLocalTime(now - minutes(60)));
+    Manager().GetXMLFromServer(false);
+    ASSERT_TRUE(
+        RunUntil([&] { return Requests("/ads/true") == 1 && !Manager().m_IsDownloadingNewXML; }));
+}
+
+}  // namespace
+}  // namespace game_test

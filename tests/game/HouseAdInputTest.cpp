@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/AppFacts.h"
+#include "engine/Button.h"
+#include "engine/PreferenceStore.h"
+#include "engine/RawImage.h"
+#include "engine/SceneObject.h"
+#include "game/HouseAdFixture.h"
+#include "promo/BQAdRenderer.h"
+#include "promo/BQHouseAdInterface.h"
+#include "promo/HouseAdFiles.h"
+#include "promo/HouseAdLimits.h"
+#include "promo/LogText.h"
+#include "services/PluginInterface.h"
+
+// What the publisher's host sends, and what the cache folder holds at the next start, is untrusted.
+namespace game_test {
+namespace {
+
+namespace fs = std::filesystem;
+using promo::HouseAdFiles;
+
+class HouseAdInputTest : public HouseAdFixture {
+  protected:
+    void ServeFeed(const std::string& xml) { Serve("/ads/true", {200, xml, "text/xml", {}}); }
+    void Fetch() {
+        Manager().StartTask(Manager().DownloadXmlFromServer());
+        ASSERT_TRUE(RunUntil([&] { return !Manager().m_IsDownloadingNewXML; }));
+    }
+    // Every file under the data folder, relative to it.
+    std::set<std::string> Files() {
+        std::set<std::string> out;
+        for (auto& e : fs::recursive_directory_iterator(dataDir_))
+            if (!e.is_directory()) out.insert(fs::relative(e.path(), dataDir_).string());
+        return out;
+    }
+};
+
+TEST_F(HouseAdInputTest, SlotIdsBecomeNamesThatStayInTheCacheFolder) {
+    struct Case {
+        std::string id;
+        std::string stem;  // empty: checked only for safety
+    } cases[] = {
+        {"menu", "menu"},
+        {"menu_2-b", "menu_2-b"},
+        {"../../etc/passwd", ""},
+        {"a/b", "a%2Fb"},
+        {"..", "%2E%2E"},
+        {std::string("nul\0x", 5), "nul%00x"},
+        {"tab\there\n", "tab%09here%0A"},
+        {std::string(500, 'z'), ""},
+    };
+    std::set<std::string> seen;
+    for (auto& c : cases) {
+        std::string stem = HouseAdFiles::SafeStem(c.id);
+        if (!c.stem.empty()) {
+            EXPECT_EQ(stem, c.stem);
+        }
+        EXPECT_EQ(stem.find('/'), std::string::npos) << stem;
+        EXPECT_EQ(stem.find(".."), std::string::npos) << stem;
+        EXPECT_LE(stem.size(), 3 * promo::HouseAdLimits::kMaxSlotIdBytes + 20);
+        for (unsigned char ch : stem) EXPECT_GE(ch, 0x20);
+        EXPECT_TRUE(seen.insert(stem).second) << "two ids share the name " << stem;
+    }
+    EXPECT_NE(HouseAdFiles::SafeStem(std::string(500, 'z')),
+              HouseAdFiles::SafeStem(std::string(501, 'z')));
+    EXPECT_EQ(HouseAdFiles::PictureName("", 3), "");
+    EXPECT_EQ(HouseAdFiles::VideoName(""), "");
+    EXPECT_EQ(HouseAdFiles::PictureName("menu", 12), "menu12.png");
+}
+
+TEST_F(HouseAdInputTest, AHostileFeedWritesNothingOutsideTheCacheFolder) {
+    ServeText("/p.png", Png(24, 24));
+    ServeText("/v.mp4", "video bytes");
+    ServeFeed(Feed({Ad("../../escaped", 1, Url("/p.png")), Ad("../../v", 1, Url("/v.mp4")),
+                    Ad("/tmp/abs", 1, Url("/p.png")), Ad("", 1, Url("/p.png"))}));
+    Manager().GetXMLFromServer(true);
+    ASSERT_TRUE(RunUntil([&] {
+        auto& l = Manager().m_AdvertList;
+        return l && l->size() == 4 && l->at(0)->image && l->at(2)->image && l->at(3)->image &&
+               fs::exists(HouseAds() + "%2E%2E%2F%2E%2E%2Fv.mp4");
+    }));
+    for (auto& f : Files()) {
+        if (f.rfind("HouseAds/", 0) == 0) continue;
+        EXPECT_EQ(f.find(".png"), std::string::npos) << f;
+        EXPECT_EQ(f.find(".mp4"), std::string::npos) << f;
+    }
+    EXPECT_TRUE(fs::exists(HouseAds() + "%2E%2E%2F%2E%2E%2Fescaped1.png"));
+    EXPECT_TRUE(fs::exists(HouseAds() + "%2Ftmp%2Fabs1.png"));
+    for (auto& f : Files())
+        EXPECT_EQ(f.find(".part"), std::string::npos) << f;  // no half files left
+}
+
+TEST_F(HouseAdInputTest, AnUnusableFeedKeepsTheLastGoodCache) {
+    const std::string good = Feed({Ad("menu", 1, "")});
+    ServeFeed(good);
+    Manager().GetXMLFromServer(true);
+    ASSERT_TRUE(RunUntil([&] { return Manager().downloaded && !Manager().m_IsDownloadingNewXML; }));
+    const std::string stamp = "01/02/2020 10:00:00";
+    engine::Engine::Get().prefs().SetString("TimeOfLastAdvertUpdate", stamp);
+    engine::Engine::Get().prefs().Save();
+
+    struct Case {
+        const char* name;
+        Reply reply;
+    } cases[] = {
+        {"empty", {200, "", "text/xml", {}}},
+        {"broken XML", {200, "<adverts><ad slotid=\"x\"", "text/xml", {}}},
+        {"no advert", {200, "<adverts/>", "text/xml", {}}},
+        {"not XML", {200, "\x89PNG\r\n", "image/png", {}}},
+        {"server error", {500, good, "text/xml", {}}},
+        {"too large",
+         {200, std::string(promo::HouseAdLimits::kMaxFeedBytes + 1, ' ') + good, "text/xml", {}}},
+    };
+    for (auto& c : cases) {
+        RestartEngine();  // a new run: nothing downloaded yet
+        Serve("/ads/true", c.reply);
+        Manager().GetXMLFromServer(true);
+        ASSERT_TRUE(RunUntil([&] {
+            return Requests("/ads/true") > 0 && !Manager().m_IsDownloadingNewXML;
+        })) << c.name;
+        EXPECT_FALSE(Manager().downloaded) << c.name;
+        EXPECT_EQ(engine::Engine::Get().prefs().GetString("TimeOfLastAdvertUpdate"), stamp)
+            << c.name;
+        EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"), good) << c.name;
+        std::ifstream in(HouseAds() + "advertCache.xml");
+        EXPECT_EQ(
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            good)
+            << c.name;
+        ASSERT_TRUE(Manager().m_AdvertList.has_value()) << c.name;
+        EXPECT_EQ(Manager().m_AdvertList->size(), 1u) << c.name;
+        EXPECT_FALSE(ErrorLines().empty()) << c.name;
+        log_.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        hits_.clear();
+    }
+}
+
+TEST_F(HouseAdInputTest, ADamagedCacheFileGivesNoAdvertsAndAnError) {
+    fs::create_directories(HouseAds());
+    std::ofstream(HouseAds() + "advertCache.xml") << "<adverts><ad slotid=";
+    Manager().LoadXmlFromCache();
+    EXPECT_FALSE(Manager().m_AdvertList.has_value());
+    EXPECT_FALSE(ErrorLines().empty());
+}
+
+TEST_F(HouseAdInputTest, FeedsAndPicturesPastTheirCapsAreCut) {
+    std::vector<std::string> ads;
+    for (std::size_t i = 0; i < promo::HouseAdLimits::kMaxAdverts + 5; ++i)
+        ads.push_back(Ad("s" + std::to_string(i), 1, "", "0"));
+    Manager().m_XmlSrc = Feed(ads);
+    Manager().ParseXmlFile();
+    EXPECT_EQ(Manager().m_AdvertList->size(), promo::HouseAdLimits::kMaxAdverts);
+    int warnings = 0;
+    for (auto& l : log_) warnings += l.level == engine::LogLevel::Warning;
+    EXPECT_EQ(warnings, 1);
+
+    ServeText("/big.png", std::string(promo::HouseAdLimits::kMaxPictureBytes + 10, 'x'));
+    Manager().m_AdvertList.reset();
+    Manager().m_XmlSrc = Feed({Ad("big", 1, Url("/big.png"))});
+    Manager().ParseXmlFile();
+    ASSERT_TRUE(RunUntil([&] { return LoggedContaining("Image Download error: "); }));
+    EXPECT_EQ(Manager().m_AdvertList->front()->image, nullptr);
+    EXPECT_FALSE(fs::exists(HouseAds() + "big1.png"));
+}
+
+TEST_F(HouseAdInputTest, OnlyPackageIdsReachTheStoreLink) {
+    struct Case {
+        const char* url;
+        bool ok;
+    } cases[] = {{"com.example.game", true},
+                 {"com.example_2.Game", true},
+                 {"", false},
+                 {"javascript:alert(1)", false},
+                 {"com.x&id=evil", false},
+                 {"http://evil", false},
+                 {"com.x\nlog", false},
+                 {"com.x y", false}};
+    for (auto& c : cases) {
+        EXPECT_EQ(promo::BQHouseAdInterface::IsPackageId(c.url), c.ok) << c.url;
+        std::size_t before = OS().openedLinks().size();
+        promo::BQHouseAdInterface::OpenHouseAdUrl(c.url, "menu");
+        EXPECT_EQ(OS().openedLinks().size(), before + (c.ok ? 1 : 0)) << c.url;
+    }
+    // A display of such an advert is not clickable.
+    auto a = std::make_shared<promo::BQHouseAd>();
+    a->slotId = "menu";
+    a->adURL = "market://details?id=x";
+    Manager().m_AdvertList.emplace({a});
+    auto* o = engine::SceneObject::Create("Display");
+    o->SetActive(false);
+    o->AddComponent<engine::RawImage>();
+    auto* button = o->AddComponent<engine::Button>();
+    auto* d = o->AddComponent<promo::BQAdRenderer>();
+    d->slotName = "menu";
+    d->advertType = promo::AdvertType::Small;
+    o->SetActive(true);
+    EXPECT_EQ(d->advert, a);
+    EXPECT_FALSE(button->interactable);
+}
+
+TEST_F(HouseAdInputTest, HostTextInTheLogIsEscapedAndCut) {
+    EXPECT_EQ(promo::ForLog("a\nb\rc\td\x1b[31m\x7f"), "a\\nb\\rc\\td\\x1b[31m\\x7f");
+    std::string cut = promo::ForLog(std::string(5000, 'x'), 100);
+    EXPECT_EQ(cut.rfind(std::string(100, 'x') + "... (4900 more bytes)", 0), 0u);
+    ServeFeed(Feed({Ad("menu", 1, "")}) + "<!--\nBQHouseAdManager: forged line\n-->");
+    Manager().GetXMLFromServer(true);
+    ASSERT_TRUE(RunUntil([&] { return Manager().downloaded && !Manager().m_IsDownloadingNewXML; }));
+    for (auto& l : log_) {
+        // The only line break a logged feed line holds is the one after "XML = ".
+        std::string rest = l.text.rfind("XML = \n", 0) == 0 ? l.text.substr(7) : l.text;
+        EXPECT_EQ(rest.find('\n'), std::string::npos) << l.text;
+    }
+}
+
+TEST_F(HouseAdInputTest, ABadPictureIsRetriedWithAGrowingPauseAndDoesNotBlockTheOthers) {
+    ServeText("/bad.png", "this is no picture");
+    ServeText("/good.png", Png(30, 30));
+    Manager().m_XmlSrc = Feed({Ad("bad", 1, Url("/bad.png")), Ad("missing", 1, Url("/missing.png")),
+                               Ad("good", 1, Url("/good.png"))});
+    Manager().ParseXmlFile();
+    auto good = Manager().m_AdvertList->at(2);
+    ASSERT_TRUE(RunUntil([&] { return good->image != nullptr; }));
+    RunUntil([] { return false; }, 60);
+    // Pauses of 2, 4, 8, 16, 32 s: a handful of tries in a minute, not one per frame.
+    EXPECT_GE(Requests("/bad.png"), 3);
+    EXPECT_LE(Requests("/bad.png"), 6);
+    EXPECT_LE(Requests("/missing.png"), 6);
+    EXPECT_FALSE(Manager().m_IsDownloadingImage);
+    for (double pause :
+         {promo::BQHouseAdManager::RetryPause(1), promo::BQHouseAdManager::RetryPause(30)})
+        EXPECT_LE(pause, 300);
+}
+
+TEST_F(HouseAdInputTest, ACachedVideoDoesNotHoldUpThePicturesAfterIt) {
+    fs::create_directories(HouseAds());
+    std::ofstream(HouseAds() + "video.mp4") << "cached";
+    ServeText("/p.png", Png(30, 30));
+    Manager().m_XmlSrc = Feed({Ad("video", 1, Url("/v.mp4")), Ad("menu", 1, Url("/p.png"))});
+    Manager().ParseXmlFile();
+    auto pic = Manager().m_AdvertList->at(1);
+    ASSERT_TRUE(RunUntil([&] { return pic->image != nullptr; }));
+    EXPECT_EQ(Manager().m_AdvertList->at(0)->videoClipPath, HouseAds() + "video.mp4");
+    EXPECT_EQ(Requests("/v.mp4"), 0);
+}
+
+TEST_F(HouseAdInputTest, BusyFlagsAreClearedWhenATaskFailsHalfway) {
+    // The picture's file name is taken by a folder: the write fails, the flag is cleared, and the
+    // next advert is fetched.
+    fs::create_directories(HouseAds() + "blocked1.png");
+    ServeText("/p.png", Png(30, 30));
+    Manager().m_XmlSrc = Feed({Ad("blocked", 1, Url("/p.png")), Ad("next", 1, Url("/p.png"))});
+    Manager().ParseXmlFile();
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(HouseAds() + "next1.png"); }));
+    EXPECT_TRUE(LoggedContaining("BQHouseAdManager: cannot"));
+    // A feed fetch whose key lookup throws ends there, and frees the next fetch.
+    services::PluginInterface::ForgetKeys();
+    std::ofstream((dataDir_ / "keys.json").string()) << R"({"BaseLibrary":{"AndroidPackage":"x"}})";
+    Manager().StartTask(Manager().DownloadXmlFromServer());
+    RunSeconds(3);
+    EXPECT_FALSE(Manager().m_IsDownloadingNewXML);
+}
+
+TEST_F(HouseAdInputTest, AStalledHostCostsNoFrameTime) {
+    testsupport::SilentServer silent;
+    Manager().m_XmlSrc = Feed({Ad("menu", 1, silent.url("/p.png"))});
+    Manager().ParseXmlFile();
+    keysBase_ = silent.url("/ads");
+    Manager().StartTask(Manager().DownloadXML(silent.url("/ads/true")));
+    Frames(120);
+    // Had a frame waited for the host, the requests would have met their time-outs by now.
+    EXPECT_TRUE(Manager().m_IsDownloadingImage);
+    EXPECT_FALSE(LoggedContaining("Xml Download Error("));
+    EXPECT_FALSE(LoggedContaining("Image Download error: "));
+    EXPECT_FALSE(Manager().downloaded);
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/AppFacts.h"
+#include "engine/Button.h"
+#include "engine/RawImage.h"
+#include "engine/SceneObject.h"
+#include "engine/VideoPlayer.h"
+#include "game/HouseAdFixture.h"
+#include "promo/BQAdRenderer.h"
+#include "promo/BQHouseAdSlot.h"
+#include "promo/Test.h"
+
+namespace game_test {
+namespace {
+
+using promo::AdvertType;
+using promo::BQHouseAdSlot;
+
+class HouseAdSlotTest : public HouseAdFixture {
+  protected:
+    // Adverts straight into the manager's list, as a parsed feed leaves them.
+    promo::BQHouseAdPtr Add(const std::string& slot,
+                            const std::string& adurl = "com.example.other") {
+        auto a = std::make_shared<promo::BQHouseAd>();
+        a->slotId = slot;
+        a->adURL = adurl;
+        a->image = std::make_shared<engine::Picture>();
+        if (!Manager().m_AdvertList) Manager().m_AdvertList.emplace();
+        Manager().m_AdvertList->push_back(a);
+        return a;
+    }
+    void StartAt(AdvertType t, int p) {
+        BQHouseAdSlot::currentAdIndex[static_cast<std::size_t>(t)] = p;
+        BQHouseAdSlot::isFirstAdSet[static_cast<std::size_t>(t)] = true;
+    }
+    promo::BQAdRenderer* Display(const std::string& slot, AdvertType t, bool active = true) {
+        auto* o = engine::SceneObject::Create("Display");
+        o->SetActive(false);
+        o->AddComponent<engine::RawImage>();
+        o->AddComponent<engine::VideoPlayer>();
+        o->AddComponent<engine::Button>();
+        auto* d = o->AddComponent<promo::BQAdRenderer>();
+        d->slotName = slot;
+        d->advertType = t;
+        if (active) o->SetActive(true);
+        return d;
+    }
+};
+
+TEST_F(HouseAdSlotTest, ASlotListsItsAdvertsLastFirstAndRotatesFromItsStart) {
+    auto a = Add("menu"), b = Add("menu"), c = Add("menu");
+    auto slot = Manager().GetAdsWithSlotID("menu");
+    EXPECT_EQ(slot->m_AdList, (std::vector<promo::BQHouseAdPtr>{c, b, a}));
+    EXPECT_EQ(Manager().GetAdsWithSlotID("menu"), slot);  // cached until the next fetch ends
+    StartAt(AdvertType::Small, 1);
+    std::vector<promo::BQHouseAdPtr> shown;
+    for (int i = 0; i < 4; ++i) shown.push_back(Manager().GetAdFromSlot("menu", AdvertType::Small));
+    EXPECT_EQ(shown, (std::vector<promo::BQHouseAdPtr>{b, a, c, b}));
+}
+
+TEST_F(HouseAdSlotTest, SlotsOfOneTypeShareOnePositionAndTypesDrawTheirStartOnce) {
+    auto m1 = Add("menu"), m2 = Add("menu"), m3 = Add("menu");
+    auto s1 = Add("shop"), s2 = Add("shop");
+    StartAt(AdvertType::Small, 2);
+    EXPECT_EQ(Manager().GetAdFromSlot("menu", AdvertType::Small), m1);  // position 2 of c,b,a
+    EXPECT_EQ(Manager().GetAdFromSlot("shop", AdvertType::Small),
+              s2);  // position 3 is past it: start again
+    EXPECT_EQ(Manager().GetAdFromSlot("menu", AdvertType::Small), m2);
+
+    // The first query of a type draws its start, even on an empty slot, and never again.
+    EXPECT_FALSE(BQHouseAdSlot::isFirstAdSet[1]);
+    EXPECT_EQ(Manager().GetAdFromSlot("nothing", AdvertType::FullScreen), nullptr);
+    EXPECT_TRUE(Logged("BQHouseAdSlot: Advert list was empty"));
+    EXPECT_TRUE(BQHouseAdSlot::isFirstAdSet[1]);
+    EXPECT_EQ(BQHouseAdSlot::currentAdIndex[1], 0);
+    Manager().GetAdFromSlot("menu", AdvertType::FullScreen);
+    EXPECT_EQ(BQHouseAdSlot::currentAdIndex[1], 1);  // no second draw
+    (void)m3;
+    (void)s1;
+}
+
+TEST_F(HouseAdSlotTest, FallbackAdvertsStayOutOfOrdinarySlotsAndSlotIdsMatchBySubstring) {
+    auto plain = Add("menu"), fb = Add("menuFallBack"), upper = Add("menuFALLBACK"),
+         both = Add("menu,shop");
+    auto def = Add("menu");
+    def->defaultAd = true;
+    auto menu = Manager().GetAdsWithSlotID("menu");
+    EXPECT_EQ(menu->m_AdList, (std::vector<promo::BQHouseAdPtr>{both, plain}));
+    EXPECT_EQ(menu->DefaultAdvert, def);
+    EXPECT_EQ(Manager().GetAdsWithSlotID("menuFallBack")->m_AdList,
+              (std::vector<promo::BQHouseAdPtr>{fb}));
+    EXPECT_EQ(Manager().GetAdsWithSlotID("shop")->m_AdList,
+              (std::vector<promo::BQHouseAdPtr>{both}));
+    (void)upper;
+}
+
+TEST_F(HouseAdSlotTest, ADisplayFallsBackWhenItsSlotIsEmptyOrPromotesThisApp) {
+    auto own = Add("menu", "com.skypaw.bounce");
+    auto fb = Add("menuFallBack");
+    StartAt(AdvertType::Small, 0);
+    auto* d = Display("menu", AdvertType::Small);
+    EXPECT_EQ(d->advert, fb);
+    EXPECT_EQ(d->GetComponent<engine::RawImage>()->texture, fb->image);
+
+    auto* empty = Display("other", AdvertType::Small);
+    EXPECT_EQ(empty->advert, nullptr);
+    EXPECT_EQ(CountLogged("BQHouseAdSlot: Advert list was empty"), 2);  // the slot and its fallback
+    (void)own;
+}
+
+TEST_F(HouseAdSlotTest, AnInactiveDisplayShowsNothingAndLeavesTheRotationAlone) {
+    Add("menu");
+    StartAt(AdvertType::Small, 0);
+    auto* d = Display("menu", AdvertType::Inactive);
+    EXPECT_EQ(d->advert, nullptr);
+    EXPECT_EQ(BQHouseAdSlot::currentAdIndex[0], 0);
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(HouseAdSlotTest, EveryEnablingShowsTheNextAdvertAndAClickOpensItsStorePage) {
+    auto a = Add("menu", "com.example.a"), b = Add("menu", "com.example.b");
+    StartAt(AdvertType::Small, 0);
+    auto* d = Display("menu", AdvertType::Small);
+    EXPECT_EQ(d->advert, b);
+    d->gameObject()->SetActive(false);
+    d->gameObject()->SetActive(true);
+    EXPECT_EQ(d->advert, a);
+    d->Click();
+    ASSERT_FALSE(OS().openedLinks().empty());
+    EXPECT_EQ(OS().openedLinks().back(), "market://details?id=com.example.a");
+    OS().SetReachability(engine::NetworkReachability::NotReachable);
+    d->Click();
+    EXPECT_EQ(OS().openedLinks().size(), 1u);
+    EXPECT_EQ(CountLogged("Advert clicked"), 1);
+}
+
+TEST_F(HouseAdSlotTest, AVideoAdvertPlaysItsCachedFileInALoop) {
+    auto v = Add("video");
+    v->image = nullptr;
+    v->imageURL = "http://host/clip.mp4?v=1";
+    StartAt(AdvertType::FullScreen, 0);
+    auto* notYet = Display("video", AdvertType::FullScreen);
+    EXPECT_EQ(notYet->advert, v);
+    EXPECT_FALSE(notYet->GetComponent<engine::VideoPlayer>()->isPlaying());  // no file yet
+
+    v->videoClipPath = HouseAds() + "video.mp4";
+    std::filesystem::create_directories(HouseAds());
+    std::ofstream(v->videoClipPath) << "bytes";
+    auto* d = Display("video", AdvertType::FullScreen);
+    auto* player = d->GetComponent<engine::VideoPlayer>();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(player->isLooping);
+    EXPECT_EQ(player->url, v->videoClipPath);
+}
+
+TEST_F(HouseAdSlotTest, TheTestComponentStartsTheFeedAndShowsItsObjectOnceTheFirstAdvertHasAVideo) {
+    Serve("/ads/true", {200, Feed({Ad("video", 1, Url("/v.mp4"))}), "text/xml", {}});
+    Serve("/v.mp4", {200, "not really a video", "video/mp4", {}});
+    auto* shown = engine::SceneObject::Create("VideoAdvert");
+    shown->SetActive(false);
+    auto* t = engine::SceneObject::Create("Test")->AddComponent<promo::Test>();
+    t->advert = shown;
+    Frame();
+    EXPECT_TRUE(Manager().m_IsDownloadingNewXML);
+    ASSERT_TRUE(RunUntil([&] { return shown->activeSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(HouseAds() + "video.mp4"); }));
+    EXPECT_TRUE(Manager().downloaded);
+}
+
+}  // namespace
+}  // namespace game_test

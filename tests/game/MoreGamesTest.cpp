@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "engine/AppFacts.h"
+#include "engine/Button.h"
+#include "engine/RawImage.h"
+#include "engine/SceneObject.h"
+#include "engine/Template.h"
+#include "game/HouseAdFixture.h"
+#include "promo/HouseAdLimits.h"
+#include "promo/JsonHelper.h"
+#include "promo/RMHouseAd.h"
+#include "promo/RedMapleMoreGamesManager.h"
+#include "promo/RedMapleMoreGamesRenderer.h"
+#include "services/PluginInterface.h"
+
+namespace game_test {
+namespace {
+
+using promo::RedMapleMoreGamesManager;
+
+class MoreGamesTest : public HouseAdFixture {
+  protected:
+    static std::string Entry(const std::string& adurl, const std::string& img) {
+        return R"({"hd":true,"active":true,"updatetime":3,"x":1.5,"slotid":"more","adurl":")" +
+               adurl + R"(","imgurl":")" + img + R"(","extra":[1,2]})";
+    }
+    std::string FeedOf(const std::vector<std::string>& adurls) {
+        std::string s = R"({"slots":[)";
+        for (std::size_t i = 0; i < adurls.size(); ++i)
+            s += (i ? "," : "") + Entry(adurls[i], Url("/tile" + std::to_string(i) + ".png"));
+        return s + "]}";
+    }
+    void ServeTiles(int n) {
+        for (int i = 0; i < n; ++i) ServeText("/tile" + std::to_string(i) + ".png", Png(30, 30));
+    }
+    // A tile: a raw image with the renderer, a button, and a hidden first child.
+    static engine::Template Tile() {
+        return engine::Template("Tile", [](engine::Transform* parent) {
+            auto* o = engine::SceneObject::Create("Tile", parent);
+            o->AddComponent<engine::Button>();
+            o->AddComponent<engine::RawImage>();
+            o->AddComponent<promo::RedMapleMoreGamesRenderer>();
+            engine::SceneObject::Create("Badge", o)->SetActive(false);
+            return o;
+        });
+    }
+    RedMapleMoreGamesManager* Panel(bool limited, int amount, bool withTile = true) {
+        auto* obj = engine::SceneObject::Create("MoreGames");
+        obj->SetActive(false);
+        auto* m = obj->AddComponent<RedMapleMoreGamesManager>();
+        m->adParent = engine::SceneObject::Create("Grid", obj);
+        if (withTile) m->houseAdPrefab = Tile();
+        m->showLimited = limited;
+        m->AmountToShow = amount;
+        if (limited) {
+            m->MoreGamesAd = engine::Template("More", [](engine::Transform* parent) {
+                auto* o = engine::SceneObject::Create("MoreGamesTile", parent);
+                o->AddComponent<engine::Button>();
+                return o;
+            });
+            m->houseAd = engine::SceneObject::Create("Featured", obj);
+            engine::SceneObject::Create("Glow", m->houseAd.get())->SetActive(false);
+        }
+        obj->SetActive(true);
+        return m;
+    }
+    std::vector<engine::SceneObject*> Tiles(RedMapleMoreGamesManager* m) {
+        std::vector<engine::SceneObject*> out;
+        for (auto* t : m->adParent->transform().children()) out.push_back(t->gameObject());
+        return out;
+    }
+};
+
+TEST_F(MoreGamesTest, TilesLeaveOutThisAppAndFillTwoColumns) {
+    Serve("/ad/68.json", {200,
+                          FeedOf({"com.a", "com.skypaw.bounce", "com.b", "com.c", "com.d"}),
+                          "application/json",
+                          {}});
+    ServeTiles(5);
+    auto* m = Panel(false, 0);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
+    auto tiles = Tiles(m);
+    ASSERT_EQ(tiles.size(), 4u);
+    const engine::Vec3 where[] = {{-3.1f, 84, 0}, {3.1f, 84, 0}, {-3.1f, 78, 0}, {3.1f, 78, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto p = tiles[i]->transform().localPosition();
+        EXPECT_FLOAT_EQ(p.x, where[i].x);
+        EXPECT_FLOAT_EQ(p.y, where[i].y);
+    }
+    EXPECT_TRUE(tiles[0]->transform().children().front()->gameObject()->activeSelf());
+    EXPECT_FALSE(tiles[1]->transform().children().front()->gameObject()->activeSelf());
+    ASSERT_EQ(m->adverts.size(), 4u);
+    EXPECT_EQ(m->adverts[1]->adURL, "com.b");
+    EXPECT_TRUE(m->adverts[0]->HD);
+    EXPECT_EQ(m->adverts[0]->updateTime, 3);
+    // Each picture is asked twice: while the tiles are built and by the next pass.
+    ASSERT_TRUE(RunUntil([&] { return m->gotImages && Requests("/tile4.png") == 2; }));
+    auto* tile = tiles[0]->GetComponent<promo::RedMapleMoreGamesRenderer>();
+    ASSERT_TRUE(
+        RunUntil([&] { return tiles[0]->GetComponent<engine::RawImage>()->texture != nullptr; }));
+    EXPECT_EQ(tile->slotName, "more");
+    tiles[2]->GetComponent<engine::Button>()->Click();
+    EXPECT_TRUE(Logged("MORE GAMES CLICKED"));
+    EXPECT_EQ(OS().openedLinks().back(), "market://details?id=com.c");
+}
+
+TEST_F(MoreGamesTest, TheLimitedModeShowsUpToAmountToShowAndAMoreGamesTile) {
+    Serve("/ad/68.json",
+          {200, FeedOf({"com.a", "com.b", "com.c", "com.d", "com.e"}), "application/json", {}});
+    ServeTiles(5);
+    auto* m = Panel(true, 2);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
+    auto tiles = Tiles(m);
+    ASSERT_EQ(tiles.size(), 4u);
+    EXPECT_EQ(tiles[3]->name(), "MoreGamesTile");
+    EXPECT_TRUE(m->houseAd->transform().children().front()->gameObject()->activeSelf());
+    tiles[3]->GetComponent<engine::Button>()->Click();
+    EXPECT_TRUE(Logged("OpeningMoreGames"));
+}
+
+TEST_F(MoreGamesTest, WithoutATileTemplateNoTileIsBuiltYetThePicturesAreAsked) {
+    Serve("/ad/68.json", {200, FeedOf({"com.a", "com.b"}), "application/json", {}});
+    ServeTiles(2);
+    auto* m = Panel(false, 0, false);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds && Requests("/tile1.png") >= 1; }));
+    EXPECT_TRUE(m->adverts.empty());
+    EXPECT_TRUE(Tiles(m).empty());
+}
+
+TEST_F(MoreGamesTest, AStalledRequestIsAbortedAfterItsTimeAndAskedAgain) {
+    testsupport::SilentServer silent;
+    advertHost_ = silent.url("");
+    RestartEngine();
+    services::PluginInterface::ForgetKeys();
+    auto* m = Panel(false, 0);
+    // Eleven checks half a second apart: cancelled after five seconds, whatever the frame rate.
+    RunSeconds(4.9, 1.0 / 10);
+    EXPECT_FALSE(Logged("JSON canceled"));
+    RunSeconds(0.3, 1.0 / 10);
+    EXPECT_EQ(CountLogged("JSON canceled"), 1);
+    EXPECT_TRUE(Logged("JSON: downloadAttempts = 11"));
+    RunSeconds(6.5, 1.0 / 120);
+    EXPECT_EQ(CountLogged("JSON canceled"), 2);
+    EXPECT_FALSE(m->gotAds);
+}
+
+TEST_F(MoreGamesTest, UnusableRepliesAreRefusedAndAskedAgain) {
+    struct Case {
+        const char* body;
+        std::size_t entries;  // 0: refused
+    } cases[] = {
+        {R"({"slots":[{"adurl":"com.a"},7,{"hd":"yes","updatetime":99999999999,"x":"1"}]})", 2},
+        {"not json", 0},
+        {R"({"other":[]})", 0},
+        {R"([1,2])", 0},
+        {R"({"slots":{}})", 0},
+    };
+    for (auto& c : cases) {
+        auto list = promo::JsonHelper::FromJson<promo::RMHouseAd>(c.body);
+        EXPECT_EQ(list.has_value(), c.entries > 0) << c.body;
+        if (list) {
+            EXPECT_EQ(list->size(), c.entries) << c.body;
+        }
+    }
+    auto odd = promo::JsonHelper::FromJson<promo::RMHouseAd>(cases[0].body);
+    EXPECT_FALSE((*odd)[1].hd);  // a value of the wrong kind leaves the field alone
+    EXPECT_EQ((*odd)[1].updatetime, 0);
+    EXPECT_FALSE(
+        promo::JsonHelper::FromJson<promo::RMHouseAd>(std::string(100000, '[')).has_value());
+
+    Serve("/ad/68.json", {200, "{\"slots\":", "application/json", {}});
+    auto* m = Panel(false, 0);
+    ASSERT_TRUE(RunUntil([&] { return Requests("/ad/68.json") >= 2; }));
+    EXPECT_FALSE(m->gotAds);
+    EXPECT_FALSE(ErrorLines().empty());
+}
+
+TEST_F(MoreGamesTest, TooManyEntriesAreCutToTheTileCap) {
+    std::vector<std::string> urls(promo::HouseAdLimits::kMaxTiles + 10, "com.a");
+    Serve("/ad/68.json", {200, FeedOf(urls), "application/json", {}});
+    auto* m = Panel(false, 0);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
+    EXPECT_EQ(m->adverts.size(), promo::HouseAdLimits::kMaxTiles);
+}
+
+}  // namespace
+}  // namespace game_test
