@@ -44,7 +44,13 @@ promo::BQAdRenderer* Display(SceneObject* parent, const std::string& name, engin
 }  // namespace
 
 void BuildMenuHouseAds(SceneObject* houseAdGroup) {
-    Display(houseAdGroup, "MenuAdvert", {40, 560, 400, 200}, "menu", promo::AdvertType::Small);
+    // The game manager shows the group; the picture display waits in it for the feed.
+    auto* pictures = SceneObject::Create("MenuAdverts", houseAdGroup);
+    pictures->SetActive(false);
+    Display(pictures, "MenuAdvert", {40, 560, 400, 200}, "menu", promo::AdvertType::Small);
+    auto* gate = houseAdGroup->AddComponent<AdvertGate>();
+    gate->target = pictures;
+    gate->needsAdverts = true;
     auto* video = Display(houseAdGroup, "VideoAdvert", {460, 560, 220, 132}, "video",
                           promo::AdvertType::FullScreen, false);
     auto* starter =
@@ -58,7 +64,9 @@ void BuildDeathHouseAd(SceneObject* deathScreen) {
     group->SetActive(false);
     Display(group, "GameOverAdvert", {120, 40, 480, 200}, "gameover",
             promo::AdvertType::FullScreen);
-    deathScreen->AddComponent<AdvertGate>()->target = group;
+    auto* gate = deathScreen->AddComponent<AdvertGate>();
+    gate->target = group;
+    gate->needsAdverts = true;
 }
 
 void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
