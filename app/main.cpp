@@ -14,6 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataFolderLock.h"
+#include "app/LogFile.h"
 #include "content/scenes/Scenes.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
@@ -176,7 +177,7 @@ bool TakeDataFolder(const std::string& dir, app::DataFolderLock& lock) {
         return false;
     }
     try {
-        engine::EngineLog::AddSink(engine::EngineLog::FileSink(dir + "/skypaw.log"));
+        engine::EngineLog::AddSink(engine::EngineLog::FileSink(dir + "/skypaw.log", app::OpenLogFile));
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: no log file: " << ex.what() << "\n";
     }

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <stdexcept>
 
 namespace engine {
 
@@ -58,21 +55,15 @@ EngineLog::Sink EngineLog::StderrSink(bool infoLines) {
     };
 }
 
-EngineLog::Sink EngineLog::FileSink(const std::string& path) {
+EngineLog::Sink EngineLog::FileSink(const std::string& path, const LogOpener& open) {
     // Runs append to the file; once it is past the limit it becomes path.1 (replacing an older
     // one) and a new file starts, so the log never holds much more than twice the limit.
     std::error_code ec;
-    // Opening a named pipe or a device would block the start until something read it.
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw std::runtime_error(path + " is not a regular file");
-    if (std::filesystem::file_size(path, ec) > kFileLimitBytes && !ec)
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > kFileLimitBytes && !ec)
         std::filesystem::rename(path, path + ".1", ec);
-    auto out = std::make_shared<std::ofstream>(path, std::ios::app);
-    return [out](LogLevel level, const std::string& msg) {
-        if (!*out) return;
-        *out << '[' << LevelName(level) << "] " << msg << '\n';
-        out->flush();
+    LineWriter write = open(path);
+    return [write](LogLevel level, const std::string& msg) {
+        write('[' + std::string(LevelName(level)) + "] " + msg + '\n');
     };
 }
 

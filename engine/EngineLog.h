@@ -29,8 +29,13 @@ public:
     // Ready-made sinks.
     static Sink StderrSink(bool infoLines);
     static constexpr std::uintmax_t kFileLimitBytes = 1u << 20;
-    // Appends to a regular file; throws std::runtime_error when something else has that name.
-    static Sink FileSink(const std::string& path);
+    // Writes one whole line (with its newline) to an open log file.
+    using LineWriter = std::function<void(const std::string& line)>;
+    // Opens a file for appending; throws std::runtime_error when it cannot, or when what has that
+    // name is not a regular file. The front end brings it, since opening safely needs the system.
+    using LogOpener = std::function<LineWriter(const std::string& path)>;
+    // Appends to the file through what open returns, starting a new file past the limit.
+    static Sink FileSink(const std::string& path, const LogOpener& open);
 
 private:
     struct Entry {

@@ -117,8 +117,9 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
     return PrepareStatements(error);
 }
 
-// The database and its side files must be plain files: SQLite would block for ever reading a
-// named pipe, and a folder in their place can never be written.
+// The database and its side files must be plain files: a read-only open of a named pipe blocks
+// for ever (a read-write one fails with a vague I/O error), and a folder can never be written.
+// Checked by name, so a pipe swapped in after this check could still hold a read-only open.
 bool PreferenceStore::CheckFileKinds(std::string& error) const {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const std::string file = path_ + suffix;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/EngineLog.h"
@@ -30,7 +31,10 @@ TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path.string() + ".1");
         std::ofstream(path, std::ios::trunc) << std::string(c.before, 'o');
-        int id = EngineLog::AddSink(EngineLog::FileSink(path.string()));
+        int id = EngineLog::AddSink(EngineLog::FileSink(path.string(), [](const std::string& name) {
+            auto out = std::make_shared<std::ofstream>(name, std::ios::app);
+            return [out](const std::string& line) { *out << line << std::flush; };
+        }));
         EngineLog::Log("fresh line");
         EngineLog::RemoveSink(id);
         const std::string now = ReadAll(path);

@@ -1,6 +1,7 @@
 // The skypaw command line as a player or a tester uses it: refused flags, and --print-prefs on odd saves.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ Outcome RunGame(const std::string& args) {
     const std::string errPath = (std::filesystem::temp_directory_path() /
                                  ("skypaw-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(++runs)))
                                     .string();
-    std::string cmd = "timeout 60 " + std::string(SKYPAW_BINARY) + " " + args + " 2>" + errPath;
+    std::string cmd = "timeout -k 5 60 " + std::string(SKYPAW_BINARY) + " " + args + " 2>" + errPath;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return o;
     std::array<char, 4096> buf{};
@@ -174,12 +175,19 @@ TEST_F(CommandLineTest, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
 }
 
 TEST_F(CommandLineTest, ALogFileThatIsNotARegularFileIsRefusedWithoutHanging) {
-    const auto data = dir_ / "data";
-    std::filesystem::create_directories(data);
-    ASSERT_EQ(::mkfifo((data / "skypaw.log").c_str(), 0644), 0);
-    auto o = RunGame("--headless --frames 5 --data-dir " + data.string());
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_NE(o.err.find("skypaw.log is not a regular file"), std::string::npos) << o.err;
+    // With a reader the pipe opens at once, so only the kind of what was opened can refuse it.
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "a pipe with a reader" : "a pipe with no reader");
+        const auto data = dir_ / (withReader ? "read" : "unread");
+        std::filesystem::create_directories(data);
+        const auto log = data / "skypaw.log";
+        ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+        const int reader = withReader ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        auto o = RunGame("--headless --frames 5 --data-dir " + data.string());
+        if (reader >= 0) ::close(reader);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_NE(o.err.find("skypaw.log is not a regular file"), std::string::npos) << o.err;
+    }
 }
 
 TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {

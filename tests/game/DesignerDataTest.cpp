@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "content/Catalogue.h"
+#include "content/Tuning.h"
+#include "engine/Resources.h"
+
+namespace game_test {
+namespace {
+
+using nlohmann::json;
+
+enum class Damage { Truncated, WrongType, Missing };
+
+// The shipped file with one fault put in at `at` (a JSON pointer).
+std::string Broken(const std::string& file, Damage damage, const std::string& at) {
+    const std::string text = engine::Resources::LoadText(file);
+    if (damage == Damage::Truncated) return text.substr(0, text.size() / 2);
+    json j = json::parse(text);
+    const json::json_pointer where(at);
+    if (damage == Damage::WrongType)
+        j[where] = "not this";
+    else
+        j[where.parent_pointer()].erase(where.back());
+    return j.dump(2);
+}
+
+// Parses the three files, with `file` replaced by `text`; returns the error, or "" when it parsed.
+std::string LoadError(const std::string& file, const std::string& text) {
+    auto get = [&](const char* name) {
+        return name == file ? text : engine::Resources::LoadText(name);
+    };
+    try {
+        content::Tuning::Parse(get("tuning.json"), get("rings.json"));
+        content::Catalogue::Parse(get("catalogue.json"));
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(DesignerDataTest, ShippedDataLoads) { EXPECT_EQ(LoadError("", ""), ""); }
+
+TEST(DesignerDataTest, BrokenDataNamesTheFileAndTheKey) {
+    const struct {
+        const char* file;
+        Damage damage;
+        const char* at;         // where the fault is put
+        const char* mentioned;  // what the message must say besides the file
+    } cases[] = {
+        {"tuning.json", Damage::Truncated, "", "line "},
+        {"tuning.json", Damage::WrongType, "/character/radius", "/character/radius"},
+        {"tuning.json", Damage::Missing, "/camera/pitch", "'pitch'"},
+        {"rings.json", Damage::Truncated, "", "line "},
+        {"rings.json", Damage::WrongType, "/geometry/innerRadius", "/geometry/innerRadius"},
+        {"rings.json", Damage::Missing, "/geometry/poleRadius", "'poleRadius'"},
+        {"catalogue.json", Damage::Truncated, "", "line "},
+        {"catalogue.json", Damage::WrongType, "/items/3/owned", "/items/3/owned"},
+        {"catalogue.json", Damage::Missing, "/items/0/animal", "'animal'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.at);
+        const std::string error = LoadError(c.file, Broken(c.file, c.damage, c.at));
+        EXPECT_EQ(error.rfind(std::string(c.file) + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.mentioned), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace game_test
