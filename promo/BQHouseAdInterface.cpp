@@ -13,8 +13,8 @@ namespace promo {
 
 bool BQHouseAdInterface::IsPackageId(const std::string& text) {
     if (text.empty() || text.size() > 255) return false;
-    for (unsigned char c : text)
-        if (!std::isalnum(c) && c != '.' && c != '_') return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') return false;
     return true;
 }
 

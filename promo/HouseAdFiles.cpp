@@ -17,8 +17,8 @@ namespace promo {
 namespace {
 std::uint64_t Fnv1a(const std::string& s) {
     std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-        h ^= c;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     return h;
@@ -34,7 +34,8 @@ std::string HouseAdFiles::SafeStem(const std::string& slotId) {
     const bool tooLong = slotId.size() > HouseAdLimits::kMaxSlotIdBytes;
     const std::string& part = tooLong ? slotId.substr(0, HouseAdLimits::kMaxSlotIdBytes) : slotId;
     std::string out;
-    for (unsigned char c : part) {
+    for (char ch : part) {
+        const auto c = static_cast<unsigned char>(ch);
         if (Kept(c)) {
             out += static_cast<char>(c);
         } else {
