@@ -35,7 +35,8 @@ const char* CommandLine::Usage() {
            "  --seed N           seed of the random generator\n"
            "  --data-dir DIR     persistent data folder (default $XDG_DATA_HOME/skypaw-bounce)\n"
            "  --keys FILE        use FILE as the \"Keys\" resource\n"
-           "  --offline          no network: every download fails, the device reports no reachability\n"
+           "  --offline          no network: every download fails, the device reports no "
+           "reachability\n"
            "  --screenshot FILE  with --seconds: save the last frame as PNG\n"
            "  --frame-stats      print frame-time percentiles and draw calls at exit\n"
            "  --print-prefs      print the preference store as one JSON object and exit\n"
@@ -60,13 +61,20 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
             return std::nullopt;
         };
         const char* v = nullptr;
-        if (a == "--headless") c.headless = true;
-        else if (a == "--autoplay") c.autoplay = true;
-        else if (a == "--realtime") c.realtime = true;
-        else if (a == "--offline") c.offline = true;
-        else if (a == "--print-prefs") c.printPrefs = true;
-        else if (a == "--frame-stats") c.frameStats = true;
-        else if (a == "--help" || a == "-h") c.help = true;
+        if (a == "--headless")
+            c.headless = true;
+        else if (a == "--autoplay")
+            c.autoplay = true;
+        else if (a == "--realtime")
+            c.realtime = true;
+        else if (a == "--offline")
+            c.offline = true;
+        else if (a == "--print-prefs")
+            c.printPrefs = true;
+        else if (a == "--frame-stats")
+            c.frameStats = true;
+        else if (a == "--help" || a == "-h")
+            c.help = true;
         else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!ParseLong(v, c.frames)) return fail("--frames needs a whole number");

@@ -1,34 +1,33 @@
 // skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
-#include <cstdio>
-#include <iostream>
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <memory>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
 #include "app/DataFolderLock.h"
 #include "app/LogFile.h"
 #include "content/scenes/Scenes.h"
+#include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
 #include "game/RunRecord.h"
-#include "engine/AppFacts.h"
-#include "engine/OperatingSystem.h"
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/javabridge/DesktopJavaBridge.h"
 #include "platform/headless/HeadlessSystem.h"
+#include "platform/javabridge/DesktopJavaBridge.h"
 #include "promo/BQConsentForm.h"
 #include "services/PluginInterface.h"
 #ifdef SKYPAW_HAVE_DESKTOP
@@ -69,7 +68,9 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
     }
     b.packageId = e.app().identifier;
     b.localNow = [&e] {
-        return std::chrono::floor<std::chrono::seconds>(e.os().LocalNow()).time_since_epoch().count();
+        return std::chrono::floor<std::chrono::seconds>(e.os().LocalNow())
+            .time_since_epoch()
+            .count();
     };
     b.wallTime = [&e] {
         const auto t = std::chrono::system_clock::to_time_t(e.os().Now());
@@ -85,16 +86,19 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
 
 // A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
 // headless run only records them.
-std::shared_ptr<engine::OperatingSystem> PickOperatingSystem([[maybe_unused]] const app::CommandLine& cl) {
+std::shared_ptr<engine::OperatingSystem> PickOperatingSystem(
+    [[maybe_unused]] const app::CommandLine& cl) {
 #ifdef SKYPAW_HAVE_DESKTOP
-    if (!cl.headless && !cl.autoplay && cl.screenshot.empty()) return std::make_shared<platform::DesktopSystem>();
+    if (!cl.headless && !cl.autoplay && cl.screenshot.empty())
+        return std::make_shared<platform::DesktopSystem>();
 #endif
     return std::make_shared<platform::HeadlessSystem>();
 }
 
 // Reads the store without writing anything: no folder or file is made, nothing damaged is moved.
 int PrintPrefs(const app::CommandLine& cl) {
-    const std::string dir = cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
+    const std::string dir =
+        cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
     engine::PreferenceStore store(dir + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
     if (!store.problem().empty()) return 1;  // the store has said why on the standard error
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -104,7 +108,8 @@ int PrintPrefs(const app::CommandLine& cl) {
         else
             j[key] = std::get<std::string>(value);
     }
-    // Stored texts can come from outside (downloaded feeds); bytes that are not UTF-8 print as U+FFFD.
+    // Stored texts can come from outside (downloaded feeds); bytes that are not UTF-8 print as
+    // U+FFFD.
     std::cout << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return 0;
 }
@@ -145,7 +150,7 @@ void PrintSummary(const platform::HeadlessRunner::Result& r) {
     j["region"] = !BQConsentForm::downloadedEEALocation ? "unknown"
                   : BQConsentForm::isInEEAOrUnknown     ? "inside"
                                                         : "outside";
-    j["consent"] = !BQConsentForm::hasPickedConsent()           ? "none"
+    j["consent"] = !BQConsentForm::hasPickedConsent()        ? "none"
                    : BQConsentForm::personalisedAdsAllowed() ? "yes"
                                                              : "no";
     j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
@@ -177,7 +182,8 @@ bool TakeDataFolder(const std::string& dir, app::DataFolderLock& lock) {
         return false;
     }
     try {
-        engine::EngineLog::AddSink(engine::EngineLog::FileSink(dir + "/skypaw.log", app::OpenLogFile));
+        engine::EngineLog::AddSink(
+            engine::EngineLog::FileSink(dir + "/skypaw.log", app::OpenLogFile));
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: no log file: " << ex.what() << "\n";
     }
@@ -185,7 +191,8 @@ bool TakeDataFolder(const std::string& dir, app::DataFolderLock& lock) {
 }
 
 int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot* bot) {
-    if (!cl.screenshot.empty()) std::cerr << "--screenshot needs the window front end; ignored headless\n";
+    if (!cl.screenshot.empty())
+        std::cerr << "--screenshot needs the window front end; ignored headless\n";
     platform::HeadlessRunner::Options o;
     o.frames = cl.frames;
     o.seconds = cl.seconds;

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "platform/headless/HeadlessSystem.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/RigidBody.h"
 #include "engine/RingSegmentCollider.h"
 #include "engine/SceneObject.h"
 #include "engine/SphereCollider.h"
+#include "platform/headless/HeadlessSystem.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ engine::EngineConfig BenchConfig() {
 }
 
 class Idle : public engine::Component {
-public:
+  public:
     void Update() override {}
 };
 
@@ -28,7 +28,8 @@ public:
 void BM_FrameWithIdleComponents(benchmark::State& state) {
     engine::Engine e(BenchConfig());
     const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) engine::SceneObject::Create("idle" + std::to_string(i))->AddComponent<Idle>();
+    for (int i = 0; i < n; ++i)
+        engine::SceneObject::Create("idle" + std::to_string(i))->AddComponent<Idle>();
     e.Step(1.0 / 60.0);  // starts them
     for (auto _ : state) e.Step(1.0 / 60.0);
     state.counters["components"] = static_cast<double>(e.componentCount());
@@ -61,7 +62,8 @@ void BM_PhysicsStepSphereAmongSegments(benchmark::State& state) {
     const engine::Vec3 rest = ball->transform().position();
     float yaw = 0;
     for (auto _ : state) {
-        // Back to the resting place each time: the seams between turning segments nudge it sideways.
+        // Back to the resting place each time: the seams between turning segments nudge it
+        // sideways.
         ball->transform().SetPosition(rest);
         body->velocity = {};
         if (turning) tower->transform().SetLocalRotation(engine::Quat::Euler(0, yaw += 0.5f, 0));

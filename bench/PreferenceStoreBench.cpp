@@ -20,7 +20,8 @@ void BM_PreferenceStoreSave100(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) keys.push_back("key." + std::to_string(i));
     {
         engine::PreferenceStore store(dir + "/prefs.db");
-        for (const auto& key : keys) store.SetString(key + ".name", "player " + key);  // rows that stay untouched
+        for (const auto& key : keys)
+            store.SetString(key + ".name", "player " + key);  // rows that stay untouched
         store.Save();
 
         int round = 0;
@@ -28,8 +29,10 @@ void BM_PreferenceStoreSave100(benchmark::State& state) {
             state.PauseTiming();
             ++round;
             for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (i % 2) store.SetInt(keys[i], round);
-                else store.SetString(keys[i], "value " + std::to_string(round));
+                if (i % 2)
+                    store.SetInt(keys[i], round);
+                else
+                    store.SetString(keys[i], "value " + std::to_string(round));
             }
             state.ResumeTiming();
             if (!store.Save()) {

@@ -76,7 +76,8 @@ Catalogue Catalogue::ParseItems(const std::string& text) {
         else if (animal == "cat")
             cat.cat.push_back(b);
         else
-            throw std::runtime_error("catalogue.json: unknown animal '" + animal + "' for " + b->name);
+            throw std::runtime_error("catalogue.json: unknown animal '" + animal + "' for " +
+                                     b->name);
         cat.items.push_back(b);
     }
     if (cat.dog.empty() || cat.pony.empty() || cat.cat.empty())

@@ -17,7 +17,7 @@ struct Catalogue {
     // Throws std::runtime_error when the data does not describe a usable catalogue.
     static Catalogue Parse(const std::string& json);
 
-private:
+  private:
     static Catalogue ParseItems(const std::string& json);
 };
 

@@ -13,17 +13,24 @@ namespace {
 using nlohmann::json;
 
 engine::Color ColorOf(const json& j) {
-    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), j.size() > 3 ? j.at(3).get<float>() : 1.0f};
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(),
+            j.size() > 3 ? j.at(3).get<float>() : 1.0f};
 }
-engine::Vec3 Vec3Of(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()}; }
+engine::Vec3 Vec3Of(const json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+}
 
 void CheckLayouts(const std::vector<std::string>& pool, const char* name) {
-    if (pool.empty()) throw std::runtime_error(std::string("rings.json: pool '") + name + "' is empty");
+    if (pool.empty())
+        throw std::runtime_error(std::string("rings.json: pool '") + name + "' is empty");
     for (auto& l : pool) {
-        if (l.size() != 12) throw std::runtime_error("rings.json: layout '" + l + "' must have 12 slots");
-        if (l.find('.') == std::string::npos) throw std::runtime_error("rings.json: layout '" + l + "' has no gap");
+        if (l.size() != 12)
+            throw std::runtime_error("rings.json: layout '" + l + "' must have 12 slots");
+        if (l.find('.') == std::string::npos)
+            throw std::runtime_error("rings.json: layout '" + l + "' has no gap");
         if (l.find_first_not_of("BK.") != std::string::npos)
-            throw std::runtime_error("rings.json: layout '" + l + "' holds a slot that is not B, K or .");
+            throw std::runtime_error("rings.json: layout '" + l +
+                                     "' holds a slot that is not B, K or .");
     }
 }
 
@@ -87,10 +94,12 @@ void ParseRings(Tuning& t, const std::string& text) {
         band.obstacle = ColorOf(b.at("obstacle"));
         band.background = ColorOf(b.at("background"));
         band.trail.keys.clear();
-        for (auto& k : b.at("trail")) band.trail.keys.push_back({k.at(0).get<float>(), ColorOf(k.at(1))});
+        for (auto& k : b.at("trail"))
+            band.trail.keys.push_back({k.at(0).get<float>(), ColorOf(k.at(1))});
         t.bands.push_back(band);
     }
-    if (t.bands.size() < 4) throw std::runtime_error("rings.json: at least four score bands are needed");
+    if (t.bands.size() < 4)
+        throw std::runtime_error("rings.json: at least four score bands are needed");
 }
 }  // namespace
 
@@ -102,7 +111,8 @@ Tuning Tuning::Parse(const std::string& tuningText, const std::string& ringsText
 }
 
 const Tuning& Tuning::Get() {
-    static const Tuning t = Parse(engine::Resources::LoadText("tuning.json"), engine::Resources::LoadText("rings.json"));
+    static const Tuning t = Parse(engine::Resources::LoadText("tuning.json"),
+                                  engine::Resources::LoadText("rings.json"));
     return t;
 }
 

@@ -8,7 +8,8 @@
 namespace engine {
 
 void Animator::SetTrigger(const std::string& trigger) {
-    if (!triggers.empty() && std::find(triggers.begin(), triggers.end(), trigger) == triggers.end()) {
+    if (!triggers.empty() &&
+        std::find(triggers.begin(), triggers.end(), trigger) == triggers.end()) {
         EngineLog::LogWarning("Animator on '" + name() + "' has no trigger '" + trigger + "'");
         return;
     }

@@ -8,7 +8,7 @@ namespace engine {
 
 // Named animation states and triggers; backends animate from the state and its start time.
 class Animator : public Component {
-public:
+  public:
     std::vector<std::string> states;
     std::vector<std::string> triggers;
 
@@ -21,7 +21,7 @@ public:
     double lastTriggerTime() const { return lastTriggerTime_; }
     int triggerCount(const std::string& trigger) const;
 
-private:
+  private:
     std::string current_;
     double stateStart_ = -1;
     std::string lastTrigger_;

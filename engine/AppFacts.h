@@ -7,7 +7,7 @@ namespace engine {
 
 // Facts about the app and the device, and opening links.
 class AppFacts {
-public:
+  public:
     // offline: the device is reported unreachable whatever the system says.
     AppFacts(OperatingSystem& os, bool offline) : os_(os), offline_(offline) {}
 
@@ -21,7 +21,7 @@ public:
     // Only http, https and market links reach the system; returns whether one was opened.
     bool OpenURL(const std::string& url);
 
-private:
+  private:
     OperatingSystem& os_;
     bool offline_;
 };

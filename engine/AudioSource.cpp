@@ -16,7 +16,8 @@ void AudioSource::OnDisable() {
 void AudioSource::PlayOneShot(const AudioClipPtr& c, float volumeScale) {
     if (!c || !isActiveAndEnabled()) return;
     ++oneShots_;
-    Engine::Get().audio().Post({AudioEvent::Kind::OneShot, this, c, volume * volumeScale, pitch, false});
+    Engine::Get().audio().Post(
+        {AudioEvent::Kind::OneShot, this, c, volume * volumeScale, pitch, false});
 }
 
 void AudioSource::Play() {

@@ -6,7 +6,7 @@ namespace engine {
 
 // Plays clips; only sets what a backend's mixer then plays.
 class AudioSource : public Component {
-public:
+  public:
     AudioClipPtr clip;
     bool loop = false;
     float volume = 1.0f;
@@ -24,7 +24,7 @@ public:
     bool isPlaying() const { return playing_; }
     int oneShotCount() const { return oneShots_; }
 
-private:
+  private:
     bool playing_ = false;
     int oneShots_ = 0;
 };

@@ -20,7 +20,7 @@ struct AudioEvent {
 
 // Collects what the game asked to play this frame; a mixer backend drains it.
 class AudioSystem {
-public:
+  public:
     void Post(AudioEvent e);
     std::vector<AudioEvent> Drain();
     // A backend that wants the events sets this; without one, events are counted and dropped.
@@ -28,7 +28,7 @@ public:
     long playedCount() const { return played_; }
     const std::vector<AudioClipPtr>& recentClips() const { return recent_; }
 
-private:
+  private:
     std::vector<AudioEvent> events_;
     std::vector<AudioClipPtr> recent_;  // last clips played once, for tests and tools
     long played_ = 0;

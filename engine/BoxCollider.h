@@ -5,7 +5,7 @@ namespace engine {
 
 // An oriented box in the object's local space.
 class BoxCollider : public Collider {
-public:
+  public:
     Vec3 center;
     Vec3 size{1, 1, 1};
 

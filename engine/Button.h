@@ -8,7 +8,7 @@ namespace engine {
 
 // A clickable rect. Clicks reach it only while it is interactable and active.
 class Button : public Widget {
-public:
+  public:
     bool interactable = true;
     std::string label;  // optional caption drawn by backends when no text child exists
 
@@ -18,7 +18,7 @@ public:
     bool Click();
     int clickCount() const { return clicks_; }
 
-private:
+  private:
     std::vector<std::function<void()>> onClick_;
     int clicks_ = 0;
 };

@@ -44,7 +44,8 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, int width, int height) const {
     if (std::abs(local.z) < 1e-6f) return {0, 0, 0};
     float nx = local.x / (local.z * t * aspect);
     float ny = local.y / (local.z * t);
-    return {(nx + 1) * 0.5f * static_cast<float>(width), (1 - ny) * 0.5f * static_cast<float>(height), local.z};
+    return {(nx + 1) * 0.5f * static_cast<float>(width),
+            (1 - ny) * 0.5f * static_cast<float>(height), local.z};
 }
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 namespace engine {
 
 class Camera : public Component {
-public:
+  public:
     Color backgroundColor{0.2f, 0.3f, 0.5f, 1};
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;

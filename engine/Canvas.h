@@ -7,7 +7,7 @@ namespace engine {
 // ends scale to the window with the aspect kept; a world-space canvas places its widgets at their
 // objects' world positions (rect sizes then count in hundredths of a world unit).
 class Canvas : public Component {
-public:
+  public:
     static constexpr float kReferenceWidth = 720.0f;
     static constexpr float kReferenceHeight = 1280.0f;
     bool worldSpace = false;

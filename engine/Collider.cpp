@@ -10,7 +10,8 @@ void Collider::Awake() { Engine::Get().physics().AddCollider(this); }
 void Collider::OnDestroy() { Engine::Get().physics().RemoveCollider(this); }
 
 float Collider::Raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
-    // March along the ray using the distance to the shape (sphere tracing); good enough for picking.
+    // March along the ray using the distance to the shape (sphere tracing); good enough for
+    // picking.
     Vec3 d = Normalize(direction);
     float t = 0;
     for (int i = 0; i < 128 && t <= maxDistance; ++i) {

@@ -13,7 +13,7 @@ struct ColliderBounds {
 
 // Base of every collider. A disabled collider (or one on an inactive object) is ignored.
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
 
     void Awake() override;

@@ -39,7 +39,7 @@ enum CallbackBits : std::uint32_t {
 
 // Base of every behaviour attached to a scene object.
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -84,7 +84,7 @@ public:
     }
     void CancelInvoke();
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     void ScheduleCall(std::function<void()> call, double seconds);
@@ -103,7 +103,9 @@ private:
 
 namespace detail {
 template <typename T>
-concept HasExecutionOrder = requires { T::kExecutionOrder; };
+concept HasExecutionOrder = requires {
+    T::kExecutionOrder;
+};
 
 template <typename T>
 constexpr std::uint32_t CallbackMask() {

@@ -23,7 +23,8 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-void AddHeader(std::map<std::string, std::string>& headers, const std::string& name, const std::string& value) {
+void AddHeader(std::map<std::string, std::string>& headers, const std::string& name,
+               const std::string& value) {
     auto [it, inserted] = headers.emplace(name, value);
     if (!inserted) it->second += ", " + value;  // repeated fields combine as HTTP allows
 }
@@ -38,7 +39,9 @@ std::shared_ptr<DownloadRequest> DownloadRequest::Get(const std::string& url) {
     return std::shared_ptr<DownloadRequest>(new DownloadRequest(url));
 }
 
-void DownloadRequest::SetConnectTimeout(double seconds) { connectTimeout_ = std::max(0.0, seconds); }
+void DownloadRequest::SetConnectTimeout(double seconds) {
+    connectTimeout_ = std::max(0.0, seconds);
+}
 
 void DownloadRequest::SetTotalTimeout(double seconds) { totalTimeout_ = std::max(0.0, seconds); }
 

@@ -10,9 +10,10 @@ namespace engine {
 
 class Downloader;
 
-// One HTTP(S) GET. Progresses only inside Downloader::Poll, so results appear on the polling thread.
+// One HTTP(S) GET. Progresses only inside Downloader::Poll, so results appear on the polling
+// thread.
 class DownloadRequest : public std::enable_shared_from_this<DownloadRequest> {
-public:
+  public:
     static std::shared_ptr<DownloadRequest> Get(const std::string& url);
     ~DownloadRequest();
 
@@ -29,7 +30,8 @@ public:
     std::string text() const { return std::string(body_.begin(), body_.end()); }
     const std::vector<std::uint8_t>& bytes() const { return body_; }
     long responseCode() const { return responseCode_; }
-    std::string GetResponseHeader(const std::string& name) const;  // case-insensitive; "" when absent
+    std::string GetResponseHeader(
+        const std::string& name) const;  // case-insensitive; "" when absent
     const std::map<std::string, std::string>& responseHeaders() const { return headers_; }
     const std::string& url() const { return url_; }
     void Abort();  // ends with error "aborted"
@@ -47,7 +49,7 @@ public:
     char* errorBuffer() { return errorBuffer_; }
     static constexpr std::size_t kErrorBufferSize = 256;
 
-private:
+  private:
     explicit DownloadRequest(std::string url);
 
     enum class State { Idle, Running, Done };

@@ -21,7 +21,9 @@ bool InitCurlOnce() {
         }
         const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
         if (info && !(info->features & CURL_VERSION_ASYNCHDNS))
-            EngineLog::LogWarning("Downloads: libcurl resolves names synchronously; a slow DNS lookup stalls a frame");
+            EngineLog::LogWarning(
+                "Downloads: libcurl resolves names synchronously; a slow DNS lookup stalls a "
+                "frame");
         return true;
     }();
     return ok;
@@ -29,7 +31,8 @@ bool InitCurlOnce() {
 
 long Milliseconds(double seconds) {
     const double ms = seconds * 1000.0;
-    if (ms >= static_cast<double>(std::numeric_limits<long>::max())) return std::numeric_limits<long>::max();
+    if (ms >= static_cast<double>(std::numeric_limits<long>::max()))
+        return std::numeric_limits<long>::max();
     return static_cast<long>(ms);
 }
 
@@ -57,7 +60,9 @@ std::string DescribeFailure(CURLcode result, const DownloadRequest& request, con
 Downloader::Downloader(bool offline) : offline_(offline) {
     if (offline_) return;
     if (InitCurlOnce()) multi_ = curl_multi_init();
-    if (!multi_) EngineLog::LogError("Downloads: cannot create a curl multi handle; every request will fail");
+    if (!multi_)
+        EngineLog::LogError(
+            "Downloads: cannot create a curl multi handle; every request will fail");
 }
 
 Downloader::~Downloader() {
@@ -96,8 +101,8 @@ void Downloader::Start(std::shared_ptr<DownloadRequest> request) {
         return;
     }
     request->Begin(this);
-    const curl_off_t maxBytes =
-        static_cast<curl_off_t>(std::min<std::size_t>(request->maxBytes(), std::numeric_limits<curl_off_t>::max()));
+    const curl_off_t maxBytes = static_cast<curl_off_t>(
+        std::min<std::size_t>(request->maxBytes(), std::numeric_limits<curl_off_t>::max()));
 
     Options options{easy};
     options.Set(CURLOPT_URL, request->url().c_str());
@@ -117,7 +122,8 @@ void Downloader::Start(std::shared_ptr<DownloadRequest> request) {
     options.Set(CURLOPT_USERAGENT, "SkypawBounce");
     if (options.first != CURLE_OK) {
         curl_easy_cleanup(easy);
-        request->Finish(std::string("cannot set up the transfer: ") + curl_easy_strerror(options.first), 0);
+        request->Finish(
+            std::string("cannot set up the transfer: ") + curl_easy_strerror(options.first), 0);
         return;
     }
     const CURLMcode added = curl_multi_add_handle(multi_, easy);
@@ -139,8 +145,10 @@ void Downloader::Poll() {
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* easy = message->easy_handle;
-        const CURLcode result = message->data.result;  // message is invalid once the handle is removed
-        auto it = std::find_if(active_.begin(), active_.end(), [easy](const Transfer& t) { return t.easy == easy; });
+        const CURLcode result =
+            message->data.result;  // message is invalid once the handle is removed
+        auto it = std::find_if(active_.begin(), active_.end(),
+                               [easy](const Transfer& t) { return t.easy == easy; });
         if (it == active_.end()) continue;
         std::shared_ptr<DownloadRequest> request = std::move(it->request);
         active_.erase(it);

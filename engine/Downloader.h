@@ -10,9 +10,10 @@ namespace engine {
 // Runs downloads on libcurl's multi interface. Nothing here waits on the network:
 // the engine calls Poll once a frame and finished requests complete inside it.
 class Downloader {
-public:
-    explicit Downloader(bool offline = false);  // offline: every request fails at once with "offline"
-    ~Downloader();                              // aborts what is still running
+  public:
+    explicit Downloader(
+        bool offline = false);  // offline: every request fails at once with "offline"
+    ~Downloader();              // aborts what is still running
 
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
@@ -28,7 +29,7 @@ public:
     // Used by DownloadRequest::Abort; returns the request so it outlives its removal.
     std::shared_ptr<DownloadRequest> Detach(DownloadRequest* request);
 
-private:
+  private:
     struct Transfer {
         void* easy;  // CURL*, kept opaque so curl.h stays out of engine headers
         std::shared_ptr<DownloadRequest> request;

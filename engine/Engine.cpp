@@ -113,14 +113,16 @@ void Engine::EndBuild() {
 
 void Engine::Activate(Component* c) {
     if (buildDepth_ > 0) {
-        if (std::find(deferred_.begin(), deferred_.end(), c) == deferred_.end()) deferred_.push_back(c);
+        if (std::find(deferred_.begin(), deferred_.end(), c) == deferred_.end())
+            deferred_.push_back(c);
         return;
     }
     if (!c->awakened_) {
         c->awakened_ = true;
         Guard(c, "Awake", [c] { c->Awake(); });
     }
-    if (!c->life_->alive || !c->enabled_ || !c->owner_->activeInHierarchy() || c->enableCalled_) return;
+    if (!c->life_->alive || !c->enabled_ || !c->owner_->activeInHierarchy() || c->enableCalled_)
+        return;
     c->enableCalled_ = true;
     Guard(c, "OnEnable", [c] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_) {
@@ -175,12 +177,15 @@ void Engine::FlushDestroys() {
 void Engine::CompactLists() {
     auto dead = [](Component* c) { return !c->life_->alive; };
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
-    fixedUpdates_.erase(std::remove_if(fixedUpdates_.begin(), fixedUpdates_.end(), dead), fixedUpdates_.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+    fixedUpdates_.erase(std::remove_if(fixedUpdates_.begin(), fixedUpdates_.end(), dead),
+                        fixedUpdates_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
+                        pendingStart_.end());
     scheduler_.DropDead();
     // Free the objects: detach from parents first so no transform points at freed memory.
     for (auto& o : objects_)
-        if (!o->life_->alive && o->transform_.parent() && o->transform_.parent()->gameObject()->life_->alive) {
+        if (!o->life_->alive && o->transform_.parent() &&
+            o->transform_.parent()->gameObject()->life_->alive) {
             auto& sib = o->transform_.parent()->children_;
             sib.erase(std::remove(sib.begin(), sib.end(), &o->transform_), sib.end());
         }
@@ -198,7 +203,8 @@ void Engine::CompactLists() {
 
 void Engine::DestroySceneObjects() {
     for (auto& o : objects_)
-        if (!o->keep_ && !o->transform_.parent() && o->life_->alive) destroyQueue_.push_back(o.get());
+        if (!o->keep_ && !o->transform_.parent() && o->life_->alive)
+            destroyQueue_.push_back(o.get());
     FlushDestroys();
 }
 
@@ -250,7 +256,9 @@ MobileAdsSdk& Engine::mobileAds() const { return Installed(mobileAds_, "mobile-a
 JavaBridge& Engine::javaBridge() const { return Installed(javaBridge_, "Java bridge"); }
 void Engine::InstallMediation(std::unique_ptr<AdMediationSdk> sdk) { mediation_ = std::move(sdk); }
 void Engine::InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk) { mobileAds_ = std::move(sdk); }
-void Engine::InstallJavaBridge(std::unique_ptr<JavaBridge> bridge) { javaBridge_ = std::move(bridge); }
+void Engine::InstallJavaBridge(std::unique_ptr<JavaBridge> bridge) {
+    javaBridge_ = std::move(bridge);
+}
 
 // A backend's report reaches game code like any other callback: an exception ends only it.
 void Engine::PumpServices() {
@@ -303,7 +311,8 @@ void Engine::RunFixedSteps(double dt) {
         StartPending();
         ++steps;
     }
-    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, kFixedDeltaTime);
+    if (steps == kMaxFixedStepsPerFrame)
+        fixedAccumulator_ = std::min(fixedAccumulator_, kFixedDeltaTime);
 }
 
 void Engine::EndFrame() {
@@ -312,12 +321,14 @@ void Engine::EndFrame() {
     FlushDestroys();
 }
 
-void Engine::TellAwake(std::uint32_t callback, const char* name, const std::function<void(Component*)>& call) {
+void Engine::TellAwake(std::uint32_t callback, const char* name,
+                       const std::function<void(Component*)>& call) {
     // Who hears it is fixed first: components made by a callback wait for the next broadcast.
     std::vector<Component*> targets;
     for (auto& o : objects_)
         for (auto& c : o->components_)
-            if ((c->callbacks_ & callback) && c->life_->alive && c->awakened_) targets.push_back(c.get());
+            if ((c->callbacks_ & callback) && c->life_->alive && c->awakened_)
+                targets.push_back(c.get());
     for (Component* c : targets)
         if (c->life_->alive) Guard(c, name, [&] { call(c); });
 }
@@ -325,7 +336,8 @@ void Engine::TellAwake(std::uint32_t callback, const char* name, const std::func
 void Engine::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    TellAwake(kHasPause, "OnApplicationPause", [paused](Component* c) { c->OnApplicationPause(paused); });
+    TellAwake(kHasPause, "OnApplicationPause",
+              [paused](Component* c) { c->OnApplicationPause(paused); });
     if (paused) prefs_->Save();
 }
 

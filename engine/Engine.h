@@ -40,7 +40,7 @@ struct EngineConfig {
 // tasks and delayed calls among them). One engine exists at a time; game code reaches it, and
 // every service, through Engine::Get().
 class Engine {
-public:
+  public:
     static constexpr double kFixedDeltaTime = 0.02;
     static constexpr int kMaxFixedStepsPerFrame = 8;
 
@@ -134,7 +134,7 @@ public:
     // Destroys every object not kept across loads (used by scene loads).
     void DestroySceneObjects();
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     friend class SceneLoader;
@@ -152,7 +152,8 @@ private:
     void RunUpdates(std::vector<Component*>& list, bool fixed);
     void EndFrame();
     // Calls back every awake component that overrides the callback (pause, quit).
-    void TellAwake(std::uint32_t callback, const char* name, const std::function<void(Component*)>& call);
+    void TellAwake(std::uint32_t callback, const char* name,
+                   const std::function<void(Component*)>& call);
     static bool RunsBefore(const Component* a, const Component* b);
     static void InsertSorted(std::vector<Component*>& list, Component* c);
     void PumpServices();

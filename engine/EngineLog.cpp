@@ -10,9 +10,12 @@ int g_nextId = 1;
 int g_errors = 0;
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        default: return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        default:
+            return "info";
     }
 }
 }  // namespace
@@ -59,7 +62,8 @@ EngineLog::Sink EngineLog::FileSink(const std::string& path, const LogOpener& op
     // Runs append to the file; once it is past the limit it becomes path.1 (replacing an older
     // one) and a new file starts, so the log never holds much more than twice the limit.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > kFileLimitBytes && !ec)
+    if (std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::file_size(path, ec) > kFileLimitBytes && !ec)
         std::filesystem::rename(path, path + ".1", ec);
     LineWriter write = open(path);
     return [write](LogLevel level, const std::string& msg) {

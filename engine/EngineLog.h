@@ -10,7 +10,7 @@ enum class LogLevel { Info, Warning, Error };
 
 // The engine log: every line goes to each registered sink; error lines are counted.
 class EngineLog {
-public:
+  public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
     static void Log(const std::string& message) { Write(LogLevel::Info, message); }
@@ -37,7 +37,7 @@ public:
     // Appends to the file through what open returns, starting a new file past the limit.
     static Sink FileSink(const std::string& path, const LogOpener& open);
 
-private:
+  private:
     struct Entry {
         int id;
         Sink sink;

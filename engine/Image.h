@@ -7,7 +7,7 @@ namespace engine {
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 class Image : public Widget {
-public:
+  public:
     SpritePtr sprite;
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1.0f;

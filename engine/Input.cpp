@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-
 namespace engine {
-
 
 Input::Finger* Input::FindFinger(int id) {
     for (auto& f : fingers_)

@@ -18,7 +18,7 @@ struct Touch {
 // Touches and the mouse as seen by the game this frame. Front ends and the bot feed raw finger
 // events at any time; BeginFrame turns them into this frame's phases.
 class Input {
-public:
+  public:
     // Raw events.
     void FingerDown(int fingerId, Vec2 position);
     void FingerMove(int fingerId, Vec2 position);
@@ -38,13 +38,15 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     bool mousePresent() const { return mousePresent_; }
     bool GetMouseButton(int button) const { return button == 0 && mouseDown_; }
-    bool GetMouseButtonDown(int button) const { return button == 0 && mouseDown_ && !mouseWasDown_; }
+    bool GetMouseButtonDown(int button) const {
+        return button == 0 && mouseDown_ && !mouseWasDown_;
+    }
     bool GetMouseButtonUp(int button) const { return button == 0 && !mouseDown_ && mouseWasDown_; }
     Vec2 mousePosition() const { return mousePosition_; }
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
 
-private:
+  private:
     struct Finger {
         int id;
         Vec2 position;

@@ -9,7 +9,7 @@ namespace engine {
 
 // Draws a mesh with one material per slot.
 class MeshRenderer : public Component {
-public:
+  public:
     MeshPtr mesh;
     std::vector<MaterialPtr> materials;
     bool skinned = false;  // a character model that bends with its animator
@@ -25,7 +25,7 @@ public:
 
 // The animal models: the same renderer, marked as bending with its animator.
 class SkinnedMeshRenderer : public MeshRenderer {
-public:
+  public:
     SkinnedMeshRenderer() { skinned = true; }
 };
 

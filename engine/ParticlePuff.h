@@ -7,7 +7,7 @@ namespace engine {
 
 // A short burst of particles; its object removes itself when the burst is over.
 class ParticlePuff : public Component {
-public:
+  public:
     std::string kind;  // "dust", "smash", "coins", "change" …: how a backend draws it
     Color color{1, 1, 1, 1};
     int count = 12;
@@ -19,7 +19,7 @@ public:
     void Update() override;
     double startTime() const { return start_; }
 
-private:
+  private:
     double start_ = 0;
 };
 

@@ -125,7 +125,8 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
             }
         }
     }
-    if (dynamic) obj->transform().SetPosition(pos - (sphere->WorldCenter() - obj->transform().position()));
+    if (dynamic)
+        obj->transform().SetPosition(pos - (sphere->WorldCenter() - obj->transform().position()));
     s.touching = std::move(touching);
     s.overlapping = std::move(overlapping);
     events.insert(events.end(), fresh.begin(), fresh.end());
@@ -141,12 +142,14 @@ void PhysicsWorld::Dispatch(const std::vector<Event>& events) {
             ++triggerEvents_;
             std::vector<Component*> targets;
             for (auto& c : obj->components())
-                if ((c->callbacks() & kHasTriggerEnter) && !c->destroyed()) targets.push_back(c.get());
+                if ((c->callbacks() & kHasTriggerEnter) && !c->destroyed())
+                    targets.push_back(c.get());
             for (Component* c : targets)
                 e.Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*ev.other); });
             std::vector<Component*> others;
             for (auto& c : ev.other->gameObject()->components())
-                if ((c->callbacks() & kHasTriggerEnter) && !c->destroyed()) others.push_back(c.get());
+                if ((c->callbacks() & kHasTriggerEnter) && !c->destroyed())
+                    others.push_back(c.get());
             for (Component* c : others)
                 if (!ev.sphere->destroyed())
                     e.Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*ev.sphere); });
@@ -158,7 +161,8 @@ void PhysicsWorld::Dispatch(const std::vector<Event>& events) {
             col.contacts.push_back({ev.point, ev.normal});
             std::vector<Component*> targets;
             for (auto& c : obj->components())
-                if ((c->callbacks() & kHasCollisionEnter) && !c->destroyed()) targets.push_back(c.get());
+                if ((c->callbacks() & kHasCollisionEnter) && !c->destroyed())
+                    targets.push_back(c.get());
             for (Component* c : targets)
                 e.Guard(c, "OnCollisionEnter", [&] { c->OnCollisionEnter(col); });
         }

@@ -19,7 +19,7 @@ struct RaycastHit {
 // Each step moves a body in sub-steps no longer than a quarter of its radius, so it cannot pass
 // through a thin segment at any speed the game reaches.
 class PhysicsWorld {
-public:
+  public:
     Vec3 gravity{0, -9.81f, 0};
     static constexpr float kContactSkin = 0.02f;
 
@@ -38,7 +38,7 @@ public:
     long contactEvents() const { return contactEvents_; }
     long triggerEvents() const { return triggerEvents_; }
 
-private:
+  private:
     struct BodyState {
         RigidBody* body;
         std::vector<Collider*> touching;     // solids in contact after the last step

@@ -30,11 +30,13 @@ std::optional<Picture> Fail(std::string* error, std::string reason) {
 bool HasValidPixels(const Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) return false;
     if (picture.width > INT_MAX / 4 / picture.height) return false;
-    return picture.rgba.size() == static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4u;
+    return picture.rgba.size() ==
+           static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4u;
 }
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 // stb stops reading at IEND and fills missing JPEG data with zeros, so a cut-off file could
@@ -64,7 +66,8 @@ bool JpegIsComplete(const std::uint8_t* data, std::size_t size) {
 }
 
 // This stb's JPEG reader trusts the code counts of a Huffman table: counts adding up to more than
-// 256 codes write past its tables. Walk the segments (and the scans between them) and refuse such a file.
+// 256 codes write past its tables. Walk the segments (and the scans between them) and refuse such a
+// file.
 bool JpegTablesAreSafe(const std::uint8_t* data, std::size_t size) {
     // The reader takes any run of fill bytes before the start marker.
     std::size_t pos = 0;
@@ -98,7 +101,8 @@ bool JpegTablesAreSafe(const std::uint8_t* data, std::size_t size) {
         }
         pos = end;
         if (marker == 0xDA) {
-            // Entropy-coded data runs to the next marker that is neither a stuffed byte nor a restart.
+            // Entropy-coded data runs to the next marker that is neither a stuffed byte nor a
+            // restart.
             while (pos + 1 < size && !(data[pos] == 0xFF && data[pos + 1] != 0x00 &&
                                        !(data[pos + 1] >= 0xD0 && data[pos + 1] <= 0xD7)))
                 ++pos;
@@ -110,7 +114,8 @@ bool JpegTablesAreSafe(const std::uint8_t* data, std::size_t size) {
 bool IsComplete(const std::uint8_t* data, std::size_t size) {
     static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PngIsComplete(data, size);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return JpegIsComplete(data, size);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return JpegIsComplete(data, size);
     return true;  // not a format we read; stb refuses it below
 }
 
@@ -122,29 +127,30 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t size, std::string* error) {
+std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t size,
+                                       std::string* error) {
     if (!data || size == 0) return Fail(error, "no picture data");
     if (size > static_cast<std::size_t>(INT_MAX)) return Fail(error, "picture data too large");
     const int length = static_cast<int>(size);
 
     if (!IsComplete(data, size)) return Fail(error, "picture data is truncated");
-    if (!JpegTablesAreSafe(data, size))
-        return Fail(error, "damaged JPEG tables");
+    if (!JpegTablesAreSafe(data, size)) return Fail(error, "damaged JPEG tables");
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
         return Fail(error, std::string("not a picture: ") + stbi_failure_reason());
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         static_cast<long>(width) * height > kMaxPixels)
-        return Fail(error, "picture too large: " + std::to_string(width) + "x" + std::to_string(height) +
-                               " (at most " + std::to_string(kMaxSide) + " a side and " +
-                               std::to_string(kMaxPixels) + " pixels)");
+        return Fail(error, "picture too large: " + std::to_string(width) + "x" +
+                               std::to_string(height) + " (at most " + std::to_string(kMaxSide) +
+                               " a side and " + std::to_string(kMaxPixels) + " pixels)");
 
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels) return Fail(error, std::string("cannot decode picture: ") + stbi_failure_reason());
     Picture picture;
     picture.width = width;
     picture.height = height;
-    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    picture.rgba.assign(
+        pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     stbi_image_free(pixels);
     return picture;
 }
@@ -152,7 +158,8 @@ std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t siz
 std::vector<std::uint8_t> Picture::EncodePng() const {
     std::vector<std::uint8_t> out;
     if (!HasValidPixels(*this)) return out;
-    if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), width * 4)) out.clear();
+    if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rgba.data(), width * 4))
+        out.clear();
     return out;
 }
 

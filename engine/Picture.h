@@ -11,14 +11,16 @@ struct Picture {  // 32-bit RGBA, rows top to bottom
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
 
-    // Downloaded pictures are untrusted: anything larger is refused before any pixel memory is taken.
-    // A few kilobytes of compressed data can claim any size, so the area is bounded too (64 MB of pixels).
+    // Downloaded pictures are untrusted: anything larger is refused before any pixel memory is
+    // taken. A few kilobytes of compressed data can claim any size, so the area is bounded too (64
+    // MB of pixels).
     static constexpr int kMaxSide = 8192;
     static constexpr long kMaxPixels = 4096L * 4096L;
 
     // nullopt for truncated or unknown data, a side over kMaxSide or an area over kMaxPixels;
     // the reason goes to error when given.
-    static std::optional<Picture> Decode(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
+    static std::optional<Picture> Decode(const std::uint8_t* data, std::size_t size,
+                                         std::string* error = nullptr);
     std::vector<std::uint8_t> EncodePng() const;  // empty on failure
     bool SavePng(const std::string& path) const;
 };

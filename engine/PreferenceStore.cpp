@@ -1,14 +1,14 @@
 #include "engine/PreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/EngineLog.h"
 
@@ -25,10 +25,12 @@ bool IsNotADatabase(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Moves a file without ever replacing what is at the destination. Sets taken when the name is in use.
+// Moves a file without ever replacing what is at the destination. Sets taken when the name is in
+// use.
 bool RenameNoReplace(const std::string& from, const std::string& to, bool& taken) {
     taken = false;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno == EEXIST) {
         taken = true;
         return false;
@@ -45,7 +47,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to, bool& taken
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::string path, Access access) : path_(std::move(path)), access_(access) {
+PreferenceStore::PreferenceStore(std::string path, Access access)
+    : path_(std::move(path)), access_(access) {
     if (path_.empty()) return;
     if (access_ == Access::ReadOnly)
         OpenReadOnly();
@@ -55,7 +58,9 @@ PreferenceStore::PreferenceStore(std::string path, Access access) : path_(std::m
 
 PreferenceStore::~PreferenceStore() { Close(); }
 
-void PreferenceStore::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void PreferenceStore::Finalize::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
 
 void PreferenceStore::Open() {
     std::string error;
@@ -70,12 +75,14 @@ void PreferenceStore::Open() {
     }
     std::string movedTo;
     if (!MoveAside(movedTo)) {
-        problem_ = path_ + " is not a preference database (" + error + ") and could not be moved aside";
-        EngineLog::LogError("Preferences: " + problem_ + "; leaving it untouched, changes stay in memory");
+        problem_ =
+            path_ + " is not a preference database (" + error + ") and could not be moved aside";
+        EngineLog::LogError("Preferences: " + problem_ +
+                            "; leaving it untouched, changes stay in memory");
         return;
     }
-    EngineLog::LogError("Preferences: " + path_ + " is not a preference database (" + error + "); kept it as " +
-                        movedTo + " and starting empty");
+    EngineLog::LogError("Preferences: " + path_ + " is not a preference database (" + error +
+                        "); kept it as " + movedTo + " and starting empty");
     if (TryOpen(error) != OpenResult::Ok) {
         Close();
         values_.clear();
@@ -90,8 +97,9 @@ void PreferenceStore::OpenReadOnly() {
     if (result == OpenResult::Ok) return;
     Close();
     values_.clear();
-    problem_ = (result == OpenResult::NotOurs ? path_ + " is not a preference database (" + error + ")"
-                                              : "cannot read " + path_ + ": " + error);
+    problem_ =
+        (result == OpenResult::NotOurs ? path_ + " is not a preference database (" + error + ")"
+                                       : "cannot read " + path_ + ": " + error);
     EngineLog::LogError("Preferences: " + problem_);
 }
 
@@ -101,12 +109,14 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
     if (readOnly) {
         std::error_code ec;
         if (std::filesystem::status(path_, ec).type() == std::filesystem::file_type::not_found) {
-            if (!ec || ec == std::errc::no_such_file_or_directory) return OpenResult::Ok;  // nothing stored yet
-            error = ec.message();  // such as a file where a folder should be
+            if (!ec || ec == std::errc::no_such_file_or_directory)
+                return OpenResult::Ok;  // nothing stored yet
+            error = ec.message();       // such as a file where a folder should be
             return OpenResult::Failed;
         }
     }
-    if (!Connect(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
+    if (!Connect(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                 error))
         return OpenResult::Failed;
     if (OpenResult r = CheckIntegrity(error); r != OpenResult::Ok) return r;
     bool hasPrefs = false;
@@ -194,8 +204,9 @@ PreferenceStore::OpenResult PreferenceStore::CheckIntegrity(std::string& error) 
 // rewrites the header of a database that belongs to someone else.
 PreferenceStore::OpenResult PreferenceStore::ClassifyTables(bool& hasPrefs, std::string& error) {
     int rc = SQLITE_OK;
-    Statement schema =
-        Prepare("SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master", rc);
+    Statement schema = Prepare(
+        "SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master",
+        rc);
     if (rc != SQLITE_OK) return Failure(rc, error);
     rc = sqlite3_step(schema.get());
     if (rc != SQLITE_ROW) return Failure(rc, error);
@@ -238,15 +249,18 @@ PreferenceStore::OpenResult PreferenceStore::ReadRows(std::string& error) {
             ++skipped;
             continue;
         }
-        std::string name(reinterpret_cast<const char*>(key), static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        std::string name(reinterpret_cast<const char*>(key),
+                         static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
         const int kind = sqlite3_column_int(row, 1);
         if (kind == kKindInt) {
             // Only a whole number that fits; anything else would be cut to its low bits or its
             // leading digits without a word.
             const sqlite3_int64 number = sqlite3_column_int64(row, 2);
-            if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || number < INT32_MIN || number > INT32_MAX) {
+            if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || number < INT32_MIN ||
+                number > INT32_MAX) {
                 const unsigned char* text = sqlite3_column_text(row, 2);
-                EngineLog::LogWarning("Preferences: the stored number of '" + name + "' in " + path_ + " (" +
+                EngineLog::LogWarning("Preferences: the stored number of '" + name + "' in " +
+                                      path_ + " (" +
                                       (text ? reinterpret_cast<const char*>(text) : "nothing") +
                                       ") is not a whole number that fits; using the default");
                 damaged.push_back(name);
@@ -256,7 +270,8 @@ PreferenceStore::OpenResult PreferenceStore::ReadRows(std::string& error) {
         } else if (kind == kKindString) {
             const unsigned char* text = sqlite3_column_text(row, 3);
             const int length = sqlite3_column_bytes(row, 3);
-            values_[name] = text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length))
+            values_[name] = text ? std::string(reinterpret_cast<const char*>(text),
+                                               static_cast<std::size_t>(length))
                                  : std::string();
         } else {
             ++skipped;
@@ -267,7 +282,8 @@ PreferenceStore::OpenResult PreferenceStore::ReadRows(std::string& error) {
         return Failure(rc, error);
     }
     if (skipped > 0)
-        EngineLog::LogWarning("Preferences: ignored " + std::to_string(skipped) + " unreadable rows in " + path_);
+        EngineLog::LogWarning("Preferences: ignored " + std::to_string(skipped) +
+                              " unreadable rows in " + path_);
     if (!damaged.empty() && access_ == Access::ReadWrite) KeepDamagedRowsAside(damaged);
     return OpenResult::Ok;
 }
@@ -277,18 +293,21 @@ PreferenceStore::OpenResult PreferenceStore::ReadRows(std::string& error) {
 void PreferenceStore::KeepDamagedRowsAside(const std::vector<std::string>& keys) {
     bool ok = sqlite3_exec(db_,
                            "BEGIN IMMEDIATE;"
-                           "CREATE TABLE IF NOT EXISTS prefs_damaged(key TEXT, kind INTEGER, ivalue, svalue, found INTEGER);",
+                           "CREATE TABLE IF NOT EXISTS prefs_damaged(key TEXT, kind INTEGER, "
+                           "ivalue, svalue, found INTEGER);",
                            nullptr, nullptr, nullptr) == SQLITE_OK;
     int copyRc = SQLITE_OK, dropRc = SQLITE_OK;
     Statement copy = Prepare(
-        "INSERT INTO prefs_damaged SELECT key, kind, ivalue, svalue, strftime('%s', 'now') FROM prefs WHERE key = ?1",
+        "INSERT INTO prefs_damaged SELECT key, kind, ivalue, svalue, strftime('%s', 'now') FROM "
+        "prefs WHERE key = ?1",
         copyRc);
     Statement drop = Prepare("DELETE FROM prefs WHERE key = ?1", dropRc);
     ok = ok && copyRc == SQLITE_OK && dropRc == SQLITE_OK;
     for (const std::string& key : keys) {
         for (sqlite3_stmt* statement : {copy.get(), drop.get()}) {
             if (!ok) break;
-            sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
             ok = sqlite3_step(statement) == SQLITE_DONE;
             sqlite3_reset(statement);
         }
@@ -300,16 +319,17 @@ void PreferenceStore::KeepDamagedRowsAside(const std::vector<std::string>& keys)
     }
     const std::string why = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    EngineLog::LogWarning("Preferences: could not set the damaged rows of " + path_ + " aside (" + why +
-                          "); a later save of those keys replaces them");
+    EngineLog::LogWarning("Preferences: could not set the damaged rows of " + path_ + " aside (" +
+                          why + "); a later save of those keys replaces them");
 }
 
 PreferenceStore::OpenResult PreferenceStore::PrepareStatements(std::string& error) {
     int rc = SQLITE_OK;
-    upsert_ = Prepare("INSERT INTO prefs(key, kind, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)"
-                      " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue,"
-                      " svalue = excluded.svalue",
-                      rc, SQLITE_PREPARE_PERSISTENT);
+    upsert_ = Prepare(
+        "INSERT INTO prefs(key, kind, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)"
+        " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue,"
+        " svalue = excluded.svalue",
+        rc, SQLITE_PREPARE_PERSISTENT);
     if (rc != SQLITE_OK) return Failure(rc, error);
     remove_ = Prepare("DELETE FROM prefs WHERE key = ?1", rc, SQLITE_PREPARE_PERSISTENT);
     if (rc != SQLITE_OK) return Failure(rc, error);
@@ -317,20 +337,24 @@ PreferenceStore::OpenResult PreferenceStore::PrepareStatements(std::string& erro
 }
 
 bool PreferenceStore::MoveAside(std::string& movedTo) {
-    const std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string base =
+        path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
         bool taken = false;
         if (RenameNoReplace(path_, candidate, taken)) {
             movedTo = candidate;
-            // A leftover journal would be replayed into the fresh file, so it goes with its database.
+            // A leftover journal would be replayed into the fresh file, so it goes with its
+            // database.
             for (const char* suffix : {"-wal", "-journal"}) {
                 const std::string side = path_ + suffix;
                 std::error_code ec;
-                if (std::filesystem::exists(side, ec)) RenameNoReplace(side, candidate + suffix, taken);
+                if (std::filesystem::exists(side, ec))
+                    RenameNoReplace(side, candidate + suffix, taken);
             }
             std::error_code ec;
-            std::filesystem::remove(path_ + "-shm", ec);  // only an index of the WAL, rebuilt on demand
+            std::filesystem::remove(path_ + "-shm",
+                                    ec);  // only an index of the WAL, rebuilt on demand
             return true;
         }
         if (!taken) return false;
@@ -352,7 +376,8 @@ int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
     return value ? *value : defaultValue;
 }
 
-std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+std::string PreferenceStore::GetString(const std::string& key,
+                                       const std::string& defaultValue) const {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
     const std::string* value = std::get_if<std::string>(&it->second);
@@ -361,7 +386,9 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
 
 void PreferenceStore::SetInt(const std::string& key, int value) { Set(key, value); }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
 
 void PreferenceStore::Set(const std::string& key, Value value) {
     auto it = values_.find(key);
@@ -389,10 +416,12 @@ bool PreferenceStore::Save(int lockWaitMs) {
     if (!HasUnsavedChanges()) return true;
     if (!path_.empty()) {
         if (!upsert_) {
-            // A store that could not be opened has said so once; each frame's save need not repeat it.
+            // A store that could not be opened has said so once; each frame's save need not repeat
+            // it.
             if (problem_.empty())
-                EngineLog::LogError("Preferences: cannot save, " + path_ +
-                                    (access_ == Access::ReadOnly ? " is open for reading only" : " is not open"));
+                EngineLog::LogError(
+                    "Preferences: cannot save, " + path_ +
+                    (access_ == Access::ReadOnly ? " is open for reading only" : " is not open"));
             return false;
         }
         std::string error;
@@ -424,8 +453,10 @@ bool PreferenceStore::WriteDirty(std::string& error) {
     };
 
     // IMMEDIATE takes the write lock up front, so a busy database fails here rather than half way.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
-    if (clearAll_ && sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed();
+    if (clearAll_ && sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed();
     for (const std::string& key : dirty_) {
         auto it = values_.find(key);
         sqlite3_stmt* statement = it == values_.end() ? remove_.get() : upsert_.get();
@@ -439,7 +470,8 @@ bool PreferenceStore::WriteDirty(std::string& error) {
                 const std::string& text = std::get<std::string>(it->second);
                 sqlite3_bind_int(statement, 2, kKindString);
                 sqlite3_bind_null(statement, 3);
-                sqlite3_bind_text(statement, 4, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+                sqlite3_bind_text(statement, 4, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_STATIC);
             }
         }
         if (!run(statement)) return failed();

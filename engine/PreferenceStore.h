@@ -14,7 +14,7 @@ namespace engine {
 
 // Player preferences kept in memory and written to SQLite only when the engine calls Save.
 class PreferenceStore {
-public:
+  public:
     using Value = std::variant<int, std::string>;
 
     enum class Access { ReadWrite, ReadOnly };
@@ -50,7 +50,7 @@ public:
     // empty while they can, and always for a memory store.
     const std::string& problem() const { return problem_; }
 
-private:
+  private:
     enum class OpenResult { Ok, NotOurs, Failed };
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const;

@@ -1,6 +1,5 @@
 #include "engine/RandomGenerator.h"
 
-
 namespace engine {
 
 int RandomGenerator::Range(std::mt19937_64& gen, int first, int second) {

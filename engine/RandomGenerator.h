@@ -6,7 +6,7 @@ namespace engine {
 
 // The engine's seeded random generator.
 class RandomGenerator {
-public:
+  public:
     explicit RandomGenerator(std::uint64_t seed = 1) : gen_(seed) {}
     void InitState(std::uint64_t seed) { gen_.seed(seed); }
 
@@ -19,7 +19,7 @@ public:
 
     static int Range(std::mt19937_64& gen, int first, int second);
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

@@ -9,7 +9,7 @@ struct Picture;
 
 // Shows a decoded picture (or a video's frames when a video player sits on the same object).
 class RawImage : public Widget {
-public:
+  public:
     std::shared_ptr<const Picture> texture;
 };
 

@@ -8,10 +8,11 @@ struct LifeHandle {
     bool alive = true;
 };
 
-// A weak reference to a scene object or component. A destroyed target reads as empty, never dangling.
+// A weak reference to a scene object or component. A destroyed target reads as empty, never
+// dangling.
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) {
@@ -34,7 +35,7 @@ public:
         life_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeHandle> life_;
 };

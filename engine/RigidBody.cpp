@@ -13,8 +13,12 @@ void RigidBody::SetKinematic(bool on) {
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     if (kinematic_ || mass <= 0) return;
     switch (mode) {
-        case ForceMode::Impulse: velocity += force / mass; break;
-        case ForceMode::VelocityChange: velocity += force; break;
+        case ForceMode::Impulse:
+            velocity += force / mass;
+            break;
+        case ForceMode::VelocityChange:
+            velocity += force;
+            break;
         case ForceMode::Force:
             velocity += force * static_cast<float>(Engine::kFixedDeltaTime) / mass;
             break;

@@ -7,7 +7,7 @@ enum class ForceMode { Force, Impulse, VelocityChange };
 
 // A moving body. Only dynamic (non-kinematic) bodies are moved by the physics step.
 class RigidBody : public Component {
-public:
+  public:
     Vec3 velocity;
     float mass = 1.0f;
     bool useGravity = true;
@@ -23,7 +23,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     bool kinematic_ = false;
 };
 

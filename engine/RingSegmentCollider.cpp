@@ -55,12 +55,20 @@ ColliderBounds RingSegmentCollider::Bounds() const {
         Vec3 c{std::sin(mid) * rm, 0, std::cos(mid) * rm};
         float half = std::min(sweepAngle, 360.0f) * 0.5f * kDeg2Rad;
         // Farthest corner from c: outer radius at the sector's ends, or across the ring.
-        float chord = sweepAngle >= 180.0f ? outerRadius + rm : std::max(
-            Length(Vec3{std::sin(mid + half) * outerRadius, 0, std::cos(mid + half) * outerRadius} - c),
-            Length(Vec3{std::sin(mid + half) * innerRadius, 0, std::cos(mid + half) * innerRadius} - c));
+        float chord = sweepAngle >= 180.0f
+                          ? outerRadius + rm
+                          : std::max(Length(Vec3{std::sin(mid + half) * outerRadius, 0,
+                                                 std::cos(mid + half) * outerRadius} -
+                                            c),
+                                     Length(Vec3{std::sin(mid + half) * innerRadius, 0,
+                                                 std::cos(mid + half) * innerRadius} -
+                                            c));
         chord = std::max(chord, outerRadius - rm);
-        cache_ = {true, innerRadius, outerRadius, startAngle, sweepAngle, halfHeight, c,
-                  std::sqrt(chord * chord + halfHeight * halfHeight), 0, {}};
+        cache_ = {true,        innerRadius,
+                  outerRadius, startAngle,
+                  sweepAngle,  halfHeight,
+                  c,           std::sqrt(chord * chord + halfHeight * halfHeight),
+                  0,           {}};
     }
     const Transform::WorldPose w = transform()->worldPose();
     if (cache_.stamp != w.stamp) {

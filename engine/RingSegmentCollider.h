@@ -4,9 +4,10 @@
 namespace engine {
 
 // A slab shaped like a sector of an annulus about the local up axis. Angles are in degrees,
-// measured about local up from local +Z towards local +X; the slab spans y in -halfHeight..halfHeight.
+// measured about local up from local +Z towards local +X; the slab spans y in
+// -halfHeight..halfHeight.
 class RingSegmentCollider : public Collider {
-public:
+  public:
     float innerRadius = 0.5f;
     float outerRadius = 2.0f;
     float startAngle = 0.0f;
@@ -18,7 +19,7 @@ public:
     // The same test in the collider's own space, for tests and tools.
     Vec3 ClosestPointLocal(Vec3 local) const;
 
-private:
+  private:
     // Each body's step asks every segment for its bounds: keep the shape's part until a field
     // changes and the world part until the pose changes.
     struct BoundsCache {

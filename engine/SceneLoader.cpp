@@ -8,7 +8,6 @@
 
 namespace engine {
 
-
 void SceneLoader::Register(const std::string& name, Builder builder) {
     builders_[name] = std::move(builder);
 }

@@ -19,7 +19,7 @@ struct AsyncOperation {
 // Scenes are registered by name with a builder. Loads happen at the end of the frame: every
 // object not kept across loads is destroyed, then the builder runs.
 class SceneLoader {
-public:
+  public:
     using Builder = std::function<void()>;
 
     void Register(const std::string& name, Builder builder);
@@ -41,7 +41,7 @@ public:
     // Called by the engine at the end of each frame.
     void EndOfFrame();
 
-private:
+  private:
     void Perform(const std::string& name);
 
     std::map<std::string, Builder> builders_;

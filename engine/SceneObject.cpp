@@ -71,7 +71,8 @@ void SceneObject::RefreshActive(bool parentActive) {
             e.Deactivate(c);
     }
     if (!now)
-        for (std::size_t i = 0; i < components_.size(); ++i) e.scheduler().EndTasksOf(components_[i].get());
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            e.scheduler().EndTasksOf(components_[i].get());
     auto kids = transform_.children();
     for (Transform* ch : kids) ch->gameObject()->RefreshActive(now);
 }
@@ -88,7 +89,8 @@ SceneObject* SceneObject::Find(const std::string& path) const {
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const SceneObject* next = nullptr;
         for (Transform* ch : cur->transform_.children())
             if (ch->gameObject()->name_ == part && !ch->gameObject()->destroyPending_) {

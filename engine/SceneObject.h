@@ -13,7 +13,7 @@ class Engine;
 
 // A named object in a scene: an active flag, a transform and components.
 class SceneObject {
-public:
+  public:
     // Creates an object in the running engine, under the given parent (or at the root).
     static SceneObject* Create(const std::string& name, Transform* parent = nullptr);
     static SceneObject* Create(const std::string& name, SceneObject* parent) {
@@ -88,7 +88,7 @@ public:
     // Finds a descendant by a path of names such as "Layout/BasePlatform".
     SceneObject* Find(const std::string& path) const;
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     friend class Component;

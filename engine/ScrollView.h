@@ -5,7 +5,7 @@ namespace engine {
 
 // A clipping viewport whose child widgets are laid out relative to its content and scrolled.
 class ScrollView : public Widget {
-public:
+  public:
     Vec2 scrollOffset;
     Vec2 contentSize{100, 100};
     bool horizontal = false;

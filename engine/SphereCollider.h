@@ -4,7 +4,7 @@
 namespace engine {
 
 class SphereCollider : public Collider {
-public:
+  public:
     Vec3 center;
     float radius = 0.5f;
 

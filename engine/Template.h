@@ -10,7 +10,7 @@ namespace engine {
 // A template builds a fresh object tree under a parent and returns its root. Components of the
 // copy wake (Awake, OnEnable) only once the whole tree is built.
 class Template {
-public:
+  public:
     using Builder = std::function<SceneObject*(Transform* parent)>;
     Template() = default;
     Template(std::string name, Builder b) : name_(std::move(name)), build_(std::move(b)) {}
@@ -51,7 +51,7 @@ public:
         return root;
     }
 
-private:
+  private:
     std::string name_;
     Builder build_;
 };

@@ -10,7 +10,7 @@ enum class TextAlign { Left, Center, Right };
 
 // A piece of text; "<size=N>…</size>" (tags in any letter case) changes the size of a run.
 class Text : public Widget {
-public:
+  public:
     std::string text;
     int fontSize = 40;
     TextAlign alignment = TextAlign::Center;
@@ -25,7 +25,7 @@ public:
     struct Run {
         std::string text;  // no line breaks inside a run
         int size;
-        bool lineBreak;    // a line break comes after this run
+        bool lineBreak;  // a line break comes after this run
     };
     static std::vector<Run> Parse(const std::string& markup, int baseSize);
     // The text without markup.

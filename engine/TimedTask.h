@@ -12,7 +12,7 @@ class DownloadRequest;
 // A resumable routine of a component (a C++20 coroutine). It runs at once up to its first wait
 // and is then resumed by the engine between frames whenever what it waits for has happened.
 class TimedTask {
-public:
+  public:
     struct State {
         bool finished = false;
     };
@@ -50,7 +50,7 @@ public:
 
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -77,7 +77,8 @@ struct TaskAwaiter {
     std::shared_ptr<TimedTask::State> state;
     bool await_ready() const noexcept { return !state; }
     bool await_suspend(TimedTask::Handle h) {
-        // Go straight on past a task that is over, unless the waiting task itself was ended meanwhile.
+        // Go straight on past a task that is over, unless the waiting task itself was ended
+        // meanwhile.
         if (state->finished && !h.promise().state->finished) return false;
         h.promise().ready = [s = std::move(state)] { return s->finished; };
         return true;

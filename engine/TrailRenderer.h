@@ -6,7 +6,7 @@ namespace engine {
 
 // A fading ribbon behind a moving object; backends keep the point history.
 class TrailRenderer : public Component {
-public:
+  public:
     ColorGradient colorGradient;
     float time = 0.4f;
     float startWidth = 0.3f;

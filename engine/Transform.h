@@ -13,7 +13,7 @@ class SceneObject;
 // Position, rotation and scale of a scene object, relative to its parent. World values are
 // cached and recomputed lazily when the object or any ancestor has moved since.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject* owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -71,7 +71,7 @@ public:
         return worldStamp_;
     }
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     void Touch() { ++localVersion_; }

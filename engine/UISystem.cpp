@@ -16,8 +16,9 @@ std::vector<Canvas*> UISystem::Canvases() const {
     for (auto& o : Engine::Get().objects())
         if (o->activeInHierarchy() && !o->destroyPending())
             if (auto* c = o->GetComponent<Canvas>())
-                if (c->enabled() && !(o->transform().parent() &&
-                                      o->transform().parent()->gameObject()->GetComponentInParent<Canvas>()))
+                if (c->enabled() &&
+                    !(o->transform().parent() &&
+                      o->transform().parent()->gameObject()->GetComponentInParent<Canvas>()))
                     out.push_back(c);
     // A canvas inside another canvas draws as part of the outer one's tree.
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
@@ -45,7 +46,8 @@ void UISystem::CollectWidgets(Canvas* canvas, std::vector<Widget*>& out) const {
 UISystem::Mapping UISystem::MapFor(int w, int h) {
     float s = std::min(static_cast<float>(w) / Canvas::kReferenceWidth,
                        static_cast<float>(h) / Canvas::kReferenceHeight);
-    return {s, (static_cast<float>(w) - Canvas::kReferenceWidth * s) * 0.5f, (static_cast<float>(h) - Canvas::kReferenceHeight * s) * 0.5f};
+    return {s, (static_cast<float>(w) - Canvas::kReferenceWidth * s) * 0.5f,
+            (static_cast<float>(h) - Canvas::kReferenceHeight * s) * 0.5f};
 }
 
 Vec2 UISystem::ScreenToCanvas(Vec2 p) const {

@@ -19,7 +19,7 @@ struct Picture;
 // Lays the screen-space canvases over the screen, finds widgets in draw order and turns the
 // first finger's taps into clicks on the topmost interactable button under it.
 class UISystem {
-public:
+  public:
     // Active screen-space canvases by sorting order, then world-space ones.
     std::vector<Canvas*> Canvases() const;
     // Active widgets of a canvas in draw order (parents before children, siblings in order).
@@ -48,10 +48,12 @@ public:
     // and draws a sprite of that shape as the picture tinted by the widget's colour, keeping its
     // proportions. A source may give null (nothing to draw); names may share one picture.
     using PictureSource = std::function<std::shared_ptr<const Picture>()>;
-    void RegisterPictogram(const std::string& name, PictureSource draw) { pictograms_[name] = std::move(draw); }
+    void RegisterPictogram(const std::string& name, PictureSource draw) {
+        pictograms_[name] = std::move(draw);
+    }
     const std::map<std::string, PictureSource>& pictograms() const { return pictograms_; }
 
-private:
+  private:
     std::map<std::string, PictureSource> pictograms_;
     Ref<Button> pressed_;
     Ref<ScrollView> dragging_;

@@ -7,7 +7,7 @@ namespace engine {
 
 // Plays a video file in a loop onto its object's raw image; a backend decodes the frames.
 class VideoPlayer : public Component {
-public:
+  public:
     std::string url;
     bool isLooping = true;
 
@@ -15,7 +15,7 @@ public:
     void Stop() { playing_ = false; }
     bool isPlaying() const { return playing_; }
 
-private:
+  private:
     bool playing_ = false;
 };
 

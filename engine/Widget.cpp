@@ -1,8 +1,8 @@
 #include "engine/Widget.h"
 
 #include "engine/Canvas.h"
-#include "engine/ScrollView.h"
 #include "engine/SceneObject.h"
+#include "engine/ScrollView.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@ class Canvas;
 // Base of the UI widgets: a rect in canvas reference units (top-left origin, y down), given
 // relative to the nearest ancestor widget's rect (or the canvas).
 class Widget : public Component {
-public:
+  public:
     Rect rect{0, 0, 100, 100};
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;

@@ -21,9 +21,10 @@ struct Record {
     std::vector<std::string> pictures;
     static constexpr const char* kXmlName = "Record";
     static auto XmlFields() {
-        return std::make_tuple(promo::Field("url", &Record::url), promo::Field("shows", &Record::shows),
-                               promo::Field("weight", &Record::weight), promo::Field("seen", &Record::seen),
-                               promo::Field("pictures", &Record::pictures));
+        return std::make_tuple(
+            promo::Field("url", &Record::url), promo::Field("shows", &Record::shows),
+            promo::Field("weight", &Record::weight), promo::Field("seen", &Record::seen),
+            promo::Field("pictures", &Record::pictures));
     }
 };
 
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!first) return 0;
     if (!promo::XmlSerializer::Serialize(*first, Path())) __builtin_trap();
     auto again = promo::XmlSerializer::Deserialize<Record>(Path());
-    if (!again || again->url != first->url || again->shows != first->shows || again->seen != first->seen ||
-        again->pictures != first->pictures)
+    if (!again || again->url != first->url || again->shows != first->shows ||
+        again->seen != first->seen || again->pictures != first->pictures)
         __builtin_trap();
     return 0;
 }

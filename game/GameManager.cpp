@@ -7,12 +7,12 @@
 #include "engine/AppFacts.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
-#include "engine/Engine.h"
 #include "game/AdvertTimeManager.h"
 #include "game/HelixController.h"
 #include "game/RunRecord.h"
@@ -70,7 +70,9 @@ bool ConsentPermitsAdverts() {
 bool ReadFlag(const std::string& key, int fallback) {
     return engine::Engine::Get().prefs().GetInt(key, fallback) != 0;
 }
-void WriteFlag(const std::string& key, bool on) { engine::Engine::Get().prefs().SetInt(key, on ? 1 : 0); }
+void WriteFlag(const std::string& key, bool on) {
+    engine::Engine::Get().prefs().SetInt(key, on ? 1 : 0);
+}
 
 }  // namespace
 
@@ -189,9 +191,8 @@ void GameManager::UpdateDeathScreen(AdvertTimeManager* timer) {
     Show(DeathUI, true);
     SetText(d_HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
     SetText(d_coinsText, std::to_string(Coins));
-    SetText(EndingText,
-            "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
-                "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
+    SetText(EndingText, "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
+                            "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
 }
 
 void GameManager::UpdateRun(AdvertTimeManager* timer) {

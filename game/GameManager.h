@@ -28,7 +28,7 @@ class HelixController;
 // Owns one play-through: state, score, coins, statistics, settings and advert pacing; the entry
 // point of the UI's navigation commands. The newest manager replaces any older one.
 class GameManager : public engine::Component {
-public:
+  public:
     // Runs before the character, so progress is loaded when the character first runs.
     static constexpr int kExecutionOrder = -100;
 

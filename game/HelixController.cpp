@@ -17,9 +17,11 @@ void HelixController::Update() {
 
     auto& input = engine::Engine::Get().input();
     GameManager* gm = GameManager::instance.get();
-    bool inMenuOrShop = gm && (gm->currentState == GameState::Menu || gm->currentState == GameState::Shopping);
-    bool dragStep = input.touchCount() > 0 && input.GetTouch(0).phase == engine::TouchPhase::Moved &&
-                    !inMenuOrShop && canMoveHelix;
+    bool inMenuOrShop =
+        gm && (gm->currentState == GameState::Menu || gm->currentState == GameState::Shopping);
+    bool dragStep = input.touchCount() > 0 &&
+                    input.GetTouch(0).phase == engine::TouchPhase::Moved && !inMenuOrShop &&
+                    canMoveHelix;
     if (dragStep) {
         if (Tutorial && Tutorial->activeSelf()) Tutorial->SetActive(false);
         engine::Vec2 p = input.GetTouch(0).position;
@@ -32,7 +34,8 @@ void HelixController::Update() {
     }
     if (input.touchCount() > 0) {
         auto phase = input.GetTouch(0).phase;
-        if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Canceled) lastTapPos = {0, 0};
+        if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Canceled)
+            lastTapPos = {0, 0};
     }
 }
 

@@ -14,7 +14,7 @@ namespace game {
 
 // The tower's pivot: builds the six rings and turns the tower under a horizontal finger drag.
 class HelixController : public engine::Component {
-public:
+  public:
     static constexpr float kRingSpacing = 3.0f;
     static constexpr int kRingCount = 6;
 

@@ -33,7 +33,8 @@ std::vector<engine::Ref<engine::SceneObject>>& PlatformController::PoolFor(int s
 
 void PlatformController::FixedUpdate() {
     if (!Player) return;
-    if (Player->transform().position().y <= transform()->position().y - kRecycleDistance) RepositionPlatform();
+    if (Player->transform().position().y <= transform()->position().y - kRecycleDistance)
+        RepositionPlatform();
 }
 
 void PlatformController::RepositionPlatform() {
@@ -43,7 +44,8 @@ void PlatformController::RepositionPlatform() {
         Player ? Player->GetComponent<player::CharacterMovement>() : nullptr;
 
     SwapToRegularPlatform();
-    if (gm && Mods.size() > 3 && score == Mods[3].minScore) gm->FinalLevelReached = engine::SaturatingAdd(gm->FinalLevelReached, 1);
+    if (gm && Mods.size() > 3 && score == Mods[3].minScore)
+        gm->FinalLevelReached = engine::SaturatingAdd(gm->FinalLevelReached, 1);
 
     for (const PlatformMod& mod : Mods) {
         if (mod.minScore <= score && score < mod.maxScore) {
@@ -71,7 +73,8 @@ void PlatformController::RepositionPlatform() {
 
     engine::Vec3 lp = transform()->localPosition();
     transform()->SetLocalPosition({0, lp.y - kRecycleDrop, 0});
-    transform()->SetLocalEulerAngles({0, static_cast<float>(engine::Engine::Get().random().Range(0, 360)), 0});
+    transform()->SetLocalEulerAngles(
+        {0, static_cast<float>(engine::Engine::Get().random().Range(0, 360)), 0});
 
     if (character && character->coinPlatformPowerup) {
         SwapToCoinPlatform();
@@ -81,7 +84,10 @@ void PlatformController::RepositionPlatform() {
     for (auto* pool : {&EasyPlatforms, &RegularPlatforms, &HardPlatforms})
         for (auto& o : *pool) Show(o, false);
     auto& pool = PoolFor(score);
-    if (!pool.empty()) Show(pool[static_cast<std::size_t>(engine::Engine::Get().random().Range(0, static_cast<int>(pool.size())))], true);
+    if (!pool.empty())
+        Show(pool[static_cast<std::size_t>(
+                 engine::Engine::Get().random().Range(0, static_cast<int>(pool.size())))],
+             true);
     Show(CoinPlatform, false);
 
     if (!Coin) return;
@@ -104,7 +110,10 @@ void PlatformController::RepositionPlatform() {
 void PlatformController::SwapToRegularPlatform() {
     GameManager* gm = GameManager::instance.get();
     auto& pool = PoolFor(gm ? gm->Score : 0);
-    if (!pool.empty()) Show(pool[static_cast<std::size_t>(engine::Engine::Get().random().Range(0, static_cast<int>(pool.size())))], true);
+    if (!pool.empty())
+        Show(pool[static_cast<std::size_t>(
+                 engine::Engine::Get().random().Range(0, static_cast<int>(pool.size())))],
+             true);
     Show(CoinPlatform, false);
     for (auto& c : CoinPlatformCoins) Show(c, false);
 }

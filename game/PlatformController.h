@@ -16,7 +16,7 @@ class HelixController;
 
 // One ring of the tower: its layouts, pick-ups and recycling below the character.
 class PlatformController : public engine::Component {
-public:
+  public:
     static constexpr float kRecycleDistance = 4.5f;
     static constexpr float kRecycleDrop = 18.0f;
 
@@ -42,7 +42,7 @@ public:
     void SwapToCoinPlatform();
     void DisableAllColliders();
 
-private:
+  private:
     std::vector<engine::Ref<engine::SceneObject>>& PoolFor(int score);
 };
 

@@ -14,7 +14,8 @@ void Preloader::Start() {
     ads->CreateAds();
     ads->LoadVideo();
     ads->LoadInterstitial();
-    services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Game", "Opened", "Game Opened", 0);
+    services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Game", "Opened", "Game Opened",
+                                                                   0);
 }
 
 engine::TimedTask Preloader::Load() {

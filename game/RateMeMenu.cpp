@@ -9,7 +9,8 @@
 namespace game {
 
 std::string RateMeMenu::StoreLink() const {
-    return services::PluginInterface::GetKey("Publisher/StoreSite") + "/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB";
+    return services::PluginInterface::GetKey("Publisher/StoreSite") +
+           "/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB";
 }
 
 void RateMeMenu::RateUs() {

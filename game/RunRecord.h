@@ -4,11 +4,11 @@ namespace game {
 
 // Figures of a whole process run (across scene reloads), printed by the headless runner.
 struct RunRecord {
-    long plays = 0;       // deaths
+    long plays = 0;  // deaths
     long respawns = 0;
     long bestScore = 0;
     long totalScore = 0;
-    long coins = 0;       // coin balance, as last seen
+    long coins = 0;  // coin balance, as last seen
     long smashed = 0;
     long powerups = 0;
     long unlocks = 0;

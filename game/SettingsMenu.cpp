@@ -22,7 +22,8 @@ void SettingsMenu::OnEnable() {
 void SettingsMenu::Update() {
     if (ConsentForm) {
         bool show = promo::BQConsentForm::isInEEAOrUnknown;
-        if (ConsentForm->gameObject()->activeSelf() != show) ConsentForm->gameObject()->SetActive(show);
+        if (ConsentForm->gameObject()->activeSelf() != show)
+            ConsentForm->gameObject()->SetActive(show);
     }
 }
 
@@ -44,10 +45,12 @@ void SettingsMenu::ToggleSFX() {
 
 // The publisher's web site is a configuration key, like every other host the game calls.
 void SettingsMenu::TOS_Bttn() {
-    engine::Engine::Get().app().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") + "/tos");
+    engine::Engine::Get().app().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") +
+                                        "/tos");
 }
 void SettingsMenu::PP_Bttn() {
-    engine::Engine::Get().app().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") + "/privacy");
+    engine::Engine::Get().app().OpenURL(services::PluginInterface::GetKey("Publisher/WebSite") +
+                                        "/privacy");
 }
 
 }  // namespace game

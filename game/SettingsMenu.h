@@ -14,7 +14,7 @@ namespace game {
 // The settings panel: music and sound toggles, the version line, the terms and privacy pages and,
 // in the consent region, the button that reopens the consent form.
 class SettingsMenu : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Button> ConsentForm;
     engine::Ref<engine::Image> MusicBttn;
     engine::SpritePtr MusicBttnOn, MusicBttnOff;

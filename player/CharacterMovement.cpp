@@ -1,5 +1,4 @@
 // The character's physics step, its solid contacts (bounce, smash, death) and its respawn.
-#include "game/RingPieces.h"
 #include "player/CharacterMovement.h"
 
 #include "engine/Animator.h"
@@ -10,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
 #include "game/PlatformController.h"
+#include "game/RingPieces.h"
 #include "game/RunRecord.h"
 
 namespace player {
@@ -46,9 +46,18 @@ void CharacterMovement::ApplyModelsByState() {
     if (!gm) return;
     engine::Ref<SceneObject> menu, inGame;
     switch (curAnimal) {
-        case Animal::Dog: menu = Dog_MenuMesh; inGame = Dog_InGameMesh; break;
-        case Animal::Pony: menu = Pony_MenuMesh; inGame = Pony_InGameMesh; break;
-        case Animal::Cat: menu = Cat_MenuMesh; inGame = Cat_InGameMesh; break;
+        case Animal::Dog:
+            menu = Dog_MenuMesh;
+            inGame = Dog_InGameMesh;
+            break;
+        case Animal::Pony:
+            menu = Pony_MenuMesh;
+            inGame = Pony_InGameMesh;
+            break;
+        case Animal::Cat:
+            menu = Cat_MenuMesh;
+            inGame = Cat_InGameMesh;
+            break;
     }
     if (gm->currentState == GameState::Gameplay) {
         if (rb) rb->SetKinematic(false);
@@ -63,9 +72,12 @@ void CharacterMovement::ApplyModelsByState() {
 
 engine::Ref<engine::Animator> CharacterMovement::CurrentAnimator() const {
     switch (curAnimal) {
-        case Animal::Pony: return Pony_CharacterAnim;
-        case Animal::Cat: return Cat_CharacterAnim;
-        default: return Dog_CharacterAnim;
+        case Animal::Pony:
+            return Pony_CharacterAnim;
+        case Animal::Cat:
+            return Cat_CharacterAnim;
+        default:
+            return Dog_CharacterAnim;
     }
 }
 
@@ -74,7 +86,8 @@ void CharacterMovement::PlayRandom(const std::vector<engine::AudioClipPtr>& clip
     // The last clip of a list is never drawn; a list of one always plays it.
     int last = static_cast<int>(clips.size()) - 1;
     int i = engine::Engine::Get().random().Range(0, last);
-    if (GameManager* gm = GameManager::instance.get()) gm->PlaySFX(clips[static_cast<std::size_t>(i)]);
+    if (GameManager* gm = GameManager::instance.get())
+        gm->PlaySFX(clips[static_cast<std::size_t>(i)]);
 }
 
 void CharacterMovement::FireJump() {
@@ -108,7 +121,8 @@ void CharacterMovement::OnCollisionEnter(const engine::Collision& collision) {
     GameManager* gm = GameManager::instance.get();
     SceneObject* hit = collision.gameObject;
     const std::string& name = hit->name();
-    engine::Vec3 point = collision.contacts.empty() ? hit->transform().position() : collision.contacts[0].point;
+    engine::Vec3 point =
+        collision.contacts.empty() ? hit->transform().position() : collision.contacts[0].point;
     auto countSmash = [gm] {
         if (gm) gm->PlatformsSmashed = engine::SaturatingAdd(gm->PlatformsSmashed, 1);
         ++game::RunRecord::Get().smashed;

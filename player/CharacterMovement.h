@@ -26,7 +26,7 @@ namespace player {
 
 // The bouncing animal: contact rules, pick-ups, the roster of animals with skins and unlocks.
 class CharacterMovement : public engine::Component {
-public:
+  public:
     enum class Animal : std::int32_t { Dog = 0, Pony = 1, Cat = 2 };
 
     Animal curAnimal = Animal::Dog;
@@ -50,15 +50,16 @@ public:
     engine::Ref<engine::Text> PowerupCollectText;
     engine::Ref<engine::SceneObject> PlatformParent;  // the tower's ring parent
     engine::Ref<engine::Animator> RainbowTimer;
-    engine::Template CharacterChangeParticle, DestroyPlatform, DustParticle, CoinEffect, PopupTextPrefab;
+    engine::Template CharacterChangeParticle, DestroyPlatform, DustParticle, CoinEffect,
+        PopupTextPrefab;
     engine::Ref<engine::SceneObject> worldCanvas;
     std::vector<engine::AudioClipPtr> JumpFX, DieFX;
     engine::AudioClipPtr CoinFX, RespawnFX, UnlockSting, DoublePointsFX, PlatformCoinsFX, ShieldFX;
     std::int32_t curCharacter = 0;
     std::vector<engine::MaterialPtr> DogSkins, PonySkins, CatSkins;
     std::int32_t DogCurSkin = 0, PonyCurSkin = 0, CatCurSkin = 0;
-    engine::Ref<engine::SkinnedMeshRenderer> DogIdleRend, DogInGameRend, PonyIdleRend, PonyInGameRend,
-        CatIdleRend, CatInGameRend;
+    engine::Ref<engine::SkinnedMeshRenderer> DogIdleRend, DogInGameRend, PonyIdleRend,
+        PonyInGameRend, CatIdleRend, CatInGameRend;
     engine::MaterialPtr RainbowMat;
     std::vector<shop::BuyablePtr> ScoreUnlockables, TimesPlayedUnlockables;
     shop::BuyablePtr PlatformSmashedUnlockable, PowerupsUsedUnlockable, FinalWorldUnlockable;
@@ -92,7 +93,7 @@ public:
     // calls it before a save, so a restart or quit before the popup shows keeps the unlock.
     void SettlePendingUnlocks();
 
-private:
+  private:
     engine::TimedTask PowerupTextTask(std::string Name);
     void Bounce(bool withTrigger);
     void PlayRandom(const std::vector<engine::AudioClipPtr>& clips);

@@ -39,8 +39,10 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
                 SceneObject::Destroy(popup, 1.0);
             }
         }
-        if (auto* ring = volume->GetComponentInParent<game::PlatformController>()) ring->DisableAllColliders();
-        if (gm && gm->Score - 1 == gm->highScore && gm->highScore != 0) ShowPowerupText("NEW HIGHSCORE");
+        if (auto* ring = volume->GetComponentInParent<game::PlatformController>())
+            ring->DisableAllColliders();
+        if (gm && gm->Score - 1 == gm->highScore && gm->highScore != 0)
+            ShowPowerupText("NEW HIGHSCORE");
     } else if (name == game::pieces::kCoin) {
         if (gm && gm->helix) {
             SceneObject* fx = CoinEffect.Instantiate(gm->helix->transform());
@@ -77,7 +79,8 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         ShowPowerupText("COIN PLATFORMS");
         if (PlatformParent)
             for (engine::Transform* ring : PlatformParent->transform().children())
-                if (auto* pc = ring->gameObject()->GetComponent<game::PlatformController>()) pc->SwapToCoinPlatform();
+                if (auto* pc = ring->gameObject()->GetComponent<game::PlatformController>())
+                    pc->SwapToCoinPlatform();
         // Rings recycled while the power-up lasts come back as coin platforms too.
         coinPlatformPowerup = true;
         Invoke(&CharacterMovement::DisableCoinPlatform, CoinPlatformDuration);
@@ -85,7 +88,9 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
-void CharacterMovement::ShowPowerupText(const std::string& Name) { StartTask(PowerupTextTask(Name)); }
+void CharacterMovement::ShowPowerupText(const std::string& Name) {
+    StartTask(PowerupTextTask(Name));
+}
 
 engine::TimedTask CharacterMovement::PowerupTextTask(std::string Name) {
     if (PowerupCollectText) {

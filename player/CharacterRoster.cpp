@@ -29,10 +29,17 @@ void Wear(const engine::Ref<engine::SkinnedMeshRenderer>& r, const engine::Mater
 void CharacterMovement::ChangeCharacter(std::int32_t CharacterID) {
     CharacterChangeParticle.Instantiate(transform());
     switch (CharacterID) {
-        case 1: curAnimal = Animal::Dog; break;
-        case 2: curAnimal = Animal::Pony; break;
-        case 3: curAnimal = Animal::Cat; break;
-        default: return;
+        case 1:
+            curAnimal = Animal::Dog;
+            break;
+        case 2:
+            curAnimal = Animal::Pony;
+            break;
+        case 3:
+            curAnimal = Animal::Cat;
+            break;
+        default:
+            return;
     }
     curCharacter = CharacterID;
     if (Dog_Parent) Dog_Parent->SetActive(curAnimal == Animal::Dog);
@@ -42,7 +49,8 @@ void CharacterMovement::ChangeCharacter(std::int32_t CharacterID) {
 
 void CharacterMovement::ApplyMaterials() {
     if (rainbowShieldPowerup) {
-        for (auto* r : {&DogIdleRend, &DogInGameRend, &PonyIdleRend, &PonyInGameRend, &CatIdleRend, &CatInGameRend})
+        for (auto* r : {&DogIdleRend, &DogInGameRend, &PonyIdleRend, &PonyInGameRend, &CatIdleRend,
+                        &CatInGameRend})
             Wear(*r, RainbowMat);
         return;
     }
@@ -65,15 +73,20 @@ void CharacterMovement::CheckIfUnlockedCharacter() {
     GameManager* gm = GameManager::instance.get();
     if (!gm) return;
     for (auto& item : ScoreUnlockables)
-        if (item && item->ScoreBasedUnlock && !item->isUnlocked && gm->Score >= item->scoreToUnlock) Grant(item);
-    for (auto& item : TimesPlayedUnlockables)
-        if (item && item->TimesPlayedBasedUnlock && !item->isUnlocked && gm->TimesPlayed >= item->TimesPlayedToUnlock)
+        if (item && item->ScoreBasedUnlock && !item->isUnlocked && gm->Score >= item->scoreToUnlock)
             Grant(item);
-    if (auto& i = PlatformSmashedUnlockable; i && !i->isUnlocked && gm->PlatformsSmashed >= i->SmashCountToUnlock)
+    for (auto& item : TimesPlayedUnlockables)
+        if (item && item->TimesPlayedBasedUnlock && !item->isUnlocked &&
+            gm->TimesPlayed >= item->TimesPlayedToUnlock)
+            Grant(item);
+    if (auto& i = PlatformSmashedUnlockable;
+        i && !i->isUnlocked && gm->PlatformsSmashed >= i->SmashCountToUnlock)
         Grant(i);
-    if (auto& i = PowerupsUsedUnlockable; i && !i->isUnlocked && gm->PowerupsUsed >= i->PowerupUsesToUnlock)
+    if (auto& i = PowerupsUsedUnlockable;
+        i && !i->isUnlocked && gm->PowerupsUsed >= i->PowerupUsesToUnlock)
         Grant(i);
-    if (auto& i = FinalWorldUnlockable; i && !i->isUnlocked && gm->FinalLevelReached >= i->FinalWorldReachesToUnlock)
+    if (auto& i = FinalWorldUnlockable;
+        i && !i->isUnlocked && gm->FinalLevelReached >= i->FinalWorldReachesToUnlock)
         Grant(i);
 }
 
@@ -87,15 +100,18 @@ void CharacterMovement::RefreshUnlockPopup() {
         int threshold;
         const char* second;
     } texts[] = {
-        {item->ScoreBasedUnlock, "You've unlocked a new character by reaching a score of \n <size=35>",
-         item->scoreToUnlock, "</size>"},
+        {item->ScoreBasedUnlock,
+         "You've unlocked a new character by reaching a score of \n <size=35>", item->scoreToUnlock,
+         "</size>"},
         {item->PowerupsUsedBasedUnlock, "You've unlocked a new character by using \n <size=35>",
          item->PowerupUsesToUnlock, "</size> powerups!"},
-        {item->PlatformSmashingBasedUnlock, "You've unlocked a new character by smashing \n <size=35>",
-         item->SmashCountToUnlock, "</size> platforms!"},
+        {item->PlatformSmashingBasedUnlock,
+         "You've unlocked a new character by smashing \n <size=35>", item->SmashCountToUnlock,
+         "</size> platforms!"},
         {item->TimesPlayedBasedUnlock, "You've unlocked a new character by playing \n <size=35>",
          item->TimesPlayedToUnlock, "</size> times!"},
-        {item->FinalWorldBasedUnlock, "You've unlocked a new character by reaching the pink lands \n <size=35>",
+        {item->FinalWorldBasedUnlock,
+         "You've unlocked a new character by reaching the pink lands \n <size=35>",
          item->FinalWorldReachesToUnlock, "</size> times!"},
     };
     for (auto& t : texts) {
@@ -110,8 +126,9 @@ void CharacterMovement::RefreshUnlockPopup() {
 
 // Only an item with an unlock rule is made owned, as only such an item has a popup text.
 void CharacterMovement::MarkUnlocked(const shop::BuyablePtr& item) {
-    if (!item || !(item->ScoreBasedUnlock || item->PowerupsUsedBasedUnlock || item->PlatformSmashingBasedUnlock ||
-                   item->TimesPlayedBasedUnlock || item->FinalWorldBasedUnlock))
+    if (!item || !(item->ScoreBasedUnlock || item->PowerupsUsedBasedUnlock ||
+                   item->PlatformSmashingBasedUnlock || item->TimesPlayedBasedUnlock ||
+                   item->FinalWorldBasedUnlock))
         return;
     if (!item->isUnlocked) ++game::RunRecord::Get().unlocks;
     item->isUnlocked = true;

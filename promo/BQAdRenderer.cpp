@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "engine/AppFacts.h"
-#include "engine/Engine.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"

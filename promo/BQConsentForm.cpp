@@ -23,7 +23,9 @@ using services::RedMapleAdManager;
 
 namespace {
 bool ReadFlag(const std::string& key) { return engine::Engine::Get().prefs().GetInt(key, 0) > 0; }
-void WriteFlag(const std::string& key, bool value) { engine::Engine::Get().prefs().SetInt(key, value ? 1 : 0); }
+void WriteFlag(const std::string& key, bool value) {
+    engine::Engine::Get().prefs().SetInt(key, value ? 1 : 0);
+}
 
 // The reply goes into the log; a host must not be able to write lines of its own there.
 constexpr std::size_t kLoggedReplyChars = 300;

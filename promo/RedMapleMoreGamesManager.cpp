@@ -4,8 +4,8 @@
 #include <future>
 
 #include "engine/AppFacts.h"
-#include "engine/Engine.h"
 #include "engine/DownloadRequest.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/OperatingSystem.h"
 #include "promo/BusyFlag.h"

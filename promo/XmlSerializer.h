@@ -1,14 +1,13 @@
 #pragma once
 #include <fstream>
 #include <optional>
+#include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <vector>
-
-#include <pugixml.hpp>
 
 namespace promo {
 
@@ -29,7 +28,7 @@ constexpr XmlField<T, V> Field(const char* name, V T::*member) {
 // and maps to a root element of that name with one child element per field, in field order.
 // Fields may be whole numbers, floats, bools, strings, or lists of those.
 class XmlSerializer {
-public:
+  public:
     // True when the document was written. A file that cannot be opened throws to the caller.
     template <typename T>
     static bool Serialize(const T& data, const std::string& path) {
@@ -41,7 +40,8 @@ public:
             decl.append_attribute("version") = "1.0";
             decl.append_attribute("encoding") = "utf-8";
             auto root = doc.append_child(T::kXmlName);
-            std::apply([&](auto... f) { (Write(root, f.name, data.*(f.member)), ...); }, T::XmlFields());
+            std::apply([&](auto... f) { (Write(root, f.name, data.*(f.member)), ...); },
+                       T::XmlFields());
             doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
             out.flush();
             return static_cast<bool>(out);
@@ -55,7 +55,8 @@ public:
     static std::optional<T> Deserialize(const std::string& path) {
         if (!Exists(path)) return std::nullopt;  // nothing is opened
         std::ifstream probe(path, std::ios::binary);
-        if (!probe.is_open()) throw std::runtime_error("XmlSerializer: cannot open " + path + " for reading");
+        if (!probe.is_open())
+            throw std::runtime_error("XmlSerializer: cannot open " + path + " for reading");
         try {
             pugi::xml_document doc;
             if (!doc.load(probe, pugi::parse_default, pugi::encoding_utf8)) return std::nullopt;
@@ -63,7 +64,8 @@ public:
             if (!root || doc.document_element() != root) return std::nullopt;
             T out{};
             bool ok = true;
-            std::apply([&](auto... f) { ((ok = ok && Read(root, f.name, out.*(f.member))), ...); }, T::XmlFields());
+            std::apply([&](auto... f) { ((ok = ok && Read(root, f.name, out.*(f.member))), ...); },
+                       T::XmlFields());
             if (!ok) return std::nullopt;
             return out;
         } catch (...) {
@@ -71,7 +73,7 @@ public:
         }
     }
 
-private:
+  private:
     static bool Exists(const std::string& path);
 
     template <typename V>
@@ -84,7 +86,8 @@ private:
         } else if constexpr (std::is_same_v<V, std::string>) {
             node.text().set(value.c_str());
         } else {
-            static_assert(std::is_arithmetic_v<V>, "a field must be a number, bool, string or list");
+            static_assert(std::is_arithmetic_v<V>,
+                          "a field must be a number, bool, string or list");
             std::ostringstream s;
             s.precision(17);
             s << value;

@@ -84,7 +84,8 @@ DateTime DateTime::FromTicks(std::int64_t ticks) { return DateTime(Checked(ticks
 
 DateTime DateTime::Now() {
     const auto local = engine::Engine::Get().os().LocalNow().time_since_epoch();
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>>(local);
+    const auto ticks = std::chrono::duration_cast<
+        std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>>(local);
     return DateTime(Checked(ticks.count() + kDaysTo1970 * kTicksPerDay));
 }
 

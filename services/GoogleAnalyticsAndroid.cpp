@@ -18,24 +18,28 @@ void GoogleAnalyticsAndroid::Awake() {
     googleAnalyticsJava = engine::JavaResult<std::shared_ptr<engine::JavaObject>>(
         engine::Engine::Get().javaBridge().CallStatic(
             kJavaClass, "getInstance",
-            {PluginInterfaceAndroid::CurrentActivity(), PluginInterface::GetKey("GoogleAnalytics/AndroidAnalyticsKey")}),
+            {PluginInterfaceAndroid::CurrentActivity(),
+             PluginInterface::GetKey("GoogleAnalytics/AndroidAnalyticsKey")}),
         std::string(kJavaClass) + ".getInstance");
 }
 
 bool GoogleAnalyticsAndroid::Send(const char* method, const std::vector<engine::JavaValue>& args) {
     try {
-        if (!googleAnalyticsJava) throw engine::JavaException("java.lang.NullPointerException: no analytics manager");
+        if (!googleAnalyticsJava)
+            throw engine::JavaException("java.lang.NullPointerException: no analytics manager");
         googleAnalyticsJava->Call(method, args);
         return true;
     } catch (const std::exception& e) {
-        EngineLog::LogError(std::string("GoogleAnalyticsAndroid: ") + method + " failed: " + e.what());
+        EngineLog::LogError(std::string("GoogleAnalyticsAndroid: ") + method +
+                            " failed: " + e.what());
         return false;
     }
 }
 
 void GoogleAnalyticsAndroid::LogEvent(const std::string& category, const std::string& action,
                                       const std::string& opt_label, std::int64_t opt_value) {
-    if (Send("logEvent", {category, action, opt_label, opt_value})) game::RunRecord::Get().analytics += 1;
+    if (Send("logEvent", {category, action, opt_label, opt_value}))
+        game::RunRecord::Get().analytics += 1;
 }
 
 void GoogleAnalyticsAndroid::LogPageView(const std::string& page) {

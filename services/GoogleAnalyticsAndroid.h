@@ -11,13 +11,14 @@ namespace services {
 // Analytics through the analytics-manager plug-in.
 class GoogleAnalyticsAndroid : public GoogleAnalytics {
   public:
-    static constexpr const char* kJavaClass = "com.brightquill.gameplugins.googleanalytics.GoogleAnalyticsManager";
+    static constexpr const char* kJavaClass =
+        "com.brightquill.gameplugins.googleanalytics.GoogleAnalyticsManager";
 
     std::shared_ptr<engine::JavaObject> googleAnalyticsJava;
 
     void Awake() override;
-    void LogEvent(const std::string& category, const std::string& action, const std::string& opt_label,
-                  std::int64_t opt_value) override;
+    void LogEvent(const std::string& category, const std::string& action,
+                  const std::string& opt_label, std::int64_t opt_value) override;
     void LogPageView(const std::string& page) override;
     void Dispatch() override;
 

@@ -1,9 +1,8 @@
 #include "services/PluginInterface.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/EngineLog.h"
 #include "engine/Resources.h"
@@ -73,7 +72,8 @@ nlohmann::json Outline(const nlohmann::json& node) {
     return node.type_name();
 }
 
-const nlohmann::json& Step(const nlohmann::json& node, const std::string& segment, const std::string& path) {
+const nlohmann::json& Step(const nlohmann::json& node, const std::string& segment,
+                           const std::string& path) {
     if (!node.is_object() || !node.contains(segment))
         throw std::runtime_error("Keys: no \"" + segment + "\" on the path \"" + path + "\"");
     return node.at(segment);

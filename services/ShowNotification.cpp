@@ -3,8 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "engine/EngineLog.h"
 #include "engine/Engine.h"
+#include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
 #include "services/NativeManager.h"
 #include "services/PluginInterface.h"

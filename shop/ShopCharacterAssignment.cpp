@@ -28,7 +28,8 @@ bool ShopCharacterAssignment::Under(engine::Vec2 screen) const {
     cam->ScreenPointToRay(screen, in.screenWidth(), in.screenHeight(), origin, dir);
     engine::RaycastHit hit;
     if (!engine::Engine::Get().physics().Raycast(origin, dir, 100.0f, hit)) return false;
-    return hit.collider->gameObject() == gameObject() || hit.collider->transform()->IsChildOf(transform());
+    return hit.collider->gameObject() == gameObject() ||
+           hit.collider->transform()->IsChildOf(transform());
 }
 
 void ShopCharacterAssignment::Update() {

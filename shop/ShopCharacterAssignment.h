@@ -12,7 +12,7 @@ namespace shop {
 
 // One model of a shop strip: the item it shows, its name label, and a tap that buys or uses.
 class ShopCharacterAssignment : public engine::Component {
-public:
+  public:
     BuyablePtr thisBuyable;
     engine::Ref<engine::SkinnedMeshRenderer> thisCharacterMesh;
     engine::Ref<engine::Text> nameText;
@@ -21,7 +21,7 @@ public:
     // Whether a screen point lies on this model (a ray from the main camera meets its collider).
     bool Under(engine::Vec2 screen) const;
 
-private:
+  private:
     bool pressed_ = false;
     engine::Vec2 pressedAt_;
 };

@@ -40,27 +40,35 @@ int IndexOf(const std::vector<BuyablePtr>& list, const BuyablePtr& item) {
 
 const std::vector<BuyablePtr>& ShopManager::CurrentItems() const {
     switch (curSection) {
-        case Section::Section2: return Item2Buyables;
-        case Section::Section3: return Item3Buyables;
-        default: return Item1Buyables;
+        case Section::Section2:
+            return Item2Buyables;
+        case Section::Section3:
+            return Item3Buyables;
+        default:
+            return Item1Buyables;
     }
 }
 
 SceneObject* ShopManager::CurrentStrip() const {
     switch (curSection) {
-        case Section::Section2: return ShopItem2Parent.get();
-        case Section::Section3: return ShopItem3Parent.get();
-        default: return ShopItem1Parent.get();
+        case Section::Section2:
+            return ShopItem2Parent.get();
+        case Section::Section3:
+            return ShopItem3Parent.get();
+        default:
+            return ShopItem1Parent.get();
     }
 }
 
 void ShopManager::OnEnable() {
     game::GameManager* gm = game::GameManager::instance.get();
-    if (gm && gm->ShopTutorialHand && gm->ShopTutorialHand->activeSelf()) gm->ShopTutorialHand->SetActive(false);
-    const std::pair<const std::vector<BuyablePtr>*, std::pair<const engine::Template*, SceneObject*>> strips[] = {
-        {&Item1Buyables, {&Section1ShopItem, ShopItem1Parent.get()}},
-        {&Item2Buyables, {&Section2ShopItem, ShopItem2Parent.get()}},
-        {&Item3Buyables, {&Section3ShopItem, ShopItem3Parent.get()}}};
+    if (gm && gm->ShopTutorialHand && gm->ShopTutorialHand->activeSelf())
+        gm->ShopTutorialHand->SetActive(false);
+    const std::pair<const std::vector<BuyablePtr>*,
+                    std::pair<const engine::Template*, SceneObject*>>
+        strips[] = {{&Item1Buyables, {&Section1ShopItem, ShopItem1Parent.get()}},
+                    {&Item2Buyables, {&Section2ShopItem, ShopItem2Parent.get()}},
+                    {&Item3Buyables, {&Section3ShopItem, ShopItem3Parent.get()}}};
     for (auto& [items, build] : strips) {
         auto [tmpl, strip] = build;
         if (!strip) continue;
@@ -167,7 +175,8 @@ void ShopManager::Select() {
     // A band past the end of a shorter strip selects nothing.
     for (int k = 0; k < 8 && k < static_cast<int>(items.size()); ++k) {
         float centre = -kItemSpacing * static_cast<float>(k);
-        if (centre - 2.5f < x && x < centre + 2.5f) thisBuyable = items[static_cast<std::size_t>(k)];
+        if (centre - 2.5f < x && x < centre + 2.5f)
+            thisBuyable = items[static_cast<std::size_t>(k)];
     }
 }
 
@@ -177,8 +186,8 @@ void ShopManager::ShowPanel() {
     const Buyable& b = *thisBuyable;
     const std::string name = Upper(b.name);
     if (b.isUnlocked) {
-        for (auto* o : {&UnlockCostParent, &ScoreUnlockParent, &PowerupsUnlockParent, &SmashUnlockParent,
-                        &FinalLevelUnlockParent, &ProgressBarParent})
+        for (auto* o : {&UnlockCostParent, &ScoreUnlockParent, &PowerupsUnlockParent,
+                        &SmashUnlockParent, &FinalLevelUnlockParent, &ProgressBarParent})
             Show(*o, false);
         Show(UseBttnGO, true);
         Show(BuyBttnGO, false);
@@ -208,21 +217,29 @@ void ShopManager::ShowPanel() {
     };
     const Row rows[] = {
         {b.ScoreBasedUnlock, &ScoreUnlockParent, false, 0, 0},
-        {b.FinalWorldBasedUnlock, &FinalLevelUnlockParent, true, gm->FinalLevelReached, b.FinalWorldReachesToUnlock},
-        {b.PowerupsUsedBasedUnlock, &PowerupsUnlockParent, true, gm->PowerupsUsed, b.PowerupUsesToUnlock},
-        {b.PlatformSmashingBasedUnlock, &SmashUnlockParent, true, gm->PlatformsSmashed, b.SmashCountToUnlock},
-        {b.TimesPlayedBasedUnlock, &ScoreUnlockParent, true, gm->TimesPlayed, b.TimesPlayedToUnlock},
+        {b.FinalWorldBasedUnlock, &FinalLevelUnlockParent, true, gm->FinalLevelReached,
+         b.FinalWorldReachesToUnlock},
+        {b.PowerupsUsedBasedUnlock, &PowerupsUnlockParent, true, gm->PowerupsUsed,
+         b.PowerupUsesToUnlock},
+        {b.PlatformSmashingBasedUnlock, &SmashUnlockParent, true, gm->PlatformsSmashed,
+         b.SmashCountToUnlock},
+        {b.TimesPlayedBasedUnlock, &ScoreUnlockParent, true, gm->TimesPlayed,
+         b.TimesPlayedToUnlock},
     };
     for (const Row& r : rows) {
         if (!r.flag) continue;
-        for (auto* o : {&UnlockCostParent, &ScoreUnlockParent, &SmashUnlockParent, &PowerupsUnlockParent,
-                        &FinalLevelUnlockParent})
+        for (auto* o : {&UnlockCostParent, &ScoreUnlockParent, &SmashUnlockParent,
+                        &PowerupsUnlockParent, &FinalLevelUnlockParent})
             Show(*o, o == r.panel);
         Show(ProgressBarParent, r.bar);
         if (r.bar) {
-            float fill = r.threshold > 0 ? static_cast<float>(r.statistic) / static_cast<float>(r.threshold) : 1.0f;
+            float fill = r.threshold > 0
+                             ? static_cast<float>(r.statistic) / static_cast<float>(r.threshold)
+                             : 1.0f;
             if (ProgressBarFill) ProgressBarFill->fillAmount = std::clamp(fill, 0.0f, 1.0f);
-            if (ProgressBarText) ProgressBarText->text = std::to_string(r.statistic) + "/" + std::to_string(r.threshold);
+            if (ProgressBarText)
+                ProgressBarText->text =
+                    std::to_string(r.statistic) + "/" + std::to_string(r.threshold);
         }
         Show(BuyBttnGO, false);
         Show(UseBttnGO, true);
@@ -249,7 +266,8 @@ void ShopManager::PuchaseCharacter() {
         return;
     }
     if (thisBuyable->cost == 0) return;
-    services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Shop", "Purchase", thisBuyable->name, 0);
+    services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Shop", "Purchase",
+                                                                   thisBuyable->name, 0);
     gm->Coins = engine::SaturatingAdd(gm->Coins, -thisBuyable->cost);
     thisBuyable->isUnlocked = true;
     CheckPlatforms();
@@ -258,7 +276,8 @@ void ShopManager::PuchaseCharacter() {
 void ShopManager::UseBuyable() {
     game::GameManager* gm = game::GameManager::instance.get();
     if (!thisBuyable || !gm) return;
-    services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Shop", "Use", thisBuyable->name, 0);
+    services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Shop", "Use", thisBuyable->name,
+                                                                   0);
     if (player::CharacterMovement* p = gm->player.get()) {
         switch (curSection) {
             case Section::Section1:
@@ -284,7 +303,8 @@ void ShopManager::CheckPlatforms() {
         for (engine::Transform* ch : strip->transform().children()) {
             auto* a = ch->gameObject()->GetComponent<ShopCharacterAssignment>();
             auto* base = ch->gameObject()->GetComponent<engine::MeshRenderer>();
-            if (a && base && a->thisBuyable) base->SetMaterial(a->thisBuyable->isUnlocked ? UnlockedMat : LockedMat);
+            if (a && base && a->thisBuyable)
+                base->SetMaterial(a->thisBuyable->isUnlocked ? UnlockedMat : LockedMat);
         }
     }
 }

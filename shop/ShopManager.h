@@ -20,7 +20,7 @@ namespace shop {
 // The shop screen: three draggable strips of models (dog, pony and cat skins), the selection in
 // the centre and its information panel, buying with coins and using an item.
 class ShopManager : public engine::Component {
-public:
+  public:
     enum class Section : std::int32_t { Section1 = 0, Section2 = 1, Section3 = 2 };
     static constexpr float kItemSpacing = 5.0f;
     static constexpr float kStripEnd = -35.0f;
@@ -66,7 +66,7 @@ public:
     const std::vector<BuyablePtr>& CurrentItems() const;
     engine::SceneObject* CurrentStrip() const;
 
-private:
+  private:
     void Drag();
     void Snap();
     void Select();

@@ -9,8 +9,8 @@
 namespace content {
 
 namespace {
-engine::Template Puff(const char* name, const char* kind, engine::Color c, int count, float life, float speed,
-                      float size) {
+engine::Template Puff(const char* name, const char* kind, engine::Color c, int count, float life,
+                      float speed, float size) {
     return engine::Template(name, [=](engine::Transform* parent) {
         auto* o = engine::SceneObject::Create(name, parent);
         auto* p = o->AddComponent<engine::ParticlePuff>();
@@ -40,9 +40,17 @@ engine::Template Effects::PopupText() {
     });
 }
 
-engine::Template Effects::Dust() { return Puff("DustParticle", "dust", {0.92f, 0.86f, 0.74f, 0.9f}, 10, 0.45f, 1.2f, 0.09f); }
-engine::Template Effects::Smash() { return Puff("DestroyPlatform", "smash", {1.0f, 0.55f, 0.35f, 1}, 28, 0.8f, 4.0f, 0.16f); }
-engine::Template Effects::CoinBurst() { return Puff("CoinEffect", "coins", {1.0f, 0.85f, 0.2f, 1}, 12, 0.5f, 2.0f, 0.08f); }
-engine::Template Effects::ChangePuff() { return Puff("CharacterChangeParticle", "change", {1, 1, 1, 0.9f}, 18, 0.6f, 1.8f, 0.14f); }
+engine::Template Effects::Dust() {
+    return Puff("DustParticle", "dust", {0.92f, 0.86f, 0.74f, 0.9f}, 10, 0.45f, 1.2f, 0.09f);
+}
+engine::Template Effects::Smash() {
+    return Puff("DestroyPlatform", "smash", {1.0f, 0.55f, 0.35f, 1}, 28, 0.8f, 4.0f, 0.16f);
+}
+engine::Template Effects::CoinBurst() {
+    return Puff("CoinEffect", "coins", {1.0f, 0.85f, 0.2f, 1}, 12, 0.5f, 2.0f, 0.08f);
+}
+engine::Template Effects::ChangePuff() {
+    return Puff("CharacterChangeParticle", "change", {1, 1, 1, 0.9f}, 18, 0.6f, 1.8f, 0.14f);
+}
 
 }  // namespace content

@@ -8,7 +8,8 @@ namespace content {
 using engine::Quat;
 using engine::Vec3;
 
-MeshBuilder::MeshBuilder(std::string name, int submeshes) : mesh_(std::make_shared<engine::Mesh>()) {
+MeshBuilder::MeshBuilder(std::string name, int submeshes)
+    : mesh_(std::make_shared<engine::Mesh>()) {
     mesh_->name = std::move(name);
     mesh_->submeshes.resize(static_cast<std::size_t>(submeshes));
 }
@@ -70,7 +71,8 @@ MeshBuilder& MeshBuilder::Box(Vec3 c, Vec3 s, int submesh, Quat rot) {
     return *this;
 }
 
-MeshBuilder& MeshBuilder::Cylinder(Vec3 c, float rb, float rt, float height, int submesh, Quat rot, int sides) {
+MeshBuilder& MeshBuilder::Cylinder(Vec3 c, float rb, float rt, float height, int submesh, Quat rot,
+                                   int sides) {
     float hy = height * 0.5f;
     for (int i = 0; i < sides; ++i) {
         float a0 = 2 * engine::kPi * static_cast<float>(i) / static_cast<float>(sides);
@@ -93,8 +95,8 @@ MeshBuilder& MeshBuilder::Cylinder(Vec3 c, float rb, float rt, float height, int
     return *this;
 }
 
-MeshBuilder& MeshBuilder::RingSector(float inner, float outer, float startDeg, float sweepDeg, float hh, int top,
-                                     int sides) {
+MeshBuilder& MeshBuilder::RingSector(float inner, float outer, float startDeg, float sweepDeg,
+                                     float hh, int top, int sides) {
     int steps = std::max(2, static_cast<int>(sweepDeg / 7.5f));
     auto dir = [](float deg) {
         float a = deg * engine::kDeg2Rad;

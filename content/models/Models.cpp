@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
-#include "content/models/MeshBuilder.h"
 #include "content/Tuning.h"
+#include "content/models/MeshBuilder.h"
 
 namespace content {
 
@@ -17,18 +17,25 @@ engine::MeshPtr Models::Segment(float startDeg, float sweepDeg) {
     auto& m = cache[key];
     if (!m) {
         const Tuning& t = Tuning::Get();
-        m = MeshBuilder("Segment", 2).RingSector(t.innerRadius, t.outerRadius, startDeg, sweepDeg, t.halfHeight, 0, 1).Build();
+        m = MeshBuilder("Segment", 2)
+                .RingSector(t.innerRadius, t.outerRadius, startDeg, sweepDeg, t.halfHeight, 0, 1)
+                .Build();
     }
     return m;
 }
 
 engine::MeshPtr Models::Pole() {
-    static auto m = MeshBuilder("Pole").Cylinder({0, 0, 0}, Tuning::Get().poleRadius, Tuning::Get().poleRadius, 40, 0, {}, 24).Build();
+    static auto m =
+        MeshBuilder("Pole")
+            .Cylinder({0, 0, 0}, Tuning::Get().poleRadius, Tuning::Get().poleRadius, 40, 0, {}, 24)
+            .Build();
     return m;
 }
 
 engine::MeshPtr Models::Coin() {
-    static auto m = MeshBuilder("Coin").Cylinder({0, 0, 0}, 0.28f, 0.28f, 0.08f, 0, Quat::Euler(90, 0, 0), 20).Build();
+    static auto m = MeshBuilder("Coin")
+                        .Cylinder({0, 0, 0}, 0.28f, 0.28f, 0.08f, 0, Quat::Euler(90, 0, 0), 20)
+                        .Build();
     return m;
 }
 
@@ -58,17 +65,18 @@ engine::MeshPtr Models::CoinStack() {
 engine::MeshPtr Models::Dog() {
     static auto m = [] {
         MeshBuilder b("Dog", 2);
-        b.Sphere({0, 0, 0.05f}, {0.24f, 0.2f, 0.28f});                              // body
-        b.Sphere({0, 0.2f, -0.16f}, {0.19f, 0.18f, 0.18f});                         // head
-        b.Sphere({0, 0.15f, -0.32f}, {0.09f, 0.07f, 0.09f});                        // snout
-        b.Sphere({-0.17f, 0.18f, -0.12f}, {0.05f, 0.13f, 0.08f}, 0, Quat::Euler(0, 0, -20));  // ears
+        b.Sphere({0, 0, 0.05f}, {0.24f, 0.2f, 0.28f});        // body
+        b.Sphere({0, 0.2f, -0.16f}, {0.19f, 0.18f, 0.18f});   // head
+        b.Sphere({0, 0.15f, -0.32f}, {0.09f, 0.07f, 0.09f});  // snout
+        b.Sphere({-0.17f, 0.18f, -0.12f}, {0.05f, 0.13f, 0.08f}, 0,
+                 Quat::Euler(0, 0, -20));  // ears
         b.Sphere({0.17f, 0.18f, -0.12f}, {0.05f, 0.13f, 0.08f}, 0, Quat::Euler(0, 0, 20));
         b.Sphere({0, 0.12f, 0.33f}, {0.04f, 0.04f, 0.12f}, 0, Quat::Euler(-40, 0, 0));  // tail
         for (float x : {-0.13f, 0.13f})
             for (float z : {-0.1f, 0.18f}) b.Cylinder({x, -0.2f, z}, 0.05f, 0.06f, 0.14f);
-        b.Sphere({-0.07f, 0.25f, -0.32f}, {0.03f, 0.035f, 0.02f}, 1);              // eyes
+        b.Sphere({-0.07f, 0.25f, -0.32f}, {0.03f, 0.035f, 0.02f}, 1);  // eyes
         b.Sphere({0.07f, 0.25f, -0.32f}, {0.03f, 0.035f, 0.02f}, 1);
-        b.Sphere({0, 0.18f, -0.41f}, {0.035f, 0.03f, 0.025f}, 1);                   // nose
+        b.Sphere({0, 0.18f, -0.41f}, {0.035f, 0.03f, 0.025f}, 1);  // nose
         return b.Build();
     }();
     return m;
@@ -79,11 +87,11 @@ engine::MeshPtr Models::Pony() {
         MeshBuilder b("Pony", 2);
         b.Sphere({0, 0, 0.05f}, {0.22f, 0.2f, 0.3f});
         b.Cylinder({0, 0.17f, -0.17f}, 0.09f, 0.08f, 0.22f, 0, Quat::Euler(-30, 0, 0));  // neck
-        b.Sphere({0, 0.32f, -0.25f}, {0.14f, 0.15f, 0.2f}, 0, Quat::Euler(25, 0, 0));   // head
+        b.Sphere({0, 0.32f, -0.25f}, {0.14f, 0.15f, 0.2f}, 0, Quat::Euler(25, 0, 0));    // head
         b.Cylinder({-0.08f, 0.47f, -0.2f}, 0.04f, 0.0f, 0.12f);                          // ears
         b.Cylinder({0.08f, 0.47f, -0.2f}, 0.04f, 0.0f, 0.12f);
-        b.Box({0, 0.33f, -0.05f}, {0.05f, 0.16f, 0.26f}, 1, Quat::Euler(-20, 0, 0));     // mane
-        b.Sphere({0, 0.05f, 0.36f}, {0.05f, 0.12f, 0.05f}, 1, Quat::Euler(30, 0, 0));    // tail
+        b.Box({0, 0.33f, -0.05f}, {0.05f, 0.16f, 0.26f}, 1, Quat::Euler(-20, 0, 0));   // mane
+        b.Sphere({0, 0.05f, 0.36f}, {0.05f, 0.12f, 0.05f}, 1, Quat::Euler(30, 0, 0));  // tail
         for (float x : {-0.12f, 0.12f})
             for (float z : {-0.12f, 0.2f}) b.Cylinder({x, -0.22f, z}, 0.045f, 0.05f, 0.2f);
         b.Sphere({-0.08f, 0.36f, -0.38f}, {0.03f, 0.035f, 0.02f}, 1);
@@ -100,7 +108,7 @@ engine::MeshPtr Models::Cat() {
         b.Sphere({0, 0.22f, -0.14f}, {0.2f, 0.17f, 0.17f});
         b.Cylinder({-0.12f, 0.38f, -0.14f}, 0.06f, 0.0f, 0.14f, 0, Quat::Euler(0, 0, 15));  // ears
         b.Cylinder({0.12f, 0.38f, -0.14f}, 0.06f, 0.0f, 0.14f, 0, Quat::Euler(0, 0, -15));
-        b.Cylinder({0, 0.22f, 0.36f}, 0.035f, 0.03f, 0.38f, 0, Quat::Euler(-25, 0, 0));    // tail
+        b.Cylinder({0, 0.22f, 0.36f}, 0.035f, 0.03f, 0.38f, 0, Quat::Euler(-25, 0, 0));  // tail
         for (float x : {-0.12f, 0.12f})
             for (float z : {-0.08f, 0.17f}) b.Cylinder({x, -0.19f, z}, 0.045f, 0.05f, 0.12f);
         b.Sphere({-0.07f, 0.25f, -0.29f}, {0.035f, 0.04f, 0.02f}, 1);

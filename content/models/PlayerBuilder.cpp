@@ -1,11 +1,11 @@
 #include "content/models/PlayerBuilder.h"
 
 #include "content/Catalogue.h"
+#include "content/Tuning.h"
 #include "content/models/Effects.h"
 #include "content/models/Models.h"
 #include "content/models/Palette.h"
 #include "content/sounds/SoundFactory.h"
-#include "content/Tuning.h"
 #include "engine/Animator.h"
 #include "engine/MeshRenderer.h"
 #include "engine/RigidBody.h"
@@ -123,7 +123,8 @@ player::CharacterMovement* BuildPlayer() {
     cm->PopupTextPrefab = Effects::PopupText();
 
     // The last clip of each list is never drawn, so each list ends with a spare.
-    cm->JumpFX = {SoundFactory::Get("jump1"), SoundFactory::Get("jump2"), SoundFactory::Get("jump3")};
+    cm->JumpFX = {SoundFactory::Get("jump1"), SoundFactory::Get("jump2"),
+                  SoundFactory::Get("jump3")};
     cm->DieFX = {SoundFactory::Get("die1"), SoundFactory::Get("die2")};
     cm->CoinFX = SoundFactory::Get("coin");
     cm->RespawnFX = SoundFactory::Get("respawn");

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "content/Tuning.h"
 #include "content/models/GoldenWhileShown.h"
 #include "content/models/Models.h"
 #include "content/models/Palette.h"
 #include "content/models/Spin.h"
-#include "content/Tuning.h"
 #include "engine/MeshRenderer.h"
 #include "engine/RingSegmentCollider.h"
 #include "engine/SceneObject.h"
@@ -28,7 +28,8 @@ Vec3 SlotPoint(int slot, float radius, float y) {
     return {std::sin(a) * radius, y, std::cos(a) * radius};
 }
 
-engine::RingSegmentCollider* SectorCollider(SceneObject* o, float start, float sweep, bool trigger) {
+engine::RingSegmentCollider* SectorCollider(SceneObject* o, float start, float sweep,
+                                            bool trigger) {
     const Tuning& t = Tuning::Get();
     auto* c = o->AddComponent<engine::RingSegmentCollider>();
     c->innerRadius = t.innerRadius;
@@ -56,7 +57,8 @@ SceneObject* BuildLayout(SceneObject* ring, const std::string& name, const std::
             SectorCollider(goal, start, sweep, true);
         } else {
             bool deadly = kind == 'K';
-            auto* seg = SceneObject::Create(deadly ? game::pieces::kKillPlatform : game::pieces::kBasePlatform, layout);
+            auto* seg = SceneObject::Create(
+                deadly ? game::pieces::kKillPlatform : game::pieces::kBasePlatform, layout);
             auto* r = seg->AddComponent<engine::MeshRenderer>();
             r->mesh = Models::Segment(start, sweep);
             const auto& look = pal.bands.front();
@@ -70,8 +72,8 @@ SceneObject* BuildLayout(SceneObject* ring, const std::string& name, const std::
     return layout;
 }
 
-SceneObject* Pickup(SceneObject* ring, const std::string& name, int slot, const engine::MeshPtr& mesh,
-                    const engine::MaterialPtr& mat, float y = 0.65f) {
+SceneObject* Pickup(SceneObject* ring, const std::string& name, int slot,
+                    const engine::MeshPtr& mesh, const engine::MaterialPtr& mat, float y = 0.65f) {
     auto* o = SceneObject::Create(name, ring);
     o->transform().SetLocalPosition(SlotPoint(slot, Tuning::Get().characterRingRadius, y));
     auto* r = o->AddComponent<engine::MeshRenderer>();
@@ -96,22 +98,27 @@ engine::Template MakeRingTemplate() {
         pc->doubleCoinsPowerupPercentage = t.doubleCoinsPowerupPercentage;
         pc->shieldPowerupPercentage = t.shieldPowerupPercentage;
 
-        const std::pair<const std::vector<std::string>*, std::vector<engine::Ref<SceneObject>>*> pools[] = {
-            {&t.easy, &pc->EasyPlatforms}, {&t.regular, &pc->RegularPlatforms}, {&t.hard, &pc->HardPlatforms}};
+        const std::pair<const std::vector<std::string>*, std::vector<engine::Ref<SceneObject>>*>
+            pools[] = {{&t.easy, &pc->EasyPlatforms},
+                       {&t.regular, &pc->RegularPlatforms},
+                       {&t.hard, &pc->HardPlatforms}};
         const char* names[] = {"Easy", "Regular", "Hard"};
         for (int p = 0; p < 3; ++p)
             for (std::size_t i = 0; i < pools[p].first->size(); ++i) {
-                auto* layout = BuildLayout(ring, std::string(names[p]) + std::to_string(i), (*pools[p].first)[i], pc);
+                auto* layout = BuildLayout(ring, std::string(names[p]) + std::to_string(i),
+                                           (*pools[p].first)[i], pc);
                 // A fresh ring shows the first easy layout, which has no deadly segment.
                 layout->SetActive(p == 0 && i == 0);
                 pools[p].second->push_back(layout);
             }
         auto* coinLayout = BuildLayout(ring, "CoinLayout", t.coinLayout, pc);
         auto* golden = coinLayout->AddComponent<GoldenWhileShown>();
-        static const engine::MaterialPtr kGold = engine::MakeMaterial("CoinPlatformGold", {1.0f, 0.78f, 0.22f});
+        static const engine::MaterialPtr kGold =
+            engine::MakeMaterial("CoinPlatformGold", {1.0f, 0.78f, 0.22f});
         golden->gold = kGold;
         for (engine::Transform* seg : coinLayout->transform().children())
-            if (auto* r = seg->gameObject()->GetComponent<engine::MeshRenderer>()) golden->segments.push_back(r);
+            if (auto* r = seg->gameObject()->GetComponent<engine::MeshRenderer>())
+                golden->segments.push_back(r);
         coinLayout->SetActive(false);
         pc->CoinPlatform = coinLayout;
         for (int slot : t.coinSlots) {
@@ -120,11 +127,18 @@ engine::Template MakeRingTemplate() {
             pc->CoinPlatformCoins.push_back(c);
         }
 
-        auto slotOf = [&](const char* n) { return t.pickupSlots.count(n) ? t.pickupSlots.at(n) : 0; };
-        pc->Coin = Pickup(ring, game::pieces::kCoin, slotOf(game::pieces::kCoin), Models::Coin(), pal.coin);
-        pc->coinPlatformPowerup = Pickup(ring, game::pieces::kCoinPlatforms, slotOf(game::pieces::kCoinPlatforms), Models::CoinStack(), pal.coinStack);
-        pc->doubleCoinsPowerup = Pickup(ring, game::pieces::kDoubleCoins, slotOf(game::pieces::kDoubleCoins), Models::Gem(), pal.gem);
-        pc->shieldPowerup = Pickup(ring, game::pieces::kShield, slotOf(game::pieces::kShield), Models::Orb(), pal.shield);
+        auto slotOf = [&](const char* n) {
+            return t.pickupSlots.count(n) ? t.pickupSlots.at(n) : 0;
+        };
+        pc->Coin = Pickup(ring, game::pieces::kCoin, slotOf(game::pieces::kCoin), Models::Coin(),
+                          pal.coin);
+        pc->coinPlatformPowerup =
+            Pickup(ring, game::pieces::kCoinPlatforms, slotOf(game::pieces::kCoinPlatforms),
+                   Models::CoinStack(), pal.coinStack);
+        pc->doubleCoinsPowerup = Pickup(ring, game::pieces::kDoubleCoins,
+                                        slotOf(game::pieces::kDoubleCoins), Models::Gem(), pal.gem);
+        pc->shieldPowerup = Pickup(ring, game::pieces::kShield, slotOf(game::pieces::kShield),
+                                   Models::Orb(), pal.shield);
         pc->coinPlatformPowerup->SetActive(false);
         pc->doubleCoinsPowerup->SetActive(false);
         pc->shieldPowerup->SetActive(false);

@@ -4,20 +4,20 @@
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
+#include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/RigidBody.h"
 #include "engine/RingSegmentCollider.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneObject.h"
 #include "engine/SphereCollider.h"
-#include "engine/Engine.h"
 
 namespace content {
 
 namespace {
 
 class DemoBall : public engine::Component {
-public:
+  public:
     void Start() override { body_ = GetComponent<engine::RigidBody>(); }
     void OnCollisionEnter(const engine::Collision& c) override {
         ++bounces;
@@ -33,13 +33,16 @@ public:
     }
     int bounces = 0;
 
-private:
+  private:
     engine::RigidBody* body_ = nullptr;
 };
 
 class DemoSpin : public engine::Component {
-public:
-    void Update() override { transform()->Rotate(engine::Vec3::up(), 40.0f * static_cast<float>(engine::Engine::Get().deltaTime())); }
+  public:
+    void Update() override {
+        transform()->Rotate(engine::Vec3::up(),
+                            40.0f * static_cast<float>(engine::Engine::Get().deltaTime()));
+    }
 };
 
 void Build() {

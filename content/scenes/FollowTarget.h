@@ -7,7 +7,7 @@ namespace content {
 
 // Keeps an object level with a target (the pole, the world canvas follow the falling character).
 class FollowTarget : public engine::Component {
-public:
+  public:
     engine::Ref<engine::SceneObject> target;
     engine::Vec3 offset;
     bool heightOnly = true;

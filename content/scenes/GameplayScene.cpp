@@ -1,16 +1,16 @@
 #include "content/scenes/GameplayScene.h"
 
-#include "content/scenes/FollowTarget.h"
-#include "content/ui/GameplayUI.h"
-#include "content/ui/TutorialGuide.h"
+#include "content/Catalogue.h"
+#include "content/Tuning.h"
 #include "content/models/Models.h"
 #include "content/models/Palette.h"
 #include "content/models/PlayerBuilder.h"
 #include "content/models/RingTemplate.h"
-#include "content/ui/ShopBuilder.h"
-#include "content/Catalogue.h"
+#include "content/scenes/FollowTarget.h"
 #include "content/sounds/SoundFactory.h"
-#include "content/Tuning.h"
+#include "content/ui/GameplayUI.h"
+#include "content/ui/ShopBuilder.h"
+#include "content/ui/TutorialGuide.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -114,6 +114,8 @@ void BuildGameplayScene() {
     guide->buyHand = gm->ShopTutorialBuyHand->GetComponent<engine::Image>();
 }
 
-void RegisterGameplayScene() { engine::Engine::Get().scenes().Register(kGameplayScene, BuildGameplayScene); }
+void RegisterGameplayScene() {
+    engine::Engine::Get().scenes().Register(kGameplayScene, BuildGameplayScene);
+}
 
 }  // namespace content

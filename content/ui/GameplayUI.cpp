@@ -4,16 +4,17 @@
 #include "content/ui/Screens.h"
 #include "content/ui/ShopExitFade.h"
 #include "content/ui/UiKit.h"
-#include "engine/Canvas.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "game/GameManager.h"
 #include "game/SettingsMenu.h"
 #include "promo/BQConsentForm.h"
 
 namespace content {
 
-void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character, game::HelixController& helix,
-                     game::CameraMovement& camera, const Tuning& tuning, engine::SceneObject& gameParent) {
+void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character,
+                     game::HelixController& helix, game::CameraMovement& camera,
+                     const Tuning& tuning, engine::SceneObject& gameParent) {
     auto* canvasObj = engine::SceneObject::Create("Canvas");
     canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;  // over the heads-up display
     auto* gameUI = ui::Group(canvasObj, "GameUI");
@@ -39,8 +40,10 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     BuildUnlockPopup(canvasObj, character);
     // The settings card's consent button reopens the consent form.
     promo::BQConsentForm* consent = BuildConsentForm();
-    if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>(); settings && settings->ConsentForm)
-        settings->ConsentForm->AddListener(ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
+    if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>();
+        settings && settings->ConsentForm)
+        settings->ConsentForm->AddListener(
+            ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
     BuildPauseCard(canvasObj);  // over everything
 }
 

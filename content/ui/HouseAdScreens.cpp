@@ -108,8 +108,7 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     m->Back->AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
     });
-    u::MakeButton(menu, "MoreGamesButton", {30, 40, 250, 70}, "MORE GAMES",
-                  {0.45f, 0.5f, 0.85f, 1},
+    u::MakeButton(menu, "MoreGamesButton", {30, 40, 250, 70}, "MORE GAMES", {0.45f, 0.5f, 0.85f, 1},
                   u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 26);
 }
 

@@ -8,7 +8,7 @@ namespace content {
 
 // A shop tab shows whether its strip is the one on view: bright when chosen, muted otherwise.
 class SectionTab : public engine::Component {
-public:
+  public:
     engine::Ref<shop::ShopManager> shop;
     engine::Ref<engine::Button> face;
     shop::ShopManager::Section section = shop::ShopManager::Section::Section1;

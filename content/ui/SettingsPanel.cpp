@@ -20,8 +20,8 @@ void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm) {
     auto toggle = [&](const char* name, float x, const char* caption, engine::SpritePtr on,
                       engine::SpritePtr off, auto op) {
         const engine::Color face{0.45f, 0.5f, 0.85f, 1};
-        auto* b = u::MakeButton(settings, name, {x, 400, 200, 200}, "", face,
-                                u::Bind(menuSettings, op));
+        auto* b =
+            u::MakeButton(settings, name, {x, 400, 200, 200}, "", face, u::Bind(menuSettings, op));
         auto* icon = u::Panel(b->gameObject(), "Icon", {40, 20, 120, 120}, u::kWhite, "");
         icon->sprite = on;
         icon->raycastTarget = false;

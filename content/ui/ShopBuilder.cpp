@@ -23,7 +23,8 @@ using engine::SceneObject;
 using engine::TextAlign;
 namespace u = ui;
 
-engine::Text* InfoPanel(SceneObject* parent, const char* name, const std::string& text, Ref<SceneObject>& panelOut) {
+engine::Text* InfoPanel(SceneObject* parent, const char* name, const std::string& text,
+                        Ref<SceneObject>& panelOut) {
     auto* p = u::Group(parent, name, false);
     panelOut = p;
     // Long rules wrap onto a second line inside the card.
@@ -42,7 +43,8 @@ shop::ShopManager* ShopRoot(SceneObject* root) {
     shop->Section1ShopItem = MakeShopItem("Dog", Models::Dog());
     shop->Section2ShopItem = MakeShopItem("Pony", Models::Pony());
     shop->Section3ShopItem = MakeShopItem("Cat", Models::Cat());
-    Ref<SceneObject>* strips[] = {&shop->ShopItem1Parent, &shop->ShopItem2Parent, &shop->ShopItem3Parent};
+    Ref<SceneObject>* strips[] = {&shop->ShopItem1Parent, &shop->ShopItem2Parent,
+                                  &shop->ShopItem3Parent};
     const char* stripNames[] = {"ShopItem1Parent", "ShopItem2Parent", "ShopItem3Parent"};
     for (int i = 0; i < 3; ++i) {
         auto* s = SceneObject::Create(stripNames[i], root);
@@ -56,7 +58,8 @@ void SectionTabs(SceneObject* ui, shop::ShopManager* shop, game::GameManager& gm
     const char* tabs[] = {"DOG", "PONY", "CAT"};
     for (int i = 0; i < 3; ++i) {
         int section = i + 1;
-        std::function<void()> onTab = u::Bind(shop, [section](shop::ShopManager& s) { s.ChangeSection(section); });
+        std::function<void()> onTab =
+            u::Bind(shop, [section](shop::ShopManager& s) { s.ChangeSection(section); });
         if (section == 2) {
             // The pony tab is where the first-death tutorial sends the player.
             Ref<game::GameManager> g(&gm);
@@ -65,7 +68,8 @@ void SectionTabs(SceneObject* ui, shop::ShopManager* shop, game::GameManager& gm
                 if (g) g->ShopTutorialDisable();
             };
         }
-        auto* tab = u::MakeButton(ui, std::string("Tab") + tabs[i], {60.0f + 210.0f * static_cast<float>(i), 160, 180, 80}, tabs[i],
+        auto* tab = u::MakeButton(ui, std::string("Tab") + tabs[i],
+                                  {60.0f + 210.0f * static_cast<float>(i), 160, 180, 80}, tabs[i],
                                   {0.45f, 0.5f, 0.85f, 1}, onTab, 36);
         auto* mark = tab->gameObject()->AddComponent<SectionTab>();
         mark->shop = shop;
@@ -83,12 +87,16 @@ void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
         auto* cost = u::Group(ui, "UnlockCostParent", false);
         shop->UnlockCostParent = cost;
         u::Panel(cost, "CoinIcon", {250, 835, 50, 50}, u::kGold, "coin");
-        shop->costText = u::Label(cost, "Cost", {310, 830, 200, 60}, "0", 48, u::kInk, TextAlign::Left);
+        shop->costText =
+            u::Label(cost, "Cost", {310, 830, 200, 60}, "0", 48, u::kInk, TextAlign::Left);
     }
     shop->scoreText = InfoPanel(ui, "ScoreUnlockParent", "", shop->ScoreUnlockParent);
-    shop->smashText = InfoPanel(ui, "SmashUnlockParent", "SMASH PLATFORMS TO UNLOCK", shop->SmashUnlockParent);
-    shop->powerupsText = InfoPanel(ui, "PowerupsUnlockParent", "USE POWERUPS TO UNLOCK", shop->PowerupsUnlockParent);
-    shop->finalText = InfoPanel(ui, "FinalLevelUnlockParent", "REACH THE PINK LANDS TO UNLOCK", shop->FinalLevelUnlockParent);
+    shop->smashText =
+        InfoPanel(ui, "SmashUnlockParent", "SMASH PLATFORMS TO UNLOCK", shop->SmashUnlockParent);
+    shop->powerupsText =
+        InfoPanel(ui, "PowerupsUnlockParent", "USE POWERUPS TO UNLOCK", shop->PowerupsUnlockParent);
+    shop->finalText = InfoPanel(ui, "FinalLevelUnlockParent", "REACH THE PINK LANDS TO UNLOCK",
+                                shop->FinalLevelUnlockParent);
     {
         auto* bar = u::Group(ui, "ProgressBarParent", false);
         shop->ProgressBarParent = bar;
@@ -123,8 +131,9 @@ void PanelLook(SceneObject* root, SceneObject* ui, shop::ShopManager* shop, game
     owned->gameObject()->SetActive(false);
     look->ownedText = owned;
     for (int k = 0; k < 8; ++k) {
-        auto* dot = u::Panel(ui, "PageDot" + std::to_string(k), {254.0f + 28.0f * static_cast<float>(k), 752, 16, 16},
-                             u::kWhite, "circle");
+        auto* dot =
+            u::Panel(ui, "PageDot" + std::to_string(k),
+                     {254.0f + 28.0f * static_cast<float>(k), 752, 16, 16}, u::kWhite, "circle");
         dot->raycastTarget = false;
         look->dots.push_back(dot);
     }
@@ -137,7 +146,8 @@ void PanelLook(SceneObject* root, SceneObject* ui, shop::ShopManager* shop, game
     cheer->gameObject()->SetActive(false);
     look->cheer = cheer;
     for (int k = 0; k < 8; ++k) {
-        auto* star = u::Panel(ui, "CheerStar" + std::to_string(k), {330, 480, 60, 60}, u::kGold, "star");
+        auto* star =
+            u::Panel(ui, "CheerStar" + std::to_string(k), {330, 480, 60, 60}, u::kGold, "star");
         star->raycastTarget = false;
         star->gameObject()->SetActive(false);
         look->stars.push_back(star);
@@ -184,8 +194,9 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     SectionTabs(ui, shop, gm);
     InfoCard(ui, shop);
     PanelLook(root, ui, shop, gm);
-    gm.ShopBackBttn = u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
-                                    u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
+    gm.ShopBackBttn =
+        u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
+                      u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
     u::Padlock(gm.ShopBackBttn.get());
     TutorialHands(ui, gm);
     NotEnoughCoinsPopup(canvasObj, shop);

@@ -19,8 +19,9 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     // Without a store the progress of this session is lost at exit; the player should know
     // before playing, not find the shop empty next time.
     if (!engine::Engine::Get().prefs().problem().empty())
-        u::Label(menu, "SaveNotice", {40, 540, 640, 90}, "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>",
-                 34, {1.0f, 0.85f, 0.3f, 1});
+        u::Label(menu, "SaveNotice", {40, 540, 640, 90},
+                 "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>", 34,
+                 {1.0f, 0.85f, 0.3f, 1});
     engine::Text* balance = u::CoinPill(menu, "CoinsPill", {500, 40, 190, 70});
     gm.coinsText = balance;
     gm.PlayGameBttn = u::MakeButton(menu, "PlayButton", {160, 930, 400, 130}, "PLAY", u::kGreen,

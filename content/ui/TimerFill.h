@@ -5,9 +5,10 @@
 
 namespace content {
 
-// Drives the shield timer's ring from its animator's "Timer" state: full when it starts, empty at the end.
+// Drives the shield timer's ring from its animator's "Timer" state: full when it starts, empty at
+// the end.
 class TimerFill : public engine::Component {
-public:
+  public:
     float duration = 20.0f;
     void Update() override {
         auto* anim = GetComponent<engine::Animator>();

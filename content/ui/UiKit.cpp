@@ -39,8 +39,8 @@ engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name,
     return o;
 }
 
-engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r, engine::Color c,
-                     const std::string& shape) {
+engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r,
+                     engine::Color c, const std::string& shape) {
     auto* o = engine::SceneObject::Create(name, parent);
     auto* img = o->AddComponent<engine::Image>();
     img->rect = r;
@@ -49,8 +49,8 @@ engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engin
     return img;
 }
 
-engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r, const std::string& text,
-                    int size, engine::Color c, engine::TextAlign align) {
+engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r,
+                    const std::string& text, int size, engine::Color c, engine::TextAlign align) {
     auto* o = engine::SceneObject::Create(name, parent);
     auto* t = o->AddComponent<engine::Text>();
     t->rect = r;
@@ -65,10 +65,11 @@ engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r) {
     auto* pill = Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});
     pill->raycastTarget = false;
-    Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, kGold, "coin")->raycastTarget = false;
+    Panel(pill->gameObject(), "CoinIcon", {10, (r.height - 50) / 2, 50, 50}, kGold, "coin")
+        ->raycastTarget = false;
     // Up to the largest balance (ten digits) the number shrinks to stay inside the pill.
-    auto* value = Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40, kWhite,
-                        engine::TextAlign::Left);
+    auto* value = Label(pill->gameObject(), "Value", {66, 0, r.width - 76, r.height}, "0", 40,
+                        kWhite, engine::TextAlign::Left);
     value->minFontSize = 16;
     return value;
 }
@@ -82,8 +83,8 @@ engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name,
 }
 
 engine::Button* MakeButton(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                           const std::string& caption, engine::Color face, std::function<void()> onClick,
-                           int textSize) {
+                           const std::string& caption, engine::Color face,
+                           std::function<void()> onClick, int textSize) {
     auto* o = engine::SceneObject::Create(name, parent);
     auto* b = o->AddComponent<engine::Button>();
     b->rect = r;
@@ -96,10 +97,11 @@ engine::Button* MakeButton(engine::SceneObject* parent, const std::string& name,
 engine::SceneObject* Padlock(engine::Button* button) {
     if (!button) return nullptr;
     // A sibling drawn after the button, so the button's locked tint does not darken it.
-    engine::SceneObject* parent = button->transform()->parent() ? button->transform()->parent()->gameObject() : nullptr;
+    engine::SceneObject* parent =
+        button->transform()->parent() ? button->transform()->parent()->gameObject() : nullptr;
     engine::Rect r = button->rect;
-    auto* badge = Panel(parent, button->gameObject()->name() + "Padlock", {r.x + r.width - 44, r.y - 16, 60, 60},
-                        kWhite, "circle");
+    auto* badge = Panel(parent, button->gameObject()->name() + "Padlock",
+                        {r.x + r.width - 44, r.y - 16, 60, 60}, kWhite, "circle");
     badge->raycastTarget = false;
     Panel(badge->gameObject(), "Lock", {10, 8, 40, 40}, kLockInk, "lock")->raycastTarget = false;
     auto* look = button->gameObject()->AddComponent<LockBadge>();

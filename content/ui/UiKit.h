@@ -22,11 +22,13 @@ extern const engine::Color kBadge, kShieldTime;
 
 engine::SpritePtr Shape(const std::string& shape);
 
-engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name, bool active = true);
-engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r, engine::Color c,
-                     const std::string& shape = "rounded");
-engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r, const std::string& text,
-                    int size, engine::Color c = kWhite, engine::TextAlign align = engine::TextAlign::Center);
+engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name,
+                           bool active = true);
+engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r,
+                     engine::Color c, const std::string& shape = "rounded");
+engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r,
+                    const std::string& text, int size, engine::Color c = kWhite,
+                    engine::TextAlign align = engine::TextAlign::Center);
 // A coin icon and a number on a pill; returns the number's text.
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r);
 
@@ -48,8 +50,8 @@ std::function<void()> Bind(T* target, F f) {
 
 // A button with a rounded face and a caption child; the handler runs on click.
 engine::Button* MakeButton(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                           const std::string& caption, engine::Color face, std::function<void()> onClick,
-                           int textSize = 44);
+                           const std::string& caption, engine::Color face,
+                           std::function<void()> onClick, int textSize = 44);
 
 }  // namespace ui
 }  // namespace content

@@ -13,10 +13,10 @@
 #include "engine/AudioSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "platform/desktop/audio/AudioDevice.h"
-#include "platform/desktop/window/DesktopWindow.h"
 #include "platform/desktop/FrameStats.h"
 #include "platform/desktop/GlRenderer.h"
+#include "platform/desktop/audio/AudioDevice.h"
+#include "platform/desktop/window/DesktopWindow.h"
 
 namespace platform {
 
@@ -45,13 +45,14 @@ namespace {
 Clock::time_point Origin(const DesktopRunner::Options& o, Clock::time_point runStart) {
     if (o.processStart != Clock::time_point{}) return o.processStart;
     const double age = DesktopRunner::ProcessAgeSeconds();
-    return runStart - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(age, 0.0)));
+    return runStart - std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::duration<double>(std::max(age, 0.0)));
 }
 
 // Nothing runs while the app is in the background, as on a phone; the still picture is drawn
 // again when the window is uncovered or resized.
-void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& renderer, AudioDevice& audio,
-                     engine::Picture* shown) {
+void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& renderer,
+                     AudioDevice& audio, engine::Picture* shown) {
     if (window.TakeRedraw()) {
         renderer.Render(engine, window.drawableWidth(), window.drawableHeight());
         // What the player sees while away (the game's pause card) is the last frame.
@@ -63,11 +64,12 @@ void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& 
 }
 
 // Saves the screenshot and fills in the run's figures.
-void Finish(DesktopRunner::Result& r, const DesktopRunner::Options& o, double gameSeconds, Clock::time_point runStart,
-            const FrameStats& stats) {
+void Finish(DesktopRunner::Result& r, const DesktopRunner::Options& o, double gameSeconds,
+            Clock::time_point runStart, const FrameStats& stats) {
     if (!o.screenshot.empty()) {
         r.screenshotSaved = r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot);
-        if (!r.screenshotSaved) engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
+        if (!r.screenshotSaved)
+            engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
     }
     r.gameSeconds = gameSeconds;
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
@@ -79,8 +81,8 @@ void Finish(DesktopRunner::Result& r, const DesktopRunner::Options& o, double ga
 
 }  // namespace
 
-bool DesktopRunner::PlanFrame(const Options& o, long framesDone, double gameSecondsDone, double measured,
-                              double target, bool first, double& dt, bool& last) {
+bool DesktopRunner::PlanFrame(const Options& o, long framesDone, double gameSecondsDone,
+                              double measured, double target, bool first, double& dt, bool& last) {
     if (o.frames >= 0 && framesDone >= o.frames) return false;
     dt = first ? target : measured;
     dt = o.fixedFrameTime > 0 ? o.fixedFrameTime : std::clamp(dt, 0.0, kMaxFrameTime);
@@ -157,7 +159,9 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
         lastStart = frameStart;
         double dt = 0;
         bool lastFrame = false;
-        if (!PlanFrame(o, r.frames, engine.time() - startTime, interval, target, first, dt, lastFrame)) break;
+        if (!PlanFrame(o, r.frames, engine.time() - startTime, interval, target, first, dt,
+                       lastFrame))
+            break;
         if (beforeFrame) beforeFrame();
         engine.Step(dt);
         audio.Pump(engine.audio());
@@ -170,7 +174,8 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
         const auto frameEnd = Clock::now();
         if (first) stats.SetFirstFrame(std::chrono::duration<double>(frameEnd - origin).count());
         first = false;
-        stats.Add(interval, std::chrono::duration<double>(workEnd - frameStart).count(), renderer.stats().drawCalls);
+        stats.Add(interval, std::chrono::duration<double>(workEnd - frameStart).count(),
+                  renderer.stats().drawCalls);
         if (lastFrame) break;
         // Hold the frame-rate target; the display's sync may already have waited for us.
         std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(

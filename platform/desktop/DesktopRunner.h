@@ -62,8 +62,8 @@ class DesktopRunner {
     // The step of the next frame, from the measured time since the last one (the engine's target
     // for the first) and the run's limits, and whether it is the last frame; false when the run
     // is already over.
-    static bool PlanFrame(const Options& options, long framesDone, double gameSecondsDone, double measured,
-                          double target, bool first, double& dt, bool& last);
+    static bool PlanFrame(const Options& options, long framesDone, double gameSecondsDone,
+                          double measured, double target, bool first, double& dt, bool& last);
 };
 
 }  // namespace platform

@@ -14,7 +14,9 @@ void FrameStats::Add(double interval, double work, int drawCalls) {
     maxDrawCalls_ = std::max(maxDrawCalls_, drawCalls);
 }
 
-double FrameStats::meanDrawCalls() const { return work_.empty() ? 0.0 : drawCalls_ / static_cast<double>(work_.size()); }
+double FrameStats::meanDrawCalls() const {
+    return work_.empty() ? 0.0 : drawCalls_ / static_cast<double>(work_.size());
+}
 
 double FrameStats::Percentile(std::vector<double> v, double percent) {
     if (v.empty()) return 0;

@@ -25,7 +25,8 @@ HeadlessRunner::Result HeadlessRunner::Run(engine::Engine& engine, const Options
         if (options.frames >= 0 && r.frames >= options.frames) break;
         double dt = engine.TargetFrameTime();
         // Count whole frames rather than summing steps, so no rounding drift drops the last one.
-        if (options.seconds >= 0 && static_cast<double>(r.frames + 1) * dt > options.seconds + 1e-6) break;
+        if (options.seconds >= 0 && static_cast<double>(r.frames + 1) * dt > options.seconds + 1e-6)
+            break;
         if (beforeFrame) beforeFrame();
         if (!options.realtime && engine.downloader().ActiveCount() > 0) {
             if (!networkPaced) {
@@ -33,8 +34,9 @@ HeadlessRunner::Result HeadlessRunner::Run(engine::Engine& engine, const Options
                 paceWall = Clock::now();
                 paceGame = engine.time();
             }
-            std::this_thread::sleep_until(paceWall + std::chrono::duration_cast<Clock::duration>(
-                                                         std::chrono::duration<double>(engine.time() - paceGame)));
+            std::this_thread::sleep_until(
+                paceWall + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(engine.time() - paceGame)));
         } else {
             networkPaced = false;
         }

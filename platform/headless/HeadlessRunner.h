@@ -11,10 +11,10 @@ namespace platform {
 // optionally paced to the wall clock. While a download is in flight frames are always paced, so
 // game time passes as fast as network time and no faster.
 class HeadlessRunner {
-public:
+  public:
     struct Options {
-        long frames = -1;      // stop after this many frames (-1: no limit)
-        double seconds = -1;   // stop after this much game time (-1: no limit)
+        long frames = -1;     // stop after this many frames (-1: no limit)
+        double seconds = -1;  // stop after this much game time (-1: no limit)
         bool realtime = false;
     };
     struct Result {
@@ -24,7 +24,8 @@ public:
     };
 
     // beforeFrame runs ahead of each frame (the bot feeds input there).
-    Result Run(engine::Engine& engine, const Options& options, const std::function<void()>& beforeFrame = {});
+    Result Run(engine::Engine& engine, const Options& options,
+               const std::function<void()>& beforeFrame = {});
 };
 
 }  // namespace platform

@@ -54,7 +54,8 @@ class HostThread {
         for (;;) {
             {
                 std::lock_guard lock(mutex_);
-                if (lines_.size() >= n || std::chrono::steady_clock::now() > deadline) return lines_;
+                if (lines_.size() >= n || std::chrono::steady_clock::now() > deadline)
+                    return lines_;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <random>
 
-
 namespace desktop_tests {
 
 namespace fs = std::filesystem;

@@ -5,12 +5,12 @@
 
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/Scenes.h"
+#include "content/ui/UiKit.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/Input.h"
 #include "engine/SceneLoader.h"
 #include "engine/Widget.h"
-#include "content/ui/UiKit.h"
 #include "game/GameManager.h"
 #include "shop/ShopManager.h"
 
@@ -110,7 +110,8 @@ TEST_F(GameScreensTest, SettingsShowTheirTogglesOnACard) {
     auto r = Show(10);
     PictureProbe p(r.lastFrame);
     EXPECT_GT(p.FractionNear(Face("MusicButton"), ColorOf("MusicButton"), 0.04f), 0.9f);
-    EXPECT_GT(p.FractionNear(Face("CloseSettingsButton"), ColorOf("CloseSettingsButton"), 0.04f), 0.9f);
+    EXPECT_GT(p.FractionNear(Face("CloseSettingsButton"), ColorOf("CloseSettingsButton"), 0.04f),
+              0.9f);
     // Closing takes the card away again.
     Tap("CloseSettingsButton");
     auto after = Show(5);
@@ -120,9 +121,8 @@ TEST_F(GameScreensTest, SettingsShowTheirTogglesOnACard) {
 
 // A button a rule has locked carries a padlock, rather than only turning dark.
 float PadlockShare(PictureProbe& p, PictureProbe::Region r) {
-    return p.Fraction(r, [](engine::Color c) {
-        return PictureProbe::Near(c, content::ui::kLockInk, 0.08f);
-    });
+    return p.Fraction(
+        r, [](engine::Color c) { return PictureProbe::Near(c, content::ui::kLockInk, 0.08f); });
 }
 
 TEST_F(GameScreensTest, DeathCardShowsTheScoreLarge) {
@@ -133,7 +133,8 @@ TEST_F(GameScreensTest, DeathCardShowsTheScoreLarge) {
     auto r = Show(90);  // past the beat, with the card in place
     PictureProbe p(r.lastFrame);
     // The score is the biggest thing on the card: dark digits fill the middle of its line.
-    auto box = p.BoundsDiffering(Part("EndingText", 0.25f, 0.45f, 0.75f, 1.0f), ColorOf("Card"), 0.3f);
+    auto box =
+        p.BoundsDiffering(Part("EndingText", 0.25f, 0.45f, 0.75f, 1.0f), ColorOf("Card"), 0.3f);
     ASSERT_FALSE(box.empty());
     EXPECT_GT(box.height(), 800 * 0.06f) << "digits " << box.height() << " px high";
     EXPECT_GT(p.FractionNear(Face("RestartButton"), ColorOf("RestartButton"), 0.04f), 0.9f);
@@ -238,7 +239,9 @@ TEST_F(GameScreensTest, PauseCardShowsOnFocusLossAndTheGameWaitsForATap) {
     EXPECT_EQ(r.frames, 3);
     KeepShot(r.lastFrame);
     PictureProbe p(r.lastFrame);
-    EXPECT_GT(p.FractionNear(Part("PauseCardFace", 0.1f, 0.1f, 0.9f, 0.9f), content::ui::kPanel, 0.05f), 0.5f);
+    EXPECT_GT(
+        p.FractionNear(Part("PauseCardFace", 0.1f, 0.1f, 0.9f, 0.9f), content::ui::kPanel, 0.05f),
+        0.5f);
 }
 
 TEST_F(GameScreensTest, ATapAfterThePauseResumesTheRunAndIsNotTheGames) {
@@ -251,7 +254,9 @@ TEST_F(GameScreensTest, ATapAfterThePauseResumesTheRunAndIsNotTheGames) {
     EXPECT_FALSE(E().paused());
     EXPECT_EQ(E().input().touchCount(), 0) << "the resuming tap reached the game";
     PictureProbe p(r.lastFrame);
-    EXPECT_LT(p.FractionNear(Part("PauseCardFace", 0.1f, 0.1f, 0.9f, 0.9f), content::ui::kPanel, 0.05f), 0.2f);
+    EXPECT_LT(
+        p.FractionNear(Part("PauseCardFace", 0.1f, 0.1f, 0.9f, 0.9f), content::ui::kPanel, 0.05f),
+        0.2f);
 }
 
 }  // namespace

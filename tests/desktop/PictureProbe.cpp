@@ -10,10 +10,14 @@ namespace desktop_tests {
 using engine::Color;
 
 void PictureProbe::Pixels(Region r, int& x0, int& y0, int& x1, int& y1) const {
-    x0 = std::clamp(static_cast<int>(std::floor(r.x0 * static_cast<float>(pic_.width))), 0, pic_.width);
-    y0 = std::clamp(static_cast<int>(std::floor(r.y0 * static_cast<float>(pic_.height))), 0, pic_.height);
-    x1 = std::clamp(static_cast<int>(std::ceil(r.x1 * static_cast<float>(pic_.width))), 0, pic_.width);
-    y1 = std::clamp(static_cast<int>(std::ceil(r.y1 * static_cast<float>(pic_.height))), 0, pic_.height);
+    x0 = std::clamp(static_cast<int>(std::floor(r.x0 * static_cast<float>(pic_.width))), 0,
+                    pic_.width);
+    y0 = std::clamp(static_cast<int>(std::floor(r.y0 * static_cast<float>(pic_.height))), 0,
+                    pic_.height);
+    x1 = std::clamp(static_cast<int>(std::ceil(r.x1 * static_cast<float>(pic_.width))), 0,
+                    pic_.width);
+    y1 = std::clamp(static_cast<int>(std::ceil(r.y1 * static_cast<float>(pic_.height))), 0,
+                    pic_.height);
 }
 
 Color PictureProbe::At(int x, int y) const {
@@ -37,7 +41,8 @@ Color PictureProbe::Average(Region r) const {
             ++n;
         }
     if (n == 0) return {0, 0, 0, 0};
-    return {static_cast<float>(s[0] / static_cast<double>(n)), static_cast<float>(s[1] / static_cast<double>(n)),
+    return {static_cast<float>(s[0] / static_cast<double>(n)),
+            static_cast<float>(s[1] / static_cast<double>(n)),
             static_cast<float>(s[2] / static_cast<double>(n)), 1};
 }
 

@@ -50,7 +50,8 @@ TEST_F(SceneRenderTest, ACameraInsideASolidSeesOutThroughIt) {
     MakeCamera()->transform()->SetPosition({0, 0, 0});
     auto pole = content::MeshBuilder("Pole").Cylinder({0, 0, 0}, 1.0f, 1.0f, 40, 0, {}, 24).Build();
     Object("Pole", {0, 0, 0}, pole, MakeMaterial("grey", {0.6f, 0.6f, 0.6f}));
-    Object("Beyond", {0, 0, 6}, Cube(2.0f), MakeMaterial("green", {0.1f, 0.8f, 0.2f}, Shading::Unlit));
+    Object("Beyond", {0, 0, 6}, Cube(2.0f),
+           MakeMaterial("green", {0.1f, 0.8f, 0.2f}, Shading::Unlit));
     auto in = Show(3);
     PictureProbe p(in.lastFrame);
     EXPECT_GT(p.FractionNear({0.45f, 0.45f, 0.55f, 0.55f}, {0.1f, 0.8f, 0.2f}, 0.03f), 0.9f);
@@ -68,16 +69,20 @@ TEST_F(SceneRenderTest, RainbowShadingShowsSeveralColoursAtOnceAndCycles) {
     MakeCamera();
     Object("Rainbow", {0, 0, 0}, Cube(3.0f), MakeMaterial("rainbow", {1, 1, 1}, Shading::Rainbow));
     auto colourful = [](Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
-    auto apart = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    auto apart = [](Color a, Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
     Region low{0.49f, 0.54f, 0.51f, 0.55f}, high{0.49f, 0.45f, 0.51f, 0.46f};
     auto first = Show(5);
     PictureProbe p(first.lastFrame);
     Color a = p.Average(low), up = p.Average(high);
     EXPECT_GT(colourful(a), 0.2f) << PictureProbe::Describe(a);
-    EXPECT_GT(apart(a, up), 0.15f) << PictureProbe::Describe(a) << " below " << PictureProbe::Describe(up);
+    EXPECT_GT(apart(a, up), 0.15f)
+        << PictureProbe::Describe(a) << " below " << PictureProbe::Describe(up);
     auto later = Show(40);
     Color b = PictureProbe(later.lastFrame).Average(low);
-    EXPECT_GT(apart(a, b), 0.15f) << PictureProbe::Describe(a) << " then " << PictureProbe::Describe(b);
+    EXPECT_GT(apart(a, b), 0.15f) << PictureProbe::Describe(a) << " then "
+                                  << PictureProbe::Describe(b);
 }
 
 TEST_F(SceneRenderTest, ManyRenderersStayWithinTheDrawCallBudget) {
@@ -85,8 +90,10 @@ TEST_F(SceneRenderTest, ManyRenderersStayWithinTheDrawCallBudget) {
     std::vector<engine::MeshPtr> shared{Cube(0.2f), Cube(0.25f), Cube(0.3f)};
     std::vector<engine::MaterialPtr> mats;
     for (int i = 0; i < 6; ++i)
-        mats.push_back(MakeMaterial(std::to_string(i), {0.2f + 0.13f * static_cast<float>(i), 0.9f - 0.1f * static_cast<float>(i), 0.5f},
-                                    i % 3 == 2 ? Shading::Unlit : Shading::Lit));
+        mats.push_back(MakeMaterial(
+            std::to_string(i),
+            {0.2f + 0.13f * static_cast<float>(i), 0.9f - 0.1f * static_cast<float>(i), 0.5f},
+            i % 3 == 2 ? Shading::Unlit : Shading::Lit));
     for (int i = 0; i < 600; ++i) {
         // Most share a few meshes (as rings and coins do); some are one of a kind.
         auto mesh = i % 10 == 0 ? Cube(0.22f) : shared[static_cast<std::size_t>(i) % shared.size()];
@@ -121,7 +128,8 @@ TEST_F(SceneRenderTest, CharacterSquashesJustAfterAJump) {
     ASSERT_FALSE(squashed.empty());
     EXPECT_LT(squashed.height(), static_cast<float>(rest.height()) * 0.92f)
         << squashed.height() << " vs " << rest.height();
-    EXPECT_GT(squashed.width(), static_cast<float>(rest.width()) * 1.04f) << squashed.width() << " vs " << rest.width();
+    EXPECT_GT(squashed.width(), static_cast<float>(rest.width()) * 1.04f)
+        << squashed.width() << " vs " << rest.width();
     auto settled = size(Show(30));
     EXPECT_NEAR(settled.height(), rest.height(), 2);
 }

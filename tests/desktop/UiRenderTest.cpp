@@ -60,7 +60,8 @@ TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
     flag->rgba.assign(32 * 16 * 4, 0);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            for (int k = 0; k < 4; ++k) flag->rgba[static_cast<std::size_t>((y * 32 + x) * 4 + k)] = 255;
+            for (int k = 0; k < 4; ++k)
+                flag->rgba[static_cast<std::size_t>((y * 32 + x) * 4 + k)] = 255;
     E().ui().RegisterPictogram("half-flag", [flag] { return flag; });
     MakeCamera();
     auto* canvas = Canvas();

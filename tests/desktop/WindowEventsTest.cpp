@@ -100,7 +100,8 @@ TEST_F(WindowEventsTest, FocusLossPausesUntilFocusReturnsAndThePlayerTaps) {
         if (++frame == 3) {
             PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
             later = std::thread([] {
-                // Uncovered while in the background: the still picture is drawn again, nothing runs.
+                // Uncovered while in the background: the still picture is drawn again, nothing
+                // runs.
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 PushWindow(SDL_WINDOWEVENT_EXPOSED);
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));

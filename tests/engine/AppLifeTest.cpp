@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -20,7 +19,7 @@ using namespace engine;
 namespace {
 
 class AppListener : public Component {
-public:
+  public:
     std::vector<bool> pauses;
     int quits = 0;
     void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
@@ -96,7 +95,8 @@ TEST_F(AppLifeTest, QuitWaitsForAnotherProcessHoldingTheStoreSoNothingIsLost) {
 }
 
 TEST(EngineStartTest, AnEngineThatCannotStartLeavesNoneBehind) {
-    auto file = std::filesystem::temp_directory_path() / ("skypaw-not-a-folder-" + std::to_string(::getpid()));
+    auto file = std::filesystem::temp_directory_path() /
+                ("skypaw-not-a-folder-" + std::to_string(::getpid()));
     std::ofstream(file) << "x";
     EngineConfig c;
     c.os = std::make_shared<platform::HeadlessSystem>();

@@ -9,8 +9,8 @@
 #include "engine/Downloader.h"
 #include "support/TestHttpServer.h"
 
-using engine::DownloadRequest;
 using engine::Downloader;
+using engine::DownloadRequest;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -26,34 +26,42 @@ double SecondsSince(Clock::time_point start) {
 }
 
 class DownloadRequestTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         server_.server().set_keep_alive_timeout(1);
         server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("X-Skypaw-Token", "abc123");
             res.set_content(AllByteValues(), "application/octet-stream");
         });
-        server_.Get("/hop1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop2"); });
-        server_.Get("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
-        server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        server_.Get("/hop1", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/hop2");
+        });
+        server_.Get("/hop2", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/hello");
+        });
+        server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/loop");
+        });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such thing", "text/plain");
         });
-        server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        server_.Get("/broken",
+                    [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
         server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(64 * 1024, 'x'), "text/plain");
         });
         server_.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
             // No Content-Length, so only the received byte count can catch it.
-            res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= 64 * 1024) {
-                    sink.done();
-                    return true;
-                }
-                const std::string chunk(4096, 'y');
-                return sink.write(chunk.data(), chunk.size());
-            });
+            res.set_chunked_content_provider("text/plain",
+                                             [](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 64 * 1024) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const std::string chunk(4096, 'y');
+                                                 return sink.write(chunk.data(), chunk.size());
+                                             });
         });
         ASSERT_TRUE(server_.Start());
         Downloader::SetCurrent(&downloader_);
@@ -69,7 +77,8 @@ protected:
         return request.isDone();
     }
 
-    std::shared_ptr<DownloadRequest> Fetch(const std::string& url, std::size_t maxBytes = 32u << 20) {
+    std::shared_ptr<DownloadRequest> Fetch(const std::string& url,
+                                           std::size_t maxBytes = 32u << 20) {
         auto request = DownloadRequest::Get(url);
         request->SetMaxBytes(maxBytes);
         request->Send();
@@ -102,16 +111,19 @@ TEST_F(DownloadRequestTest, FollowsRedirectsWithinLimit) {
     EXPECT_EQ(followed->error(), "");
     EXPECT_EQ(followed->responseCode(), 200);
     EXPECT_EQ(followed->text(), AllByteValues());
-    EXPECT_EQ(followed->GetResponseHeader("Location"), "") << "headers of a redirect leaked into the result";
+    EXPECT_EQ(followed->GetResponseHeader("Location"), "")
+        << "headers of a redirect leaked into the result";
 
     auto endless = Fetch(server_.url("/loop"));
     EXPECT_NE(endless->error(), "");
 }
 
 TEST_F(DownloadRequestTest, FailuresEndWithAnError) {
-    const std::filesystem::path local = std::filesystem::temp_directory_path() / "download-test-local.txt";
+    const std::filesystem::path local =
+        std::filesystem::temp_directory_path() / "download-test-local.txt";
     std::ofstream(local) << "local secret";
-    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/";
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(testsupport::UnusedPort()) + "/";
 
     struct Case {
         std::string url;
@@ -221,7 +233,8 @@ TEST_F(DownloadRequestTest, WithoutNetworkRequestsFailAtOnce) {
         Downloader* current;
         std::string error;  // exact text when not empty
     };
-    const Case cases[] = {{"offline downloader", &offline, "offline"}, {"no downloader", nullptr, ""}};
+    const Case cases[] = {{"offline downloader", &offline, "offline"},
+                          {"no downloader", nullptr, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Downloader::SetCurrent(c.current);

@@ -19,7 +19,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 }
 
 TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
-    auto dir = std::filesystem::temp_directory_path() / ("skypaw-log-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("skypaw-log-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "skypaw.log";
     struct Case {
@@ -27,7 +28,8 @@ TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
         std::size_t before;  // bytes already in the file
         bool rotated;
     };
-    for (const Case& c : {Case{"small file", 100, false}, Case{"over the limit", EngineLog::kFileLimitBytes + 1, true}}) {
+    for (const Case& c : {Case{"small file", 100, false},
+                          Case{"over the limit", EngineLog::kFileLimitBytes + 1, true}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path.string() + ".1");
         std::ofstream(path, std::ios::trunc) << std::string(c.before, 'o');

@@ -20,7 +20,7 @@ namespace {
 
 // A screen wider than the reference aspect: the canvas is scaled by 1.25 and centred, 90 px in.
 class InputUiTest : public testing_support::EngineFixture {
-protected:
+  protected:
     EngineConfig MakeConfig() override {
         EngineConfig c = EngineFixture::MakeConfig();
         c.screenWidth = 1080;
@@ -41,17 +41,37 @@ TEST_F(InputUiTest, TouchPhasesFollowTheFingerOverFrames) {
         Vec2 delta;
     };
     const std::vector<Step> steps = {
-        {"down", [](Input& in) { in.FingerDown(3, {10, 20}); }, TouchPhase::Began, {10, 20}, {0, 0}},
+        {"down",
+         [](Input& in) {
+             in.FingerDown(3, {10, 20});
+         },
+         TouchPhase::Began,
+         {10, 20},
+         {0, 0}},
         {"held", [](Input&) {}, TouchPhase::Stationary, {10, 20}, {0, 0}},
-        {"moved", [](Input& in) { in.FingerMove(3, {15, 20}); }, TouchPhase::Moved, {15, 20}, {5, 0}},
+        {"moved",
+         [](Input& in) {
+             in.FingerMove(3, {15, 20});
+         },
+         TouchPhase::Moved,
+         {15, 20},
+         {5, 0}},
         {"moved twice",
          [](Input& in) {
              in.FingerMove(3, {15, 26});
              in.FingerMove(3, {18, 30});
          },
-         TouchPhase::Moved, {18, 30}, {3, 10}},
+         TouchPhase::Moved,
+         {18, 30},
+         {3, 10}},
         {"held again", [](Input&) {}, TouchPhase::Stationary, {18, 30}, {0, 0}},
-        {"up", [](Input& in) { in.FingerUp(3, {18, 30}); }, TouchPhase::Ended, {18, 30}, {0, 0}},
+        {"up",
+         [](Input& in) {
+             in.FingerUp(3, {18, 30});
+         },
+         TouchPhase::Ended,
+         {18, 30},
+         {0, 0}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -122,9 +142,11 @@ TEST_F(InputUiTest, TapClicksTheTopmostInteractableButtonUnderTheFinger) {
         {"button inactive", [](Ui& u) { u.target->gameObject()->SetActive(false); }, 0, 0},
         {"button disabled", [](Ui& u) { u.target->SetEnabled(false); }, 0, 0},
         {"canvas inactive", [](Ui& u) { u.canvas->SetActive(false); }, 0, 0},
-        {"later button on top", [&](Ui& u) { MakeButton(u.canvas, "top", over, &u.otherClicks); }, 0, 1},
+        {"later button on top", [&](Ui& u) { MakeButton(u.canvas, "top", over, &u.otherClicks); },
+         0, 1},
         {"panel on top",
-         [&](Ui& u) { SceneObject::Create("panel", u.canvas)->AddComponent<Image>()->rect = over; }, 0, 0},
+         [&](Ui& u) { SceneObject::Create("panel", u.canvas)->AddComponent<Image>()->rect = over; },
+         0, 0},
         {"panel on top that ignores taps",
          [&](Ui& u) {
              auto* panel = SceneObject::Create("panel", u.canvas)->AddComponent<Image>();
@@ -134,7 +156,8 @@ TEST_F(InputUiTest, TapClicksTheTopmostInteractableButtonUnderTheFinger) {
          1, 0},
         {"the button's own label on top",
          [](Ui& u) {
-             auto* label = SceneObject::Create("label", u.target->gameObject())->AddComponent<Text>();
+             auto* label =
+                 SceneObject::Create("label", u.target->gameObject())->AddComponent<Text>();
              label->rect = {0, 0, 200, 100};
              label->text = "PLAY";
          },
@@ -142,7 +165,8 @@ TEST_F(InputUiTest, TapClicksTheTopmostInteractableButtonUnderTheFinger) {
         {"button on a canvas sorted above",
          [&](Ui& u) { MakeButton(MakeCanvas("popup", 5), "top", over, &u.otherClicks); }, 0, 1},
         {"button on a canvas sorted below",
-         [&](Ui& u) { MakeButton(MakeCanvas("backdrop", -5), "under", over, &u.otherClicks); }, 1, 0},
+         [&](Ui& u) { MakeButton(MakeCanvas("backdrop", -5), "under", over, &u.otherClicks); }, 1,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +203,11 @@ TEST(TextTest, ParseSplitsRunsBySizeAndLineBreak) {
          {{"COINS EARNED +3", 20, true}, {"YOUR SCORE", 40, true}, {"12", 60, false}}},
         {"<SiZe=30>big</sIzE> small", {{"big", 30, false}, {" small", 40, false}}},
         {"a<size=20>b<size=10>c</size>d</size>e",
-         {{"a", 40, false}, {"b", 20, false}, {"c", 10, false}, {"d", 20, false}, {"e", 40, false}}},
+         {{"a", 40, false},
+          {"b", 20, false},
+          {"c", 10, false},
+          {"d", 20, false},
+          {"e", 40, false}}},
         {"plain", {{"plain", 40, false}}},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,7 @@ using Log = std::vector<std::string>;
 
 // Writes "<tag>.<callback>" for each callback it gets.
 class Probe : public Component {
-public:
+  public:
     Probe(Log* log, std::string tag) : log_(log), tag_(std::move(tag)) {}
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
@@ -32,29 +32,29 @@ public:
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
 
-protected:
+  protected:
     void Note(const char* what) { log_->push_back(tag_ + "." + what); }
 
-private:
+  private:
     Log* log_;
     std::string tag_;
 };
 
 class Early : public Probe {
-public:
+  public:
     static constexpr int kExecutionOrder = -100;
     using Probe::Probe;
     void FixedUpdate() override { Note("FixedUpdate"); }
 };
 
 class Late : public Probe {
-public:
+  public:
     using Probe::Probe;
     void FixedUpdate() override { Note("FixedUpdate"); }
 };
 
 class LifecycleTest : public testing_support::EngineFixture {
-protected:
+  protected:
     Log Take() { return std::exchange(events_, {}); }
     Log events_;
 };
@@ -133,7 +133,7 @@ TEST_F(LifecycleTest, ParentSetActiveDisablesAndEnablesTheTree) {
 
 // Records in Awake what the builder had wired up by then.
 class Wired : public Component {
-public:
+  public:
     int value = 0;
     int valueAtAwake = -1;
     bool childAtAwake = false;
@@ -176,7 +176,7 @@ TEST_F(LifecycleTest, SceneWakesAfterTheWholeSceneIsBuilt) {
 
 // Destroys its target during Update and checks it can still be used for the rest of the frame.
 class Destroyer : public Component {
-public:
+  public:
     static constexpr int kExecutionOrder = -100;
     SceneObject* target = nullptr;
     bool usableAfterDestroy = false;
@@ -221,7 +221,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameWithChildrenAndEmptiesRefs) 
 enum class FailIn { Awake, Start, Update, FixedUpdate, TimedTask, WaitCheck, DelayedCall };
 
 class Faulty : public Component {
-public:
+  public:
     static constexpr int kExecutionOrder = -100;
     explicit Faulty(FailIn where) : where_(where) {}
     void Awake() override { FailIf(FailIn::Awake); }
@@ -234,7 +234,7 @@ public:
     void Update() override { FailIf(FailIn::Update); }
     void FixedUpdate() override { FailIf(FailIn::FixedUpdate); }
 
-private:
+  private:
     void FailIf(FailIn w) {
         if (where_ == w) throw std::runtime_error("boom");
     }
@@ -251,7 +251,7 @@ private:
 };
 
 class Witness : public Component {
-public:
+  public:
     int updates = 0;
     void Update() override { ++updates; }
 };
@@ -268,7 +268,8 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
         {FailIn::Update, "Exception in Faulty on 'faulty' (Update): boom", 5},
         {FailIn::FixedUpdate, "Exception in Faulty on 'faulty' (FixedUpdate): boom", 5},
         {FailIn::TimedTask, "Exception in Faulty on 'faulty' (timed task): boom", 1},
-        {FailIn::WaitCheck, "Exception in Faulty on 'faulty' (timed task wait): unknown exception", 1},
+        {FailIn::WaitCheck, "Exception in Faulty on 'faulty' (timed task wait): unknown exception",
+         1},
         {FailIn::DelayedCall, "Exception in Faulty on 'faulty' (delayed call): boom", 1},
     };
     for (const Case& c : cases) {

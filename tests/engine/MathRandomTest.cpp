@@ -18,7 +18,8 @@ TEST(RandomGeneratorTest, IntRangeIncludesTheFirstBoundAndExcludesTheSecond) {
         int first, second, lo, hi;
     };
     const std::vector<Case> cases = {
-        {0, 100, 0, 99}, {85, -130, -129, 85}, {-3, -1, -3, -2}, {7, 8, 7, 7}, {5, 5, 5, 5}, {-4, -4, -4, -4},
+        {0, 100, 0, 99}, {85, -130, -129, 85}, {-3, -1, -3, -2},
+        {7, 8, 7, 7},    {5, 5, 5, 5},         {-4, -4, -4, -4},
     };
     RandomGenerator random(99);
     for (const Case& c : cases) {
@@ -146,7 +147,8 @@ TEST_F(TransformTest, LocalEulerAnglesOfAYaw) {
         ExpectSameAngle(e.x, 0);
         ExpectSameAngle(e.y, a);
         ExpectSameAngle(e.z, 0);
-        ExpectNear(t.TransformDirection({0, 0, 1}), {std::sin(a * kDeg2Rad), 0, std::cos(a * kDeg2Rad)});
+        ExpectNear(t.TransformDirection({0, 0, 1}),
+                   {std::sin(a * kDeg2Rad), 0, std::cos(a * kDeg2Rad)});
     }
 }
 

@@ -17,7 +17,7 @@ using namespace engine;
 namespace {
 
 class Recorder : public Component {
-public:
+  public:
     std::vector<Collision> hits;
     std::vector<float> heightAtHit;
     std::vector<Collider*> triggers;
@@ -41,7 +41,7 @@ constexpr float kHalfHeight = 0.1f;
 // A quarter-ring segment on a turned tower, as the game builds them. The segment spans local angles
 // 0..90°; with the tower turned by 90° its middle lies towards world (+X, -Z).
 class PhysicsTest : public testing_support::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         tower_ = SceneObject::Create("tower");
@@ -63,7 +63,8 @@ protected:
     Ball AddBall(Vec3 position) {
         auto* o = SceneObject::Create("ball");
         o->transform().SetPosition(position);
-        Ball b{o, o->AddComponent<RigidBody>(), o->AddComponent<SphereCollider>(), o->AddComponent<Recorder>()};
+        Ball b{o, o->AddComponent<RigidBody>(), o->AddComponent<SphereCollider>(),
+               o->AddComponent<Recorder>()};
         b.sphere->radius = kRadius;
         return b;
     }
@@ -125,7 +126,8 @@ TEST_F(PhysicsTest, SwitchedOffColliderIsIgnored) {
     const std::vector<std::pair<const char*, std::function<void(RingSegmentCollider*)>>> cases = {
         {"collider disabled", [](RingSegmentCollider* c) { c->SetEnabled(false); }},
         {"object inactive", [](RingSegmentCollider* c) { c->gameObject()->SetActive(false); }},
-        {"parent inactive", [](RingSegmentCollider* c) { c->transform()->parent()->gameObject()->SetActive(false); }},
+        {"parent inactive",
+         [](RingSegmentCollider* c) { c->transform()->parent()->gameObject()->SetActive(false); }},
     };
     for (auto& [name, switchOff] : cases) {
         SCOPED_TRACE(name);

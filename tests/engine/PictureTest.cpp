@@ -33,7 +33,8 @@ Bytes EncodeJpeg(const Picture& picture) {
     stbi_write_jpg_to_func(
         [](void* context, void* data, int size) {
             auto* bytes = static_cast<std::uint8_t*>(data);
-            static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
+            static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes,
+                                                 bytes + size);
         },
         &out, picture.width, picture.height, 4, picture.rgba.data(), 90);
     return out;
@@ -50,7 +51,8 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
 
 void AppendChunk(Bytes& png, const char* type, const Bytes& payload) {
     auto put32 = [&png](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<std::uint8_t>(v >> shift));
     };
     put32(static_cast<std::uint32_t>(payload.size()));
     const std::size_t start = png.size();
@@ -64,7 +66,8 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
     for (std::uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(v >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<std::uint8_t>(v >> shift));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
     AppendChunk(png, "IHDR", header);
     AppendChunk(png, "IEND", {});
@@ -74,8 +77,10 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
 }  // namespace
 
 TEST(PictureTest, PngRoundTripKeepsEveryPixel) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "picture-test-roundtrip.png";
-    for (auto [width, height] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 5}, std::pair{64, 64}}) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "picture-test-roundtrip.png";
+    for (auto [width, height] :
+         {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 5}, std::pair{64, 64}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         const Picture original = Noise(width, height, static_cast<unsigned>(width * 31 + height));
         const Bytes png = original.EncodePng();
@@ -107,7 +112,8 @@ TEST(PictureTest, TruncatedDataFails) {
     const Picture source = Noise(32, 32, 7);
     const Bytes png = source.EncodePng();
     const Bytes jpeg = EncodeJpeg(source);
-    ASSERT_TRUE(Picture::Decode(jpeg.data(), jpeg.size()).has_value()) << "the uncut JPEG must decode";
+    ASSERT_TRUE(Picture::Decode(jpeg.data(), jpeg.size()).has_value())
+        << "the uncut JPEG must decode";
 
     struct Case {
         const char* name;
@@ -115,9 +121,12 @@ TEST(PictureTest, TruncatedDataFails) {
         std::size_t keep;
     };
     const Case cases[] = {
-        {"png signature only", png, 8},        {"png mid header", png, 20},
-        {"png half", png, png.size() / 2},     {"png without end chunk", png, png.size() - 12},
-        {"png missing last byte", png, png.size() - 1}, {"jpeg half", jpeg, jpeg.size() / 2},
+        {"png signature only", png, 8},
+        {"png mid header", png, 20},
+        {"png half", png, png.size() / 2},
+        {"png without end chunk", png, png.size() - 12},
+        {"png missing last byte", png, png.size() - 1},
+        {"jpeg half", jpeg, jpeg.size() / 2},
         {"jpeg missing end marker", jpeg, jpeg.size() - 2},
     };
     for (const Case& c : cases) {
@@ -135,7 +144,8 @@ TEST(PictureTest, RandomBytesFail) {
         for (bool withSignature : {false, true}) {
             SCOPED_TRACE(std::to_string(size) + (withSignature ? " after a PNG signature" : ""));
             Bytes data = withSignature ? pngSignature : Bytes{};
-            for (std::size_t i = 0; i < size; ++i) data.push_back(static_cast<std::uint8_t>(random()));
+            for (std::size_t i = 0; i < size; ++i)
+                data.push_back(static_cast<std::uint8_t>(random()));
             std::string error;
             EXPECT_FALSE(Picture::Decode(data.data(), data.size(), &error).has_value());
             EXPECT_NE(error, "");
@@ -157,7 +167,8 @@ TEST(PictureTest, PicturesOverTheSizeLimitAreRefusedBeforeDecoding) {
         {"9000x1 picture", Noise(9000, 1, 4).EncodePng(), "9000x1"},
         {"1x9000 picture", Noise(1, 9000, 5).EncodePng(), "1x9000"},
         {"header claiming 9000x9000", PngHeaderOnly(9000, 9000), "9000x9000"},
-        {"header claiming 8000x8000: sides allowed, area too large", PngHeaderOnly(8000, 8000), "8000x8000"},
+        {"header claiming 8000x8000: sides allowed, area too large", PngHeaderOnly(8000, 8000),
+         "8000x8000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -23,7 +23,7 @@ using engine::PreferenceStore;
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -36,12 +36,12 @@ public:
     fs::path operator/(const std::string& name) const { return path_ / name; }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 class LogCapture {
-public:
+  public:
     LogCapture() {
         id_ = EngineLog::AddSink([this](LogLevel level, const std::string& message) {
             if (level == LogLevel::Error) errors.push_back(message);
@@ -50,7 +50,7 @@ public:
     ~LogCapture() { EngineLog::RemoveSink(id_); }
     std::vector<std::string> errors;
 
-private:
+  private:
     int id_;
 };
 
@@ -107,7 +107,7 @@ TEST(PreferenceStoreTest, ValuesReadBackOnlyAsTheirOwnType) {
         std::string asString;
     };
     const Case cases[] = {
-        {"coins", 42, "dflt"},       {"name", -1, "Mia"},          {"best", -1, "replaced"},
+        {"coins", 42, "dflt"},     {"name", -1, "Mia"},     {"best", -1, "replaced"},
         {kQuoteKey, -1, kOddText}, {"missing", -1, "dflt"},
     };
     for (const Case& c : cases) {
@@ -202,8 +202,9 @@ TEST(PreferenceStoreTest, SaveIsAllOrNothingAndCanBeRetried) {
         ASSERT_TRUE(store.Save());
     }
     // Make the last write of the next Save fail ("z" sorts after every other key).
-    Exec(path, "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'z' "
-               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    Exec(path,
+         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'z' "
+         "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
 
     PreferenceStore store(path);
     store.SetInt("a", 1);
@@ -240,7 +241,10 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
     const Case cases[] = {
         {"random bytes", [&](const fs::path& p) { WriteFile(p, noise); }},
         {"text file", [&](const fs::path& p) { WriteFile(p, text); }},
-        {"someone else's database", [](const fs::path& p) { Exec(p, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);"); }},
+        {"someone else's database",
+         [](const fs::path& p) {
+             Exec(p, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +280,8 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
             }
         }
         ASSERT_EQ(keptAside.size(), 1u);
-        EXPECT_TRUE(ReadFile(keptAside[0]) == original) << "the kept file differs from the unreadable one";
+        EXPECT_TRUE(ReadFile(keptAside[0]) == original)
+            << "the kept file differs from the unreadable one";
 
         PreferenceStore reopened(path.string());
         EXPECT_EQ(reopened.GetInt("coins"), 5);
@@ -298,8 +303,9 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
         const char* stored;
         bool readable;
     } cases[] = {
-        {"big", "2147483648", false},  {"small", "-2147483649", false}, {"fraction", "3.7", false},
-        {"trailing", "'12abc'", false}, {"empty", "NULL", false},       {"top", "2147483647", true},
+        {"big", "2147483648", false},    {"small", "-2147483649", false},
+        {"fraction", "3.7", false},      {"trailing", "'12abc'", false},
+        {"empty", "NULL", false},        {"top", "2147483647", true},
         {"bottom", "-2147483648", true}, {"digits", "'42'", true},
     };
     std::string sql;
@@ -321,15 +327,17 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* select = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(ivalue) FROM prefs_damaged", -1, &select, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, quote(ivalue) FROM prefs_damaged", -1, &select,
+                                 nullptr),
+              SQLITE_OK);
     std::set<std::string> aside;
     while (sqlite3_step(select) == SQLITE_ROW)
-        aside.insert(std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 0))) + "=" +
-                     reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
+        aside.insert(std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 0))) +
+                     "=" + reinterpret_cast<const char*>(sqlite3_column_text(select, 1)));
     sqlite3_finalize(select);
     sqlite3_close(db);
-    EXPECT_EQ(aside, (std::set<std::string>{"big=2147483648", "small=-2147483649", "fraction=3.7", "trailing='12abc'",
-                                            "empty=NULL"}));
+    EXPECT_EQ(aside, (std::set<std::string>{"big=2147483648", "small=-2147483649", "fraction=3.7",
+                                            "trailing='12abc'", "empty=NULL"}));
     EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"seed", "top", "bottom", "digits"}));
     PreferenceStore again(path);
     EXPECT_EQ(again.GetInt("top"), 2147483647);

@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class ResourcesTest : public testing_support::EngineFixture {
-protected:
+  protected:
     EngineConfig MakeConfig() override {
         EngineConfig c = EngineFixture::MakeConfig();
         c.keysPath = keysPath_;

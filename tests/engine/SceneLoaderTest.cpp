@@ -16,16 +16,16 @@ using namespace engine;
 namespace {
 
 class Counted : public Component {
-public:
+  public:
     explicit Counted(int* destroyed) : destroyed_(destroyed) {}
     void OnDestroy() override { ++*destroyed_; }
 
-private:
+  private:
     int* destroyed_;
 };
 
 class SceneLoaderTest : public testing_support::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         for (std::string name : {"Level", "Other"})

@@ -22,7 +22,7 @@ namespace {
 std::int64_t FrameNow() { return Engine::Get().frameCount(); }
 
 class Tasker : public Component {
-public:
+  public:
     std::vector<std::int64_t> resumedAt;
     std::vector<std::string> steps;
     bool flag = false;
@@ -85,7 +85,7 @@ TEST_F(TimedTaskTest, WaitSecondsResumesAtTheFirstFrameAtOrAfterTheTime) {
 }
 
 class StartsInUpdate : public Tasker {
-public:
+  public:
     std::int64_t startedAt = -1;
     void Update() override {
         if (startedAt >= 0) return;
@@ -112,7 +112,7 @@ TEST_F(TimedTaskTest, WaitUntilResumesInTheFirstPassThePredicateHolds) {
 }
 
 class Fetcher : public Component {
-public:
+  public:
     bool finished = false;
     bool doneAtResume = false;
     std::string body;
@@ -128,7 +128,8 @@ public:
 
 TEST_F(TimedTaskTest, AwaitingADownloadResumesWhenItIsDone) {
     testsupport::TestHttpServer server;
-    server.server().set_keep_alive_max_count(1);  // so stopping it need not wait for an idle connection
+    server.server().set_keep_alive_max_count(
+        1);  // so stopping it need not wait for an idle connection
     server.Get("/motd", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("tower of the day", "text/plain");
     });
@@ -149,8 +150,9 @@ TEST_F(TimedTaskTest, AwaitingADownloadResumesWhenItIsDone) {
 
 // Ending tasks while they wait must release what their waits hold exactly once.
 class Holder : public Component {
-public:
-    std::shared_ptr<DownloadRequest> request = DownloadRequest::Get("http://127.0.0.1:1/never-sent");
+  public:
+    std::shared_ptr<DownloadRequest> request =
+        DownloadRequest::Get("http://127.0.0.1:1/never-sent");
     std::shared_ptr<int> token = std::make_shared<int>(0);
     TimedTask OnDownload() { co_await request; }
     TimedTask OnPredicate() {
@@ -181,7 +183,8 @@ TEST_F(TimedTaskTest, AwaitingAStartedTaskWaitsForItsEnd) {
     auto* t = SceneObject::Create("t")->AddComponent<Tasker>();
     t->StartTask(t->Outer());
     // A started task runs at once up to its first wait; one that never waits lets its caller go on.
-    EXPECT_EQ(t->steps, (std::vector<std::string>{"outer begins", "quick", "outer after quick", "inner begins"}));
+    EXPECT_EQ(t->steps, (std::vector<std::string>{"outer begins", "quick", "outer after quick",
+                                                  "inner begins"}));
     RunSeconds(0.05);
     EXPECT_EQ(t->steps.size(), 4u);
     RunSeconds(0.5);
@@ -204,7 +207,7 @@ struct Release {
 };
 
 class Sleeper : public Component {
-public:
+  public:
     explicit Sleeper(Tally* tally) : tally_(tally) {}
     TimedTask Nap() {
         Release r{tally_};
@@ -223,7 +226,7 @@ public:
         ++tally_->reached;
     }
 
-private:
+  private:
     Tally* tally_;
 };
 
@@ -234,19 +237,41 @@ TEST_F(TimedTaskTest, TaskEndsWhenItsObjectIsDestroyedOrDeactivated) {
         int tasks;
     };
     const std::vector<Case> cases = {
-        {"object destroyed", [](Sleeper* s) { s->StartTask(s->Nap()); SceneObject::Destroy(s->gameObject()); }, 1},
-        {"object deactivated", [](Sleeper* s) { s->StartTask(s->Nap()); s->gameObject()->SetActive(false); }, 1},
+        {"object destroyed",
+         [](Sleeper* s) {
+             s->StartTask(s->Nap());
+             SceneObject::Destroy(s->gameObject());
+         },
+         1},
+        {"object deactivated",
+         [](Sleeper* s) {
+             s->StartTask(s->Nap());
+             s->gameObject()->SetActive(false);
+         },
+         1},
         {"parent deactivated",
          [](Sleeper* s) {
              s->StartTask(s->Nap());
              s->transform()->parent()->gameObject()->SetActive(false);
          },
          1},
-        {"component destroyed", [](Sleeper* s) { s->StartTask(s->Nap()); SceneObject::DestroyComponent(s); }, 1},
-        {"task deactivates its own object", [](Sleeper* s) { s->StartTask(s->SwitchOffThenWait()); }, 1},
-        {"nested task deactivates the object", [](Sleeper* s) { s->StartTask(s->OuterOfSwitchOff()); }, 2},
+        {"component destroyed",
+         [](Sleeper* s) {
+             s->StartTask(s->Nap());
+             SceneObject::DestroyComponent(s);
+         },
+         1},
+        {"task deactivates its own object",
+         [](Sleeper* s) { s->StartTask(s->SwitchOffThenWait()); }, 1},
+        {"nested task deactivates the object",
+         [](Sleeper* s) { s->StartTask(s->OuterOfSwitchOff()); }, 2},
         // Never begun: nothing of its body runs, so nothing is there to release.
-        {"started on an inactive object", [](Sleeper* s) { s->gameObject()->SetActive(false); s->StartTask(s->Nap()); }, 0},
+        {"started on an inactive object",
+         [](Sleeper* s) {
+             s->gameObject()->SetActive(false);
+             s->StartTask(s->Nap());
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +295,7 @@ TEST_F(TimedTaskTest, TaskEndsWhenItsObjectIsDestroyedOrDeactivated) {
 }
 
 class Caller : public Component {
-public:
+  public:
     explicit Caller(int* runs) : runs_(runs) {}
     std::vector<std::int64_t> ranAt;
     void Op() {
@@ -278,7 +303,7 @@ public:
         ranAt.push_back(FrameNow());
     }
 
-private:
+  private:
     int* runs_;
 };
 

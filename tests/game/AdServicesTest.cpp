@@ -109,7 +109,9 @@ TEST_F(AdServicesTest, NothingReadyMeansNoAdvertAndAFetch) {
     VideoRewardHelper::Instance()->WatchVideo(RewardType::basicCoins);
     EXPECT_EQ(CountLogged("Heyzap: Video not READY"), 2);
     EXPECT_EQ(Mediation().fetches(engine::AdFormat::Incentivized), 2);
-    EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Interstitial) + Mediation().showRequests(engine::AdFormat::Incentivized), 0);
+    EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Interstitial) +
+                  Mediation().showRequests(engine::AdFormat::Incentivized),
+              0);
     EXPECT_EQ(VideoRewardHelper::Instance()->lastVideoRewardType, RewardType::none);
     EXPECT_EQ(LinesStartingWith("Last reward"), 0);
 }
@@ -195,7 +197,8 @@ TEST_F(AdServicesTest, EachServiceLivesOnceOnItsOwnKeptObject) {
         {"RedMapleAdManager", [] { return RedMaple::RedMapleAdInstance(); }, ""},
         {"GoogleAdsVideoManager", [] { return PluginInterface::GoogleAdsVideosInstance(); }, ""},
         {"GoogleAdManager", [] { return PluginInterface::GoogleAdsInstance(); }, ""},
-        {"BQNativeManager", [] { return PluginInterface::NativeInstance(); }, "BQ game services awake"},
+        {"BQNativeManager", [] { return PluginInterface::NativeInstance(); },
+         "BQ game services awake"},
     };
     EXPECT_EQ(PluginInterface::Instance(), PluginInterface::Instance());
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // The bot plays the real scene as a player would, run after run.
 #include "SceneFixture.h"
-#include "game/RunRecord.h"
 #include "engine/SceneLoader.h"
+#include "game/RunRecord.h"
 #include "tools/bot/AutoplayBot.h"
 
 namespace game_test {

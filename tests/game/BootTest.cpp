@@ -8,7 +8,7 @@ namespace game_test {
 namespace {
 
 class BootTest : public testing_support::EngineFixture {
-protected:
+  protected:
     int Opened() {
         int n = 0;
         for (auto& h : AnalyticsHits())

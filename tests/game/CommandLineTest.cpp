@@ -1,7 +1,8 @@
-// The skypaw command line as a player or a tester uses it: refused flags, and --print-prefs on odd saves.
+// The skypaw command line as a player or a tester uses it: refused flags, and --print-prefs on odd
+// saves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,10 +31,12 @@ struct Outcome {
 Outcome RunGame(const std::string& args) {
     Outcome o;
     static int runs = 0;
-    const std::string errPath = (std::filesystem::temp_directory_path() /
-                                 ("skypaw-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(++runs)))
-                                    .string();
-    std::string cmd = "timeout -k 5 60 " + std::string(SKYPAW_BINARY) + " " + args + " 2>" + errPath;
+    const std::string errPath =
+        (std::filesystem::temp_directory_path() /
+         ("skypaw-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(++runs)))
+            .string();
+    std::string cmd =
+        "timeout -k 5 60 " + std::string(SKYPAW_BINARY) + " " + args + " 2>" + errPath;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return o;
     std::array<char, 4096> buf{};
@@ -50,8 +53,8 @@ Outcome RunGame(const std::string& args) {
 std::map<std::string, std::string> Listing(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
-         it.increment(ec)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::end(it); it.increment(ec)) {
         std::string what = it->is_regular_file() ? std::to_string(it->file_size()) : "other";
         what += " " + std::to_string(it->last_write_time().time_since_epoch().count());
         files[it->path().string()] = what;
@@ -72,9 +75,9 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, NumbersThatDoNotFitOrAreNotFiniteAreRefused) {
-    for (const char* flags : {"--frames 99999999999999999999", "--seed 99999999999999999999", "--seed -1",
-                              "--seconds inf", "--seconds nan", "--seconds 1e999", "--frames 12x",
-                              "--no-such-flag"}) {
+    for (const char* flags :
+         {"--frames 99999999999999999999", "--seed 99999999999999999999", "--seed -1",
+          "--seconds inf", "--seconds nan", "--seconds 1e999", "--frames 12x", "--no-such-flag"}) {
         SCOPED_TRACE(flags);
         EXPECT_EQ(RunGame(std::string("--headless ") + flags).exitCode, 2);
     }
@@ -110,8 +113,8 @@ TEST_F(CommandLineTest, AKeysFileThatIsMissingOrNotJsonIsRefused) {
     } cases[] = {{"none.json", 2}, {"cut.json", 2}, {"good.json", 0}};
     for (auto c : cases) {
         SCOPED_TRACE(c.file);
-        auto o = RunGame("--headless --frames 1 --data-dir " + (dir_ / "data").string() + " --keys " +
-                         (dir_ / c.file).string());
+        auto o = RunGame("--headless --frames 1 --data-dir " + (dir_ / "data").string() +
+                         " --keys " + (dir_ / c.file).string());
         EXPECT_EQ(o.exitCode, c.exitCode);
         if (c.exitCode != 0) {
             EXPECT_NE(o.err.find(c.file), std::string::npos) << o.err;
@@ -136,7 +139,10 @@ TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
         std::filesystem::path data;
         int exitCode;
         const char* printed;
-    } cases[] = {{dir_ / "absent", 0, "{}"}, {store, 0, "{\"Currency\":12}"}, {damaged, 1, ""}, {folder, 1, ""}};
+    } cases[] = {{dir_ / "absent", 0, "{}"},
+                 {store, 0, "{\"Currency\":12}"},
+                 {damaged, 1, ""},
+                 {folder, 1, ""}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.data.string());
         auto before = Listing(dir_);
@@ -153,8 +159,8 @@ TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
 TEST_F(CommandLineTest, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
     const std::string data = " --data-dir " + (dir_ / "data").string();
     // The first copy runs in the background for up to a minute, until it is stopped.
-    FILE* first = popen(("exec " + std::string(SKYPAW_BINARY) + " --headless --realtime --seconds 60" + data +
-                         " 2>/dev/null & echo $!")
+    FILE* first = popen(("exec " + std::string(SKYPAW_BINARY) +
+                         " --headless --realtime --seconds 60" + data + " 2>/dev/null & echo $!")
                             .c_str(),
                         "r");
     ASSERT_NE(first, nullptr);
@@ -162,7 +168,8 @@ TEST_F(CommandLineTest, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
     ASSERT_NE(std::fgets(pidText, sizeof pidText, first), nullptr);
     pclose(first);
     const pid_t pid = static_cast<pid_t>(std::atol(pidText));
-    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "data" / "skypaw.log"); ++i) usleep(10000);
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "data" / "skypaw.log"); ++i)
+        usleep(10000);
 
     auto second = RunGame("--headless --frames 1" + data);
     EXPECT_EQ(second.exitCode, 1);
@@ -194,7 +201,9 @@ TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {
     const struct {
         const char* name;
         const char* blocked;
-    } cases[] = {{"database-a-folder", "prefs.db"}, {"journal-a-folder", "prefs.db-wal"}, {"database-a-pipe", ""}};
+    } cases[] = {{"database-a-folder", "prefs.db"},
+                 {"journal-a-folder", "prefs.db-wal"},
+                 {"database-a-pipe", ""}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         const auto data = dir_ / c.name;

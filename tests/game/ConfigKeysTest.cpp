@@ -1,6 +1,5 @@
 // Configuration keys from the "Keys" resource, read by path.
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "services/PluginInterface.h"
@@ -12,7 +11,7 @@ namespace {
 using services::PluginInterface;
 
 class ConfigKeysTest : public testing_support::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         PluginInterface::ForgetKeys();
         EngineFixture::SetUp();
@@ -35,9 +34,11 @@ protected:
 TEST_F(ConfigKeysTest, LookupsFollowTheirPathExactly) {
     EXPECT_EQ(PluginInterface::GetKey("GoogleAds/AndroidBannerKey"), "banner-unit-7");
     EXPECT_EQ(PluginInterface::GetPackageName(), "com.example.tower");
-    EXPECT_EQ(PluginInterface::GetKey("/x"), "empty section");  // a leading slash is an empty segment
-    for (const char* bad : {"GoogleAds//AndroidBannerKey", "GoogleAds/Missing", "Nope/AndroidBannerKey",
-                            "GoogleAds", "Lists/Count", "GoogleAds/AndroidBannerKey/deeper"}) {
+    EXPECT_EQ(PluginInterface::GetKey("/x"),
+              "empty section");  // a leading slash is an empty segment
+    for (const char* bad :
+         {"GoogleAds//AndroidBannerKey", "GoogleAds/Missing", "Nope/AndroidBannerKey", "GoogleAds",
+          "Lists/Count", "GoogleAds/AndroidBannerKey/deeper"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(PluginInterface::GetKey(bad), std::runtime_error);
     }
@@ -49,7 +50,9 @@ TEST_F(ConfigKeysTest, LookupsFollowTheirPathExactly) {
     EXPECT_THROW(PluginInterface::GetArray("Lists/Count"), std::runtime_error);
 
     // The tree is parsed and logged once, by shape: the unit keys stay out of the log.
-    EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](auto& l) { return l.text.rfind("Keys: {", 0) == 0; }), 1);
+    EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
+                            [](auto& l) { return l.text.rfind("Keys: {", 0) == 0; }),
+              1);
     EXPECT_FALSE(LoggedContaining("banner-unit-7"));
 }
 
@@ -69,9 +72,9 @@ TEST(ShippedKeysTest, TheBuiltInResourceHoldsEveryPathTheServicesRead) {
     c.memoryPrefs = true;
     engine::Engine e(c);
     PluginInterface::ForgetKeys();
-    for (const char* path : {"BaseLibrary/AndroidPackage", "HouseAds/AndroidLink", "GoogleAds/AndroidBannerKey",
-                             "GoogleAds/AndroidInterstitialKey", "AdMob/AndroidVideoKey",
-                             "GoogleAnalytics/AndroidAnalyticsKey"})
+    for (const char* path : {"BaseLibrary/AndroidPackage", "HouseAds/AndroidLink",
+                             "GoogleAds/AndroidBannerKey", "GoogleAds/AndroidInterstitialKey",
+                             "AdMob/AndroidVideoKey", "GoogleAnalytics/AndroidAnalyticsKey"})
         EXPECT_NO_THROW(PluginInterface::GetKey(path)) << path;
 }
 

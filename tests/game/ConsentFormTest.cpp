@@ -123,9 +123,7 @@ class ConsentFormTest : public testing_support::EngineFixture {
     }
     BQConsentForm& Form() { return *E().FindObjectOfType<BQConsentForm>(); }
     bool PanelShown() { return Form().Panel && Form().Panel->activeSelf(); }
-    platform::TestMediationSdk& Sdk() {
-        return Mediation();
-    }
+    platform::TestMediationSdk& Sdk() { return Mediation(); }
     game::GameManager& GM() { return *game::GameManager::instance; }
     int RegionLines() const {
         int n = 0;
@@ -289,7 +287,8 @@ TEST_F(ConsentFormTest, ChecksInFlightAreNotWaitedForAndTheLastToFinishDecides) 
     LoadGameplay();
     RunSeconds(10.5);  // checks start at 0, 5 and 10 s; none has its reply
     ASSERT_TRUE(Until([&] { return host_.Arrived() == 3; }));
-    EXPECT_GE(E().downloader().ActiveCount(), 3u);  // the three checks, and maybe another feed of the scene
+    EXPECT_GE(E().downloader().ActiveCount(),
+              3u);  // the three checks, and maybe another feed of the scene
     EXPECT_FALSE(BQConsentForm::downloadedEEALocation);
 
     const char* replies[] = {kInside, kOutside, kInside};

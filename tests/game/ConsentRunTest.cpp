@@ -35,7 +35,8 @@ class ConsentRunTest : public testing_support::EngineFixture {
                     });
         // The rest of the publisher host, so open adverts meet no missing feed.
         server_.Get("/ads/true", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"(<adverts><ad slotid="menu" updatetime="1" active="0"/></adverts>)", "text/xml");
+            res.set_content(R"(<adverts><ad slotid="menu" updatetime="1" active="0"/></adverts>)",
+                            "text/xml");
         });
         server_.Get("/ad/68.json", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"slots":[]})", "application/json");

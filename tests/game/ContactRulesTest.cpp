@@ -10,7 +10,7 @@ namespace game_test {
 namespace {
 
 class ContactRulesTest : public SceneFixture {
-protected:
+  protected:
     float RingHeight(int i) { return Ring(i).transform()->localPosition().y; }
     bool Bounced() { return Player().rb->velocity.y > 0; }
 };
@@ -26,20 +26,25 @@ struct ContactCase {
 
 TEST_F(ContactRulesTest, SegmentContactsFollowTheComboAndShield) {
     const ContactCase cases[] = {
-        {"BasePlatform", 0, false, false, false, true},  {"BasePlatform", 2, false, false, false, true},
-        {"BasePlatform", 3, false, false, true, false},  {"KillPlatform", 2, false, true, false, true},
-        {"KillPlatform", 3, false, false, true, false},  {"KillPlatform", 0, true, false, false, false},
+        {"BasePlatform", 0, false, false, false, true},
+        {"BasePlatform", 2, false, false, false, true},
+        {"BasePlatform", 3, false, false, true, false},
+        {"KillPlatform", 2, false, true, false, true},
+        {"KillPlatform", 3, false, false, true, false},
+        {"KillPlatform", 0, true, false, false, false},
         {"KillPlatform", 3, true, false, true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.segment) + " combo " + std::to_string(c.combo) + (c.shield ? " shield" : ""));
+        SCOPED_TRACE(std::string(c.segment) + " combo " + std::to_string(c.combo) +
+                     (c.shield ? " shield" : ""));
         TearDown();
         SetUp();
         ForceLayout(0, c.segment);
         Player().GoalCombo = c.combo;
         Player().rainbowShieldPowerup = c.shield;
         GM().PlayGame();
-        ASSERT_TRUE(RunUntil([&] { return Bounced() || GM().currentState == game::GameState::Respawning; }, 1.0));
+        ASSERT_TRUE(RunUntil(
+            [&] { return Bounced() || GM().currentState == game::GameState::Respawning; }, 1.0));
         EXPECT_EQ(GM().currentState == game::GameState::Respawning, c.dies);
         EXPECT_EQ(GM().TimesPlayed, c.dies ? 1 : 0);
         EXPECT_EQ(GM().PlatformsSmashed, c.smashes ? 1 : 0);

@@ -252,7 +252,8 @@ TEST_F(GameManagerTest, ArmedInterstitialIsAskedForBeforeTheRestartReload) {
 
         Ref<GameManager> old(&GM());
         camera->ResetGame();
-        EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Interstitial), shows + (armed ? 1 : 0));
+        EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Interstitial),
+                  shows + (armed ? 1 : 0));
         EXPECT_EQ(E().prefs().GetInt("Currency"), GM().Coins);
         EXPECT_FALSE(E().prefs().HasUnsavedChanges());
         Frames(2);
@@ -470,13 +471,15 @@ TEST_F(GameManagerTest, ARespawnKeepsTheRunsPowerupsAndCoinsAndAReloadForgetsIt)
     LoadGameplay();
     GM().PlayGame();
     Frame();
-    Player().doubleCoinsPowerup = Player().rainbowShieldPowerup = Player().coinPlatformPowerup = true;
+    Player().doubleCoinsPowerup = Player().rainbowShieldPowerup = Player().coinPlatformPowerup =
+        true;
     Player().coinsThisGame = 7;
     Die(3);
     GM().RespawnPlayer();
     Frame();
     EXPECT_TRUE(GM().hasRespawned);
-    EXPECT_TRUE(Player().doubleCoinsPowerup && Player().rainbowShieldPowerup && Player().coinPlatformPowerup);
+    EXPECT_TRUE(Player().doubleCoinsPowerup && Player().rainbowShieldPowerup &&
+                Player().coinPlatformPowerup);
     EXPECT_EQ(Player().coinsThisGame, 7);
     GM().ResetGame();
     Frames(2);

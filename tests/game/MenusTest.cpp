@@ -18,8 +18,10 @@ namespace game_test {
 namespace {
 
 class MenusTest : public SceneFixture {
-protected:
-    game::SettingsMenu& Settings() { return *GM().SettingsParent->GetComponent<game::SettingsMenu>(); }
+  protected:
+    game::SettingsMenu& Settings() {
+        return *GM().SettingsParent->GetComponent<game::SettingsMenu>();
+    }
     game::RateMeMenu& RateMe() { return *GM().RateMeMenu->GetComponent<game::RateMeMenu>(); }
 };
 
@@ -93,7 +95,8 @@ TEST_F(MenusTest, TheMenuSaysWhenProgressCannotBeSaved) {
     engine::SceneObject* notice = E().FindObject("SaveNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->activeInHierarchy());
-    EXPECT_EQ(notice->GetComponent<engine::Text>()->text, "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>");
+    EXPECT_EQ(notice->GetComponent<engine::Text>()->text,
+              "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>");
     // It says so once, not at every save.
     const auto errors = ErrorLines().size();
     GM().SaveGame();
@@ -118,8 +121,9 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
     EXPECT_FALSE(GM().RateMeMenu->activeSelf());
     const auto& link = OS().openedLinks().back();
     EXPECT_EQ(link.rfind(services::PluginInterface::GetKey("Publisher/StoreSite"), 0), 0u);
-    EXPECT_NE(link.find("/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB"),
-              std::string::npos);
+    EXPECT_NE(
+        link.find("/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB"),
+        std::string::npos);
 }
 
 }  // namespace

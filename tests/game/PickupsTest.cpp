@@ -10,7 +10,7 @@ namespace game_test {
 namespace {
 
 class PickupsTest : public SceneFixture {
-protected:
+  protected:
     // Meets a volume during a run and runs the physics step that reports it; the character then
     // rests again, so a test can go on for seconds without it falling onto the tower.
     void Take(const std::string& name) {
@@ -35,7 +35,8 @@ TEST_F(PickupsTest, PassingAGapScoresWithAPopupAndSwitchesTheRingOff) {
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetComponent<engine::Text>()->text, "+1");
     EXPECT_TRUE(popup->transform().IsChildOf(&Player().worldCanvas->transform()));
-    for (auto& r : Ring(0).BasePlatforms) EXPECT_FALSE(r->GetComponent<engine::Collider>()->enabled());
+    for (auto& r : Ring(0).BasePlatforms)
+        EXPECT_FALSE(r->GetComponent<engine::Collider>()->enabled());
     RunSeconds(1.05);
     EXPECT_EQ(Count("PopupText"), 0);
 }
@@ -46,7 +47,8 @@ TEST_F(PickupsTest, NewHighscoreShowsOnlyWhenThePreviousBestIsFirstPassed) {
         bool shows;
     } cases[] = {{12, 11, false}, {12, 12, true}, {12, 13, false}, {0, 0, false}};
     for (auto c : cases) {
-        SCOPED_TRACE("high " + std::to_string(c.highScore) + " before " + std::to_string(c.scoreBefore));
+        SCOPED_TRACE("high " + std::to_string(c.highScore) + " before " +
+                     std::to_string(c.scoreBefore));
         TearDown();
         SetUp();
         GM().highScore = c.highScore;
@@ -61,7 +63,8 @@ TEST_F(PickupsTest, NothingIsPickedUpOutsideARun) {
     using S = game::GameState;
     for (S state : {S::Menu, S::Respawning, S::Shopping}) {
         for (const char* name : {"Coin", "Powerup_2x", "Powerup_Shield", "Powerup_CoinPlatforms"}) {
-            SCOPED_TRACE(std::string(name) + " in state " + std::to_string(static_cast<int>(state)));
+            SCOPED_TRACE(std::string(name) + " in state " +
+                         std::to_string(static_cast<int>(state)));
             GM().currentState = state;
             int coins = GM().Coins, used = GM().PowerupsUsed;
             engine::SceneObject* volume = VolumeAtPlayer(name);
@@ -70,7 +73,8 @@ TEST_F(PickupsTest, NothingIsPickedUpOutsideARun) {
             EXPECT_EQ(GM().Coins, coins);
             EXPECT_EQ(GM().PowerupsUsed, used);
             EXPECT_EQ(Player().coinsThisGame, 0);
-            EXPECT_FALSE(Player().doubleCoinsPowerup || Player().rainbowShieldPowerup || Player().coinPlatformPowerup);
+            EXPECT_FALSE(Player().doubleCoinsPowerup || Player().rainbowShieldPowerup ||
+                         Player().coinPlatformPowerup);
             engine::SceneObject::Destroy(volume);
         }
     }

@@ -1,11 +1,10 @@
 // Progress survives restarts of the whole game process, and the bot's play unlocks by statistics.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <array>
 #include <cstdio>
@@ -52,7 +51,8 @@ TEST(ProcessRestartTest, ProgressSurvivesAndGrowsAcrossRuns) {
 
     auto second = LastJsonLine(RunGame("--headless --autoplay --seconds 120 --seed 6" + data));
     auto after = LastJsonLine(RunGame("--print-prefs" + data));
-    EXPECT_EQ(after["TimesPlayed"].get<int>(), saved["TimesPlayed"].get<int>() + second["plays"].get<int>());
+    EXPECT_EQ(after["TimesPlayed"].get<int>(),
+              saved["TimesPlayed"].get<int>() + second["plays"].get<int>());
     EXPECT_GE(after["Highscore"].get<int>(), saved["Highscore"].get<int>());
     EXPECT_EQ(after["2_Unlocked"].get<int>(), 1);
     EXPECT_EQ(after["ShopTutorial"].get<int>(), 0);
@@ -72,18 +72,22 @@ TEST(ProcessRestartTest, AnInterruptedRunStillSavesItsProgress) {
         r.dir = std::filesystem::temp_directory_path() / ("skypaw-stop-" + std::to_string(rd()));
         std::filesystem::create_directories(r.dir);
         const std::string dirArg = r.dir.string();
-        const char* argv[] = {SKYPAW_BINARY, "--headless", "--autoplay", "--realtime", "--seconds", "60",
-                              "--data-dir", dirArg.c_str(), nullptr};
+        const char* argv[] = {SKYPAW_BINARY, "--headless",   "--autoplay",
+                              "--realtime",  "--seconds",    "60",
+                              "--data-dir",  dirArg.c_str(), nullptr};
         posix_spawn_file_actions_t io;
         posix_spawn_file_actions_init(&io);
         posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&r.pid, SKYPAW_BINARY, &io, nullptr, const_cast<char* const*>(argv), environ), 0);
+        ASSERT_EQ(posix_spawn(&r.pid, SKYPAW_BINARY, &io, nullptr, const_cast<char* const*>(argv),
+                              environ),
+                  0);
         posix_spawn_file_actions_destroy(&io);
     }
     // Once the games are under way (past the boot splash), stop them.
     for (Run& r : runs)
-        for (int i = 0; i < 200 && !std::filesystem::exists(r.dir / "skypaw.log"); ++i) usleep(20000);
+        for (int i = 0; i < 200 && !std::filesystem::exists(r.dir / "skypaw.log"); ++i)
+            usleep(20000);
     usleep(5000000);
     for (Run& r : runs) kill(r.pid, r.signal);
     for (Run& r : runs) {

@@ -1,7 +1,7 @@
 // The character's roster in the real scene: animals, skins and unlocks with their popup queue.
-#include "SceneFixture.h"
 #include <algorithm>
 
+#include "SceneFixture.h"
 #include "engine/AudioSystem.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
@@ -14,7 +14,7 @@ namespace game_test {
 namespace {
 
 class RosterTest : public SceneFixture {
-protected:
+  protected:
     shop::BuyablePtr Item(const std::string& name, int score = 0, int played = 0) {
         auto b = std::make_shared<shop::Buyable>();
         b->name = name;
@@ -38,7 +38,8 @@ TEST_F(RosterTest, ChangeCharacterShowsOnlyKnownAnimals) {
         SCOPED_TRACE("id " + std::to_string(c.id));
         int puffs = Count("CharacterChangeParticle");
         Player().ChangeCharacter(c.id);
-        EXPECT_EQ(Count("CharacterChangeParticle"), puffs + 1);  // the puff plays whatever the number
+        EXPECT_EQ(Count("CharacterChangeParticle"),
+                  puffs + 1);  // the puff plays whatever the number
         EXPECT_EQ(Player().curAnimal, c.animal);
         EXPECT_EQ(Player().curCharacter, c.stored);
         EXPECT_EQ(Player().Dog_Parent->activeSelf(), c.animal == A::Dog);
@@ -76,7 +77,8 @@ TEST_F(RosterTest, UnlocksQueueBehindOnePopupAtATime) {
     auto first = Item("Alpha", 10), second = Item("Beta", 0, 2), both = Item("Gamma", 5, 1);
     Player().ScoreUnlockables = {first, both};
     Player().TimesPlayedUnlockables = {second, both};
-    Player().PlatformSmashedUnlockable = Player().PowerupsUsedUnlockable = Player().FinalWorldUnlockable = nullptr;
+    Player().PlatformSmashedUnlockable = Player().PowerupsUsedUnlockable =
+        Player().FinalWorldUnlockable = nullptr;
     GM().Score = 12;
     GM().TimesPlayed = 2;
     long played = E().audio().playedCount();
@@ -96,7 +98,8 @@ TEST_F(RosterTest, UnlocksQueueBehindOnePopupAtATime) {
     EXPECT_TRUE(first->isUnlocked);
     EXPECT_FALSE(second->isUnlocked);
     EXPECT_EQ(Player().UnlockName->text, "Alpha");
-    EXPECT_EQ(Player().UnlockText->text, "You've unlocked a new character by reaching a score of \n <size=35>10</size>");
+    EXPECT_EQ(Player().UnlockText->text,
+              "You've unlocked a new character by reaching a score of \n <size=35>10</size>");
     EXPECT_EQ(Player().Portrait->sprite, first->Portrait);
 
     Player().CloseUnlockPopup();
@@ -104,7 +107,8 @@ TEST_F(RosterTest, UnlocksQueueBehindOnePopupAtATime) {
     Frames(2);
     // Several flags: the games-played text wins.
     EXPECT_EQ(Player().UnlockName->text, "Gamma");
-    EXPECT_EQ(Player().UnlockText->text, "You've unlocked a new character by playing \n <size=35>1</size> times!");
+    EXPECT_EQ(Player().UnlockText->text,
+              "You've unlocked a new character by playing \n <size=35>1</size> times!");
 
     // An item still waiting is granted again by a later check, so its popup comes twice.
     Player().CheckIfUnlockedCharacter();
@@ -152,12 +156,16 @@ TEST_F(RosterTest, SingleItemsUnlockByTheirStatistics) {
     EXPECT_EQ(p.ToUnlock[0], p.PowerupsUsedUnlockable);
     EXPECT_EQ(p.ToUnlock[1], p.FinalWorldUnlockable);
     Frames(2);
-    EXPECT_EQ(p.UnlockText->text, "You've unlocked a new character by using \n <size=35>" +
-                                       std::to_string(p.PowerupsUsedUnlockable->PowerupUsesToUnlock) + "</size> powerups!");
+    EXPECT_EQ(p.UnlockText->text,
+              "You've unlocked a new character by using \n <size=35>" +
+                  std::to_string(p.PowerupsUsedUnlockable->PowerupUsesToUnlock) +
+                  "</size> powerups!");
     p.CloseUnlockPopup();
     Frames(2);
-    EXPECT_EQ(p.UnlockText->text, "You've unlocked a new character by reaching the pink lands \n <size=35>" +
-                                       std::to_string(p.FinalWorldUnlockable->FinalWorldReachesToUnlock) + "</size> times!");
+    EXPECT_EQ(p.UnlockText->text,
+              "You've unlocked a new character by reaching the pink lands \n <size=35>" +
+                  std::to_string(p.FinalWorldUnlockable->FinalWorldReachesToUnlock) +
+                  "</size> times!");
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ engine::SceneObject* SceneFixture::ForceLayout(int ring, const std::string& kind
         if (ch->gameObject()->GetComponent<game::PlatformController>() == nullptr &&
             ch->gameObject()->name() != "Coin" && ch->gameObject()->name().rfind("Powerup", 0) != 0)
             ch->gameObject()->SetActive(false);
-    for (auto* p : {pc.Coin.get(), pc.coinPlatformPowerup.get(), pc.doubleCoinsPowerup.get(), pc.shieldPowerup.get()})
+    for (auto* p : {pc.Coin.get(), pc.coinPlatformPowerup.get(), pc.doubleCoinsPowerup.get(),
+                    pc.shieldPowerup.get()})
         if (p) p->SetActive(false);
     auto* layout = engine::SceneObject::Create("TestLayout", root);
     auto* part = engine::SceneObject::Create(kind, layout);

@@ -12,7 +12,7 @@ namespace game_test {
 
 // The real "Gameplay" scene built by content/, loaded and run until its tower stands.
 class SceneFixture : public testing_support::EngineFixture {
-protected:
+  protected:
     void SetUp() override;
     void LoadScene();
 
@@ -20,7 +20,9 @@ protected:
     player::CharacterMovement& Player() { return *GM().player; }
     game::HelixController& Helix() { return *GM().helix; }
     game::PlatformController& Ring(int i) {
-        return *Helix().Platforms.at(static_cast<std::size_t>(i))->GetComponent<game::PlatformController>();
+        return *Helix()
+                    .Platforms.at(static_cast<std::size_t>(i))
+                    ->GetComponent<game::PlatformController>();
     }
     // Replaces what ring i shows with one full-circle layout: "BasePlatform", "KillPlatform" or
     // "GoalTrigger" (a gap all round). Returns the layout.

@@ -16,7 +16,7 @@ namespace game_test {
 namespace {
 
 class ShopTest : public SceneFixture {
-protected:
+  protected:
     void SetUp() override {
         SceneFixture::SetUp();
         E().FindObjectOfType<game::CameraMovement>()->OpenShop();
@@ -29,7 +29,9 @@ protected:
         for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         return t;
     }
-    bool Clickable(const engine::Ref<engine::SceneObject>& o) { return o->GetComponent<engine::Button>()->interactable; }
+    bool Clickable(const engine::Ref<engine::SceneObject>& o) {
+        return o->GetComponent<engine::Button>()->interactable;
+    }
     // Puts item k of the current strip in the centre and lets the panel refresh.
     void Select(int k) {
         Shop().CurrentStrip()->transform().SetPosition({-5.0f * static_cast<float>(k), 1.5f, 0});
@@ -131,8 +133,10 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
     Select(4);  // games played, already past its threshold but not yet granted: a full bar
     EXPECT_TRUE(Shown(s.ScoreUnlockParent) && Shown(s.ProgressBarParent));
     EXPECT_FLOAT_EQ(s.ProgressBarFill->fillAmount, 1.0f);
-    EXPECT_EQ(s.ProgressBarText->text, std::to_string(GM().TimesPlayed) + "/" + std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock));
-    EXPECT_EQ(s.scoreText->text, "PLAY " + std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock) + " TIMES TO UNLOCK");
+    EXPECT_EQ(s.ProgressBarText->text, std::to_string(GM().TimesPlayed) + "/" +
+                                           std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock));
+    EXPECT_EQ(s.scoreText->text, "PLAY " + std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock) +
+                                     " TIMES TO UNLOCK");
     EXPECT_EQ(s.UseBttnText->text, "USE SMOKY");
 
     GM().PlatformsSmashed = s.Item1Buyables[6]->SmashCountToUnlock / 2;
@@ -152,7 +156,8 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
     Select(6);  // final-world reaches
     EXPECT_TRUE(Shown(s.FinalLevelUnlockParent) && Shown(s.ProgressBarParent));
     EXPECT_FALSE(Shown(s.PowerupsUnlockParent));
-    EXPECT_EQ(s.ProgressBarText->text, "1/" + std::to_string(s.Item3Buyables[6]->FinalWorldReachesToUnlock));
+    EXPECT_EQ(s.ProgressBarText->text,
+              "1/" + std::to_string(s.Item3Buyables[6]->FinalWorldReachesToUnlock));
 }
 
 TEST_F(ShopTest, BuyingKeepsTheShopOpenAndUsingWearsTheSkin) {
@@ -226,7 +231,8 @@ TEST_F(ShopTest, ATapOnAModelBesideTheSelectionChangesNothing) {
         bool selectedOwned, tappedOwned;
     } cases[] = {{1, 2, true, false}, {2, 1, false, true}, {1, 0, false, true}};
     for (auto c : cases) {
-        SCOPED_TRACE("selected " + std::to_string(c.selected) + " tapped " + std::to_string(c.tapped));
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + " tapped " +
+                     std::to_string(c.tapped));
         ASSERT_EQ(s.ShopObjects.size(), 24u);  // still open
         s.Item1Buyables[static_cast<std::size_t>(c.selected)]->isUnlocked = c.selectedOwned;
         s.Item1Buyables[static_cast<std::size_t>(c.tapped)]->isUnlocked = c.tappedOwned;
@@ -234,8 +240,8 @@ TEST_F(ShopTest, ATapOnAModelBesideTheSelectionChangesNothing) {
         GM().Coins = 100000;
         const int skin = Player().DogCurSkin;
         engine::SceneObject* model = s.ShopObjects[static_cast<std::size_t>(c.tapped)].get();
-        engine::Vec3 at = engine::Camera::main()->WorldToScreenPoint(model->transform().position() + engine::Vec3{0, 1, 0},
-                                                                     2400, 1280);
+        engine::Vec3 at = engine::Camera::main()->WorldToScreenPoint(
+            model->transform().position() + engine::Vec3{0, 1, 0}, 2400, 1280);
         ASSERT_TRUE(model->GetComponent<shop::ShopCharacterAssignment>()->Under({at.x, at.y}));
         E().input().FingerDown(0, {at.x, at.y});
         Frame();
@@ -244,7 +250,8 @@ TEST_F(ShopTest, ATapOnAModelBesideTheSelectionChangesNothing) {
         EXPECT_EQ(GM().Coins, 100000);
         EXPECT_EQ(GM().currentState, game::GameState::Shopping);
         EXPECT_EQ(Player().DogCurSkin, skin);
-        EXPECT_EQ(s.Item1Buyables[static_cast<std::size_t>(c.selected)]->isUnlocked, c.selectedOwned);
+        EXPECT_EQ(s.Item1Buyables[static_cast<std::size_t>(c.selected)]->isUnlocked,
+                  c.selectedOwned);
     }
 }
 
@@ -256,7 +263,8 @@ TEST_F(ShopTest, PurchaseAndUseAreReportedWithTheItemsOwnName) {
     GM().Coins = item->cost;
     s.PuchaseCharacter();
     const auto bought = AnalyticsHits().back();
-    EXPECT_EQ(bought.category + "/" + bought.action + "/" + bought.label, "Shop/Purchase/" + item->name);
+    EXPECT_EQ(bought.category + "/" + bought.action + "/" + bought.label,
+              "Shop/Purchase/" + item->name);
     s.UseBuyable();
     const auto used = AnalyticsHits().back();
     EXPECT_EQ(used.category + "/" + used.action + "/" + used.label, "Shop/Use/" + item->name);
@@ -300,17 +308,19 @@ TEST_F(ShopTest, WithSeveralUnlockFlagsTheLastInOrderDecidesThePanel) {
         {true, false, false, false, false, &shop::ShopManager::ScoreUnlockParent, false},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(std::string(c.score ? "score " : "") + (c.final ? "final " : "") + (c.powerups ? "powerups " : "") +
-                     (c.smash ? "smash " : "") + (c.played ? "played" : ""));
+        SCOPED_TRACE(std::string(c.score ? "score " : "") + (c.final ? "final " : "") +
+                     (c.powerups ? "powerups " : "") + (c.smash ? "smash " : "") +
+                     (c.played ? "played" : ""));
         item->ScoreBasedUnlock = c.score;
         item->FinalWorldBasedUnlock = c.final;
         item->PowerupsUsedBasedUnlock = c.powerups;
         item->PlatformSmashingBasedUnlock = c.smash;
         item->TimesPlayedBasedUnlock = c.played;
         Select(2);
-        for (R panel : {&shop::ShopManager::UnlockCostParent, &shop::ShopManager::ScoreUnlockParent,
-                        &shop::ShopManager::SmashUnlockParent, &shop::ShopManager::PowerupsUnlockParent,
-                        &shop::ShopManager::FinalLevelUnlockParent})
+        for (R panel :
+             {&shop::ShopManager::UnlockCostParent, &shop::ShopManager::ScoreUnlockParent,
+              &shop::ShopManager::SmashUnlockParent, &shop::ShopManager::PowerupsUnlockParent,
+              &shop::ShopManager::FinalLevelUnlockParent})
             EXPECT_EQ(Shown(s.*panel), panel == c.panel);
         EXPECT_EQ(Shown(s.ProgressBarParent), c.bar);
         EXPECT_FALSE(Shown(s.BuyBttnGO));
@@ -337,8 +347,12 @@ TEST_F(ShopTest, FirstDeathTutorialLeadsThroughThePonyStrip) {
     Frames(2);
     EXPECT_FALSE(GM().ShopBackBttn->interactable);  // locked until the menu
     // The chosen tab stands out from the other two.
-    auto face = [&](const char* n) { return E().FindObject(n)->GetComponent<engine::Button>()->color; };
-    auto same = [](engine::Color a, engine::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    auto face = [&](const char* n) {
+        return E().FindObject(n)->GetComponent<engine::Button>()->color;
+    };
+    auto same = [](engine::Color a, engine::Color b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
     EXPECT_TRUE(same(face("TabDOG"), face("TabCAT")));
     EXPECT_FALSE(same(face("TabPONY"), face("TabDOG")));
     Shop().UseBuyable();

@@ -13,7 +13,7 @@ namespace game_test {
 namespace {
 
 class TowerTest : public SceneFixture {
-protected:
+  protected:
     float Yaw() { return Helix().transform()->rotation().YawDegrees(); }
     void Move(float x, int finger = 0) {
         E().input().FingerMove(finger, {x, 700});
@@ -31,7 +31,9 @@ protected:
             for (auto& l : *pool)
                 if (l->activeSelf()) {
                     ++visible;
-                    found = pool == &pc.EasyPlatforms ? "easy" : pool == &pc.RegularPlatforms ? "regular" : "hard";
+                    found = pool == &pc.EasyPlatforms      ? "easy"
+                            : pool == &pc.RegularPlatforms ? "regular"
+                                                           : "hard";
                 }
         return visible == 1 ? found : "visible layouts: " + std::to_string(visible);
     }
@@ -127,7 +129,8 @@ TEST_F(TowerTest, BandsHoldScorePlusFiveUpToTheirMaximumAndTheTrailTakesTheScore
         m.GrassReplacement = engine::MakeMaterial(tag + "grass", {});
         m.DirtReplacement = engine::MakeMaterial(tag + "dirt", {});
         m.ObstacleReplacement = engine::MakeMaterial(tag + "kill", {});
-        m.TrailColour.keys = {{0, {static_cast<float>(lo) / 300.0f, 0.5f, 0.5f, 1}}, {1, {1, 1, 1, 0}}};
+        m.TrailColour.keys = {{0, {static_cast<float>(lo) / 300.0f, 0.5f, 0.5f, 1}},
+                              {1, {1, 1, 1, 0}}};
         bands.push_back(m);
     }
     pc.Mods = bands;
@@ -144,15 +147,19 @@ TEST_F(TowerTest, BandsHoldScorePlusFiveUpToTheirMaximumAndTheTrailTakesTheScore
         Player().trail->colorGradient = {};
         GM().Score = c.score;
         pc.RepositionPlatform();
-        for (auto& r : pc.BasePlatforms) EXPECT_EQ(r->materials[0], bands[static_cast<std::size_t>(c.ringBand)].GrassReplacement);
+        for (auto& r : pc.BasePlatforms)
+            EXPECT_EQ(r->materials[0],
+                      bands[static_cast<std::size_t>(c.ringBand)].GrassReplacement);
         const engine::ColorGradient trail =
-            c.trailBand < 0 ? engine::ColorGradient{} : bands[static_cast<std::size_t>(c.trailBand)].TrailColour;
+            c.trailBand < 0 ? engine::ColorGradient{}
+                            : bands[static_cast<std::size_t>(c.trailBand)].TrailColour;
         EXPECT_TRUE(Player().trail->colorGradient == trail);
     }
 }
 
 TEST_F(TowerTest, RecycledRingsTakeThePoolOfTheScore) {
-    const std::pair<int, const char*> cases[] = {{0, "easy"}, {29, "easy"}, {30, "regular"}, {59, "regular"}, {60, "hard"}, {200, "hard"}};
+    const std::pair<int, const char*> cases[] = {{0, "easy"},     {29, "easy"}, {30, "regular"},
+                                                 {59, "regular"}, {60, "hard"}, {200, "hard"}};
     for (auto [score, pool] : cases) {
         GM().Score = score;
         for (int k = 0; k < 5; ++k) {
@@ -175,8 +182,8 @@ TEST_F(TowerTest, BandsColourRingsByScorePlusFiveAndTheWorldByScore) {
         m.BackgroundColour = bg;
         return m;
     };
-    pc.Mods = {band(0, 10, "a", {1, 0, 0, 1}), band(10, 20, "b", {0, 1, 0, 1}), band(100, 200, "c", {0, 0, 1, 1}),
-               band(200, 300, "d", {1, 1, 1, 1})};
+    pc.Mods = {band(0, 10, "a", {1, 0, 0, 1}), band(10, 20, "b", {0, 1, 0, 1}),
+               band(100, 200, "c", {0, 0, 1, 1}), band(200, 300, "d", {1, 1, 1, 1})};
     auto* cam = engine::Camera::main();
     cam->backgroundColor = {0, 0, 0, 1};
     GM().Score = 5;
@@ -209,7 +216,8 @@ TEST_F(TowerTest, BandsColourRingsByScorePlusFiveAndTheWorldByScore) {
 TEST_F(TowerTest, PickupRollsFollowTheirPercentages) {
     auto& pc = Ring(3);
     pc.coinPercentage = 0;
-    pc.coinPlatformPowerupPercentage = pc.doubleCoinsPowerupPercentage = pc.shieldPowerupPercentage = 0;
+    pc.coinPlatformPowerupPercentage = pc.doubleCoinsPowerupPercentage =
+        pc.shieldPowerupPercentage = 0;
     for (int i = 0; i < 20; ++i) {
         pc.RepositionPlatform();
         EXPECT_FALSE(pc.Coin->activeSelf());

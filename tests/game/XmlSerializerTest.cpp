@@ -19,8 +19,10 @@ struct AdvertRecord {
     std::vector<std::string> tags;
     static constexpr const char* kXmlName = "AdvertRecord";
     static auto XmlFields() {
-        return std::make_tuple(promo::Field("name", &AdvertRecord::name), promo::Field("clicks", &AdvertRecord::clicks),
-                               promo::Field("weight", &AdvertRecord::weight), promo::Field("active", &AdvertRecord::active),
+        return std::make_tuple(promo::Field("name", &AdvertRecord::name),
+                               promo::Field("clicks", &AdvertRecord::clicks),
+                               promo::Field("weight", &AdvertRecord::weight),
+                               promo::Field("active", &AdvertRecord::active),
                                promo::Field("tags", &AdvertRecord::tags));
     }
 };
@@ -28,11 +30,13 @@ struct AdvertRecord {
 struct OtherRecord {
     int clicks = 0;
     static constexpr const char* kXmlName = "OtherRecord";
-    static auto XmlFields() { return std::make_tuple(promo::Field("clicks", &OtherRecord::clicks)); }
+    static auto XmlFields() {
+        return std::make_tuple(promo::Field("clicks", &OtherRecord::clicks));
+    }
 };
 
 class XmlSerializerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() / ("skypaw-xml-" + std::to_string(rd()));
@@ -83,7 +87,8 @@ TEST_F(XmlSerializerTest, MissingOtherOrBrokenDocumentsGiveNothing) {
         EXPECT_FALSE(promo::XmlSerializer::Deserialize<AdvertRecord>(Path(b.file)).has_value());
     }
     // A path in a folder that does not exist is the caller's problem.
-    EXPECT_THROW(promo::XmlSerializer::Serialize(OtherRecord{}, Path("no/such/folder.xml")), std::runtime_error);
+    EXPECT_THROW(promo::XmlSerializer::Serialize(OtherRecord{}, Path("no/such/folder.xml")),
+                 std::runtime_error);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "support/EngineFixture.h"
 
-#include "engine/OperatingSystem.h"
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
-
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "engine/OperatingSystem.h"
 #include "engine/Resources.h"
 
 namespace testing_support {
@@ -23,7 +21,8 @@ void EngineFixture::UsePublisherHost(const std::string& host) {
     std::ifstream in(engine::Resources::AssetPath("Keys.json"), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string from = kShippedHost;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + host.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + host.size()))
         text.replace(at, from.size(), host);
     std::ofstream(keysPath(), std::ios::binary | std::ios::trunc) << text;
 }
@@ -43,8 +42,9 @@ void EngineFixture::SetUp() {
     dataDir_ = std::filesystem::temp_directory_path() /
                ("skypaw-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(dataDir_);
-    sink_ = engine::EngineLog::AddSink(
-        [this](engine::LogLevel l, const std::string& s) { log_.push_back({l, s}); });
+    sink_ = engine::EngineLog::AddSink([this](engine::LogLevel l, const std::string& s) {
+        log_.push_back({l, s});
+    });
     engine_ = std::make_unique<engine::Engine>(MakeConfig());
     InstallServices();
 }

@@ -9,9 +9,9 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "platform/headless/HeadlessSystem.h"
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"
+#include "platform/headless/HeadlessSystem.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
 
 namespace testing_support {
@@ -27,7 +27,7 @@ struct AnalyticsHit {
 
 // A headless engine with a temporary data folder, captured log lines and exact frame steps.
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -75,7 +75,7 @@ protected:
     };
     std::vector<Line> log_;
 
-private:
+  private:
     void InstallServices();
     int sink_ = 0;
     platform::TestMediationSdk* mediation_ = nullptr;

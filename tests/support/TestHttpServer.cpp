@@ -57,7 +57,8 @@ bool TestHttpServer::Start() {
 void TestHttpServer::Stop() {
     if (!thread_.joinable()) return;
     // stop() before the accept loop has started would be lost; wait for it first.
-    while (!server_.is_running() && !finished_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server_.is_running() && !finished_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_.stop();
     thread_.join();
 }

@@ -10,7 +10,7 @@ namespace testsupport {
 
 // A real HTTP server on 127.0.0.1 serving from a background thread. Register routes, then Start.
 class TestHttpServer {
-public:
+  public:
     TestHttpServer() = default;
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
@@ -29,7 +29,7 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path) const;
 
-private:
+  private:
     httplib::Server server_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
@@ -42,7 +42,7 @@ int UnusedPort();
 // Accepts connections into the kernel backlog and never reads or writes: the connect succeeds
 // and the client waits until its own time-out.
 class SilentServer {
-public:
+  public:
     SilentServer();
     ~SilentServer();
     SilentServer(const SilentServer&) = delete;
@@ -51,7 +51,7 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path) const;
 
-private:
+  private:
     int fd_ = -1;
     int port_ = -1;
 };

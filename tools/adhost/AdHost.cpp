@@ -39,7 +39,8 @@ void AdHost::Stop() { server_->stop(); }
 
 bool AdHost::running() const { return server_->is_running(); }
 
-std::string AdHost::Describe(const std::string& method, const std::string& path, int status, std::size_t bytes) {
+std::string AdHost::Describe(const std::string& method, const std::string& path, int status,
+                             std::size_t bytes) {
     return engine::Printable(method, 16) + " " + engine::Printable(path, kMaxLoggedPath) + " " +
            std::to_string(status) + " " + std::to_string(bytes);
 }

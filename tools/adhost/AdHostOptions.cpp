@@ -1,10 +1,10 @@
 #include "tools/adhost/AdHostOptions.h"
 
-#include "tools/adhost/MediaFiles.h"
-
 #include <charconv>
 #include <string_view>
 #include <utility>
+
+#include "tools/adhost/MediaFiles.h"
 
 namespace adhost {
 
@@ -75,7 +75,8 @@ std::optional<AdHostOptions> AdHostOptions::Parse(int argc, const char* const* a
 }
 
 const char* AdHostOptions::Usage() {
-    return "usage: skypaw-adhost [--port N] [--region inside|outside|unknown|fail|nokey] [--feed FILE]\n"
+    return "usage: skypaw-adhost [--port N] [--region inside|outside|unknown|fail|nokey] [--feed "
+           "FILE]\n"
            "                     [--moregames FILE]\n"
            "  Serves the game's publisher routes on 127.0.0.1. The first line of output is the "
            "port.\n"

@@ -34,14 +34,17 @@ float Wrap180(float a) {
 engine::SceneObject* ActiveLayout(engine::SceneObject* ring) {
     for (engine::Transform* ch : ring->transform().children()) {
         auto* o = ch->gameObject();
-        if (o->activeSelf() && (o->Find(game::pieces::kBasePlatform) || o->Find(game::pieces::kKillPlatform) || o->Find(game::pieces::kGoalTrigger)))
+        if (o->activeSelf() &&
+            (o->Find(game::pieces::kBasePlatform) || o->Find(game::pieces::kKillPlatform) ||
+             o->Find(game::pieces::kGoalTrigger)))
             return o;
     }
     return nullptr;
 }
 }  // namespace
 
-AutoplayBot::AutoplayBot(std::uint64_t seed, double mistakeRate) : rng_(seed), mistakeRate_(mistakeRate) {}
+AutoplayBot::AutoplayBot(std::uint64_t seed, double mistakeRate)
+    : rng_(seed), mistakeRate_(mistakeRate) {}
 
 void AutoplayBot::Tap(engine::Vec2 screen) {
     auto& in = engine::Engine::Get().input();
@@ -97,8 +100,9 @@ float AutoplayBot::ChooseTarget(engine::SceneObject* ring) {
     for (int s = 0; s < 12; ++s) {
         any.push_back(s);
         if (!layout) continue;
-        engine::Vec3 local{std::sin((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
-                           std::cos((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
+        engine::Vec3 local{
+            std::sin((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
+            std::cos((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
         bool solid = false;
         for (engine::Transform* ch : layout->transform().children()) {
             auto* seg = ch->gameObject();
@@ -146,7 +150,8 @@ void AutoplayBot::PlayRun() {
         targetAngle_ = ChooseTarget(below);
     }
     // The character sits on the tower's -Z side; the ring's local angle under it is 180 - yaw.
-    float yaw = helix->transform()->rotation().YawDegrees() + below->transform().localRotation().YawDegrees();
+    float yaw = helix->transform()->rotation().YawDegrees() +
+                below->transform().localRotation().YawDegrees();
     float need = Wrap180((180.0f - targetAngle_) - yaw);
     if (std::abs(need) < 4.0f) {
         ReleaseDrag();
@@ -247,7 +252,9 @@ void AutoplayBot::Tick() {
     }
     auto* gm = game::GameManager::instance.get();
     if (!gm) return;
-    if (gm->currentState != game::GameState::Gameplay && gm->currentState != game::GameState::Shopping) ReleaseDrag();
+    if (gm->currentState != game::GameState::Gameplay &&
+        gm->currentState != game::GameState::Shopping)
+        ReleaseDrag();
     if (gm->currentState != game::GameState::Shopping) shopStep_ = 0;
     if (gm->currentState != game::GameState::Menu) menuDecided_ = false;
     if (gm->currentState != game::GameState::Respawning) deathDecided_ = false;
@@ -264,7 +271,9 @@ void AutoplayBot::Tick() {
             break;
         case game::GameState::Menu:
             // Popups first, as a player would clear them.
-            if (TapObject("UnlockOkButton") || TapObject("RateNotNowButton") || TapObject("ClaimButton")) return;
+            if (TapObject("UnlockOkButton") || TapObject("RateNotNowButton") ||
+                TapObject("ClaimButton"))
+                return;
             // Now and then, with coins to spend, a look in the shop first.
             if (!menuDecided_) {
                 menuDecided_ = true;

@@ -9,7 +9,7 @@
 namespace engine {
 class Button;
 class SceneObject;
-}
+}  // namespace engine
 
 namespace tools {
 
@@ -17,9 +17,10 @@ namespace tools {
 // drags the tower to bring a gap under the character, and restarts after a death. It makes a
 // mistake now and then (aims at a random slot), so runs end and every part of play is seen.
 class AutoplayBot {
-public:
+  public:
     explicit AutoplayBot(std::uint64_t seed = 7, double mistakeRate = 0.12);
-    // How often it takes the respawn-by-video offer on a death, and the free-coins video in the menu.
+    // How often it takes the respawn-by-video offer on a death, and the free-coins video in the
+    // menu.
     static constexpr double kRespawnRate = 0.5;
     static constexpr double kEarnCoinsRate = 0.25;
     // Frames it looks at an interstitial before closing it.
@@ -30,7 +31,7 @@ public:
     long taps() const { return taps_; }
     long drags() const { return drags_; }
 
-private:
+  private:
     bool TapObject(const std::string& name);
     // A test advert on the screen: waits it out and closes it once nothing more is to be had.
     bool HandleAdvert();

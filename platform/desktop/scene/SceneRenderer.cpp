@@ -11,9 +11,9 @@
 #include "engine/ParticlePuff.h"
 #include "engine/TrailRenderer.h"
 #include "platform/desktop/scene/PuffEmitter.h"
-#include "platform/desktop/shaders/scenePlain.frag.h"
 #include "platform/desktop/shaders/scene.frag.h"
 #include "platform/desktop/shaders/scene.vert.h"
+#include "platform/desktop/shaders/scenePlain.frag.h"
 
 namespace platform {
 
@@ -313,7 +313,8 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
         return;
 
     float planes[6][4];
-    FrustumPlanes(SetFrameUniforms(*cam, bg, static_cast<float>(width) / static_cast<float>(height)), planes);
+    FrustumPlanes(
+        SetFrameUniforms(*cam, bg, static_cast<float>(width) / static_cast<float>(height)), planes);
     Collect(engine, camPos_, planes);
 
     glEnable(GL_DEPTH_TEST);
@@ -346,7 +347,8 @@ Mat4 SceneRenderer::SetFrameUniforms(const engine::Camera& cam, Color bg, float 
     camUp_ = camRot * Vec3{0, 1, 0};
     float nearClip = std::max(cam.nearClip, 0.01f);
     float farClip = std::max(cam.farClip, nearClip + 0.1f);
-    Mat4 viewProj = Mat4::Perspective(cam.fieldOfView, aspect, nearClip, farClip) * Mat4::View(camPos_, camRot);
+    Mat4 viewProj =
+        Mat4::Perspective(cam.fieldOfView, aspect, nearClip, farClip) * Mat4::View(camPos_, camRot);
 
     // The sun sits behind the camera's left shoulder, so faces turned to the player are lit.
     Vec3 light = engine::Normalize(camRot * Vec3{-0.45f, 0.75f, -0.5f} + Vec3{0, 0.4f, 0});
@@ -480,11 +482,12 @@ void SceneRenderer::DrawSeeThrough(RenderStats& stats) {
                 AppendMesh(draws_[s.draw], stream_);
                 break;
             case ItemKind::Trail:
-                trails_.Emit(*static_cast<const engine::TrailRenderer*>(s.what), now_, camPos_, stream_);
+                trails_.Emit(*static_cast<const engine::TrailRenderer*>(s.what), now_, camPos_,
+                             stream_);
                 break;
             case ItemKind::Puff:
-                PuffEmitter::Emit(*static_cast<const engine::ParticlePuff*>(s.what), now_, camRight_, camUp_,
-                                  stream_);
+                PuffEmitter::Emit(*static_cast<const engine::ParticlePuff*>(s.what), now_,
+                                  camRight_, camUp_, stream_);
                 break;
         }
     }

@@ -6,9 +6,9 @@
 #include "engine/Math.h"
 #include "platform/desktop/gl/GlProgram.h"
 #include "platform/desktop/gl/Mat4.h"
-#include "platform/desktop/scene/MeshCache.h"
 #include "platform/desktop/gl/PictureTextures.h"
 #include "platform/desktop/gl/RenderStats.h"
+#include "platform/desktop/scene/MeshCache.h"
 #include "platform/desktop/scene/SceneVertex.h"
 #include "platform/desktop/scene/TrailHistory.h"
 
@@ -92,8 +92,8 @@ class SceneRenderer {
     // the rainbow, soft discs), the plain one only fills in a colour finished per corner.
     struct Program {
         GlProgram program;
-        GLint viewProj = -1, camPos = -1, time = -1, lightDir = -1, sky = -1, ground = -1,
-              sun = -1, fogColor = -1, fog = -1, tex = -1;
+        GLint viewProj = -1, camPos = -1, time = -1, lightDir = -1, sky = -1, ground = -1, sun = -1,
+              fogColor = -1, fog = -1, tex = -1;
     };
     void Use(const Program& p);
 

@@ -173,8 +173,11 @@ const TextCache::Glyphs* TextCache::Shadow(const std::string& text, int pixels, 
     struct Layer {
         float dx, dy, alpha;
     };
-    const Layer layers[] = {{-rim, -rim, kRimAlpha}, {rim, -rim, kRimAlpha}, {-rim, rim, kRimAlpha},
-                            {rim, rim, kRimAlpha},   {0, drop, kDropAlpha}};
+    const Layer layers[] = {{-rim, -rim, kRimAlpha},
+                            {rim, -rim, kRimAlpha},
+                            {-rim, rim, kRimAlpha},
+                            {rim, rim, kRimAlpha},
+                            {0, drop, kDropAlpha}};
     std::vector<std::uint8_t> px(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4,
                                  255);
     for (int y = 0; y < sh; ++y)

@@ -47,8 +47,12 @@ class TextCache {
     // strength it gives what the five copies gave.
     const Glyphs* Shadow(const std::string& text, int pixels, bool bold);
     static constexpr float kRimAlpha = 0.38f, kDropAlpha = 0.3f;
-    static float RimOffset(int pixels) { return std::max(1.0f, static_cast<float>(pixels) * 0.035f); }
-    static float DropOffset(int pixels) { return std::max(1.0f, static_cast<float>(pixels) * 0.07f); }
+    static float RimOffset(int pixels) {
+        return std::max(1.0f, static_cast<float>(pixels) * 0.035f);
+    }
+    static float DropOffset(int pixels) {
+        return std::max(1.0f, static_cast<float>(pixels) * 0.07f);
+    }
     // The size texts are rendered at: exact when small, in coarser steps when large, so text
     // that scales with the camera does not open a font per pixel size.
     static int Quantise(int pixels);

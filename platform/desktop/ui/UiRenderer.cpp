@@ -54,7 +54,8 @@ bool UiRenderer::PackPictograms(const engine::UISystem& ui) {
     for (const auto& [name, draw] : ui.pictograms()) {
         std::shared_ptr<const engine::Picture> pic = draw ? draw() : nullptr;
         if (!pic) continue;
-        auto same = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.picture == pic; });
+        auto same = std::find_if(placed.begin(), placed.end(),
+                                 [&](const Placed& p) { return p.picture == pic; });
         if (same != placed.end()) {
             names.emplace_back(name, static_cast<std::size_t>(same - placed.begin()));
             continue;
@@ -66,9 +67,11 @@ bool UiRenderer::PackPictograms(const engine::UISystem& ui) {
             rowHeight = 0;
         }
         const bool wellFormed = pic->width > 0 && pic->height > 0 &&
-                                pic->rgba.size() == static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4;
+                                pic->rgba.size() == static_cast<std::size_t>(pic->width) *
+                                                        static_cast<std::size_t>(pic->height) * 4;
         if (!wellFormed || pw > UiAtlas::kSize || y + ph > UiAtlas::kSize / 2) {
-            engine::EngineLog::LogWarning("The picture of sprite shape '" + name + "' does not fit the UI atlas");
+            engine::EngineLog::LogWarning("The picture of sprite shape '" + name +
+                                          "' does not fit the UI atlas");
             continue;
         }
         placed.push_back({pic, {x + UiAtlas::kPad, y + UiAtlas::kPad, pic->width, pic->height}});
@@ -133,8 +136,8 @@ namespace {
 bool IsShade(const engine::Widget* w, const Rect& r) {
     auto* img = dynamic_cast<const engine::Image*>(w);
     if (!img || img->color.a >= 0.999f || img->fillMethod != engine::FillMethod::None) return false;
-    if (img->sprite && (img->sprite->picture ||
-                        ShapeLibrary::VectorShape(img->sprite->shape) != ShapeLibrary::Vector::Rect))
+    if (img->sprite && (img->sprite->picture || ShapeLibrary::VectorShape(img->sprite->shape) !=
+                                                    ShapeLibrary::Vector::Rect))
         return false;
     return r.x <= 0 && r.y <= 0 && r.x + r.width >= engine::Canvas::kReferenceWidth &&
            r.y + r.height >= engine::Canvas::kReferenceHeight;
@@ -182,7 +185,8 @@ void UiRenderer::DrawCanvas(engine::Canvas* canvas, engine::Camera* cam, int wid
                       r.width * map.scale, r.height * map.scale};
             // A see-through plain panel over the whole frame (a popup's shade) dims the whole
             // window, the bars beside or above the frame included.
-            if (IsShade(w, r)) p.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+            if (IsShade(w, r))
+                p.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
             if (pressedAncestor) {
                 Rect b = pressedAncestor->CanvasRect();
                 float bx = (b.x + b.width * 0.5f) * map.scale + map.offsetX;
@@ -266,7 +270,8 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
                 const float k = 1.0f / UiAtlas::kSize;
-                icon.u0 = static_cast<float>(it->second.x) * k, icon.v0 = static_cast<float>(it->second.y) * k;
+                icon.u0 = static_cast<float>(it->second.x) * k,
+                icon.v0 = static_cast<float>(it->second.y) * k;
                 icon.u1 = static_cast<float>(it->second.x + it->second.w) * k,
                 icon.v1 = static_cast<float>(it->second.y + it->second.h) * k;
                 batch_.Add(icon);
@@ -282,7 +287,8 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         } else {
             // Markup tags read in any letter case, so the whole text can go to capitals.
             std::string upper = t->text;
-            for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (char& ch : upper)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             DrawText(upper, FittingSize(*t, scaled), t->color, t->alignment, t->bold, scaled);
         }
         return;
@@ -303,7 +309,9 @@ int UiRenderer::FittingSize(const engine::Text& t, const Placement& p) {
         }
         const float widest = right - left;
         if (widest <= p.rect.width) break;
-        size = std::max(t.minFontSize, std::min(size - 1, static_cast<int>(static_cast<float>(size) * p.rect.width / widest)));
+        size = std::max(
+            t.minFontSize,
+            std::min(size - 1, static_cast<int>(static_cast<float>(size) * p.rect.width / widest)));
     }
     return size;
 }
@@ -439,8 +447,8 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
             if (const TextCache::Glyphs* sg = text_.Shadow(piece.text, piece.pixels, bold)) {
                 UiBatch::Quad s = q;
                 s.rect = {q.rect.x + static_cast<float>(sg->offsetX),
-                          q.rect.y + static_cast<float>(sg->offsetY),
-                          static_cast<float>(sg->width), static_cast<float>(sg->height)};
+                          q.rect.y + static_cast<float>(sg->offsetY), static_cast<float>(sg->width),
+                          static_cast<float>(sg->height)};
                 SetUv(s, sg->region);
                 s.color = {0.05f, 0.05f, 0.2f, c.a};
                 batch_.Add(s);

@@ -161,7 +161,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         case SDL_MOUSEBUTTONUP: {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
             if (ResumeTap(ev.type == SDL_MOUSEBUTTONDOWN)) break;
-            engine::Vec2 p{static_cast<float>(ev.button.x) * ScaleX(), static_cast<float>(ev.button.y) * ScaleY()};
+            engine::Vec2 p{static_cast<float>(ev.button.x) * ScaleX(),
+                           static_cast<float>(ev.button.y) * ScaleY()};
             bool down = ev.type == SDL_MOUSEBUTTONDOWN;
             in.SetMouse(p, down);
             if (down && !mouseDown_) in.FingerDown(0, p);
@@ -171,7 +172,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         }
         case SDL_MOUSEMOTION: {
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-            engine::Vec2 p{static_cast<float>(ev.motion.x) * ScaleX(), static_cast<float>(ev.motion.y) * ScaleY()};
+            engine::Vec2 p{static_cast<float>(ev.motion.x) * ScaleX(),
+                           static_cast<float>(ev.motion.y) * ScaleY()};
             in.SetMouse(p, mouseDown_);
             if (mouseDown_) in.FingerMove(0, p);
             break;
