@@ -27,7 +27,7 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     gm.PlayGameBttn = u::MakeButton(menu, "PlayButton", {160, 930, 400, 130}, "PLAY", u::kGreen,
                                     u::Bind(&gm, [](game::GameManager& g) { g.PlayGame(); }), 64);
     auto* shopBtn =
-        u::MakeButton(menu, "ShopButton", {60, 1090, 180, 110}, "SHOP", u::kAccent,
+        u::MakeButton(menu, "ShopButton", {60, 1074, 180, 106}, "SHOP", u::kAccent,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.OpenShop(); }), 38);
     auto* badge = u::Panel(shopBtn->gameObject(), "ShopNotification", {150, -14, 44, 44},
                            {0.95f, 0.2f, 0.25f, 1}, "circle");
@@ -38,10 +38,10 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     auto* earn = u::Group(menu, "InterstitialRewardVideo", false);
     gm.InterstitialRewardVideo = earn;
     gm.EarnCoinsBttn =
-        u::MakeButton(earn, "EarnCoinsButton", {270, 1090, 180, 110}, "FREE\nCOINS", u::kGold,
+        u::MakeButton(earn, "EarnCoinsButton", {270, 1074, 180, 106}, "FREE\nCOINS", u::kGold,
                       u::Bind(&gm, [](game::GameManager& g) { g.ShowRewardedAd(); }), 30);
     gm.SettingsBttn = u::MakeButton(
-        menu, "SettingsButton", {480, 1090, 180, 110}, "SETTINGS", {0.45f, 0.5f, 0.85f, 1},
+        menu, "SettingsButton", {480, 1074, 180, 106}, "SETTINGS", {0.45f, 0.5f, 0.85f, 1},
         u::Bind(&gm, [](game::GameManager& g) { g.OpenSettings(); }), 26);
     // Locked by the first-death tutorial: a padlock says so.
     for (engine::Button* b : {gm.PlayGameBttn.get(), gm.EarnCoinsBttn.get(), gm.SettingsBttn.get()})
