@@ -21,7 +21,8 @@ struct Advert {
 };
 // Over the game's slots: the menu's small display (two adverts, one promoting the game itself so
 // its fallback shows), its fallback, the death screen's full-screen display and its fallback,
-// the video display, and one inactive advert.
+// the video display, and one inactive advert on a slot no display shows (an inactive advert
+// still enters every slot its id names, and would take a turn there with no picture).
 constexpr Advert kAdverts[] = {
     {"video", 4, "com.skypaw.rocketpup", "clip.mp4", "1"},
     {"menu_a", 7, "com.skypaw.puzzlepaws", "menu-a.png", "1"},
@@ -29,7 +30,7 @@ constexpr Advert kAdverts[] = {
     {"menuFallBack", 2, "com.skypaw.kittydash", "fallback.png", "1"},
     {"gameover", 3, "com.skypaw.towerdrop", "gameover.jpg", "1"},
     {"gameoverFallBack", 1, "com.skypaw.kittydash", "fallback.png", "1"},
-    {"menu_old", 1, "com.skypaw.oldgame", "old.png", "0"},
+    {"retired", 1, "com.skypaw.oldgame", "old.png", "0"},
 };
 
 std::string Feed(const std::string& base) {
