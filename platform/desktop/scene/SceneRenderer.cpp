@@ -42,10 +42,15 @@ void FrustumPlanes(const Mat4& m, float planes[6][4]) {
     }
 }
 
-bool SphereVisible(const float planes[6][4], Vec3 c, float r) {
-    for (int i = 0; i < 6; ++i)
-        if (planes[i][0] * c.x + planes[i][1] * c.y + planes[i][2] * c.z + planes[i][3] < -r)
-            return false;
+// A box given by its centre and its three half axes in world space; a flat ring well below the
+// screen is culled even though a sphere round it would still reach into view.
+bool BoxVisible(const float planes[6][4], Vec3 c, const Vec3 (&axes)[3]) {
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 n{planes[i][0], planes[i][1], planes[i][2]};
+        const float reach = std::abs(engine::Dot(n, axes[0])) + std::abs(engine::Dot(n, axes[1])) +
+                            std::abs(engine::Dot(n, axes[2]));
+        if (engine::Dot(n, c) + planes[i][3] < -reach) return false;
+    }
     return true;
 }
 
@@ -148,11 +153,12 @@ void SceneRenderer::Collect(engine::Engine& engine, Vec3 camPos, const float pla
                 Vec3 pos = t.position();
                 Quat rot = t.rotation();
                 Vec3 scale = t.lossyScale();
-                float maxScale =
-                    std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-                if (mr->skinned) maxScale *= 1.3f;  // room for the stretch
+                const float room = mr->skinned ? 1.3f : 1.0f;  // for the stretch
+                const Vec3 half = engine::Scale(entry->halfSize, scale) * room;
+                const Vec3 axes[3] = {rot * Vec3{half.x, 0, 0}, rot * Vec3{0, half.y, 0},
+                                      rot * Vec3{0, 0, half.z}};
                 Vec3 centre = pos + rot * engine::Scale(entry->centre, scale);
-                if (!SphereVisible(planes, centre, entry->radius * maxScale)) continue;
+                if (!BoxVisible(planes, centre, axes)) continue;
                 float depth = engine::Length(centre - camPos);
                 static const engine::Material kDefault{
                     "default", Color{0.8f, 0.8f, 0.8f, 1}, engine::Shading::Lit, {}};
@@ -311,6 +317,10 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam || !full_.program.valid() || !plain_.program.valid() || width <= 0 || height <= 0)
         return;
+    // A software rasteriser works on what has been flushed on threads of its own: it clears the
+    // frame while this thread collects the draws, and fills the solid world while the UI is laid
+    // out. (A GPU takes the flushes as hints.)
+    glFlush();
 
     float planes[6][4];
     FrustumPlanes(
@@ -335,6 +345,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     }
     stats.renderers += static_cast<int>(draws_.size());
     DrawOpaque(opaque, stats);
+    glFlush();
     DrawTextured(textured, stats);
     DrawSeeThrough(stats);
     glBindVertexArray(0);

@@ -436,26 +436,28 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     for (const auto& piece : block.pieces) {
         const TextCache::Glyphs* g = text_.Get(piece.text, piece.pixels, bold);
         if (!g) continue;
+        const float lineX = std::round(p.rect.x + piece.x), lineY = std::round(top + piece.y);
+        auto Place = [&](UiBatch::Quad& quad, const TextCache::Glyphs& glyphs) {
+            quad.rect = {lineX + static_cast<float>(glyphs.offsetX),
+                         lineY + static_cast<float>(glyphs.offsetY),
+                         static_cast<float>(glyphs.width), static_cast<float>(glyphs.height)};
+            SetUv(quad, glyphs.region);
+        };
         UiBatch::Quad q;
         q.kind = UiBatch::Kind::Textured;
-        q.rect = {std::round(p.rect.x + piece.x), std::round(top + piece.y),
-                  static_cast<float>(g->width), static_cast<float>(g->height)};
-        SetUv(q, g->region);
+        Place(q, *g);
         if (shadow) {
             // A thin dark rim all round, then a soft drop: light letters stay readable over a
             // pale pole or a yellow band alike.
             if (const TextCache::Glyphs* sg = text_.Shadow(piece.text, piece.pixels, bold)) {
                 UiBatch::Quad s = q;
-                s.rect = {q.rect.x + static_cast<float>(sg->offsetX),
-                          q.rect.y + static_cast<float>(sg->offsetY), static_cast<float>(sg->width),
-                          static_cast<float>(sg->height)};
-                SetUv(s, sg->region);
+                Place(s, *sg);
                 s.color = {0.05f, 0.05f, 0.2f, c.a};
                 batch_.Add(s);
                 // Making the shadow may have wiped the atlas: the letters are fetched again.
                 g = text_.Get(piece.text, piece.pixels, bold);
                 if (!g) continue;
-                SetUv(q, g->region);
+                Place(q, *g);
             }
         }
         q.color = c;
