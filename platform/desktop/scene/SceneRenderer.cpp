@@ -73,6 +73,7 @@ SurfaceMode ModeOf(const engine::Material& m, bool textured) {
 SceneRenderer::~SceneRenderer() {
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+    if (streamIbo_) glDeleteBuffers(1, &streamIbo_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
 }
 
@@ -97,9 +98,11 @@ bool SceneRenderer::Init(PictureTextures* textures) {
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &streamIbo_);
     glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
     const GLsizei stride = sizeof(SceneVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -194,7 +197,8 @@ void SceneRenderer::Collect(engine::Engine& engine, Vec3 camPos, const float pla
     trails_.EndFrame();
 }
 
-void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) const {
+void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out,
+                               std::vector<std::uint32_t>* indices) {
     const engine::Mesh& mesh = *d.renderer->mesh;
     const auto& idx = mesh.submeshes[static_cast<std::size_t>(d.submesh)];
     const MeshCache::Entry& e = *d.entry;
@@ -225,9 +229,7 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
     float mode = static_cast<float>(d.mode);
     bool textured = d.mode == SurfaceMode::LitTextured;
     std::size_t whole = idx.size() / 3 * 3;
-    out.reserve(out.size() + whole);
-    for (std::size_t k = 0; k < whole; ++k) {
-        std::uint32_t i = idx[k];
+    auto corner = [&](std::uint32_t i) {
         Vec3 p = d.pos + d.rot * engine::Scale(mesh.positions[i], scale);
         Vec3 n = d.rot * engine::Scale(e.normals[i], invScale);
         if (squash) {
@@ -236,6 +238,22 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
         }
         float u = textured ? e.uv[i * 2] : 0, v = textured ? e.uv[i * 2 + 1] : 0;
         out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, r, g, b, a, u, v, mode});
+    };
+    if (!indices) {
+        out.reserve(out.size() + whole);
+        for (std::size_t k = 0; k < whole; ++k) corner(idx[k]);
+        return;
+    }
+    // Each corner once, however many triangles share it: the vertex stage runs per corner.
+    remap_.assign(mesh.positions.size(), kUnmapped);
+    indices->reserve(indices->size() + whole);
+    for (std::size_t k = 0; k < whole; ++k) {
+        std::uint32_t i = idx[k];
+        if (remap_[i] == kUnmapped) {
+            remap_[i] = static_cast<std::uint32_t>(out.size());
+            corner(i);
+        }
+        indices->push_back(remap_[i]);
     }
 }
 
@@ -260,8 +278,8 @@ void SceneRenderer::SetInstanceDefaults() {
 }
 
 void SceneRenderer::DrawStream(const std::vector<SceneVertex>& v, GLuint texture,
-                               RenderStats& stats) {
-    if (v.empty()) return;
+                               RenderStats& stats, const std::vector<std::uint32_t>* indices) {
+    if (v.empty() || (indices && indices->empty())) return;
     glBindVertexArray(streamVao_);
     SetStreamDefaults();
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
@@ -269,9 +287,18 @@ void SceneRenderer::DrawStream(const std::vector<SceneVertex>& v, GLuint texture
                  GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_->White());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    if (indices) {
+        // The stream's VAO holds the index buffer.
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices->size() * sizeof(std::uint32_t)),
+                     indices->data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices->size()), GL_UNSIGNED_INT,
+                       nullptr);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    }
     ++stats.drawCalls;
-    stats.triangles += static_cast<int>(v.size() / 3);
+    stats.triangles += static_cast<int>((indices ? indices->size() : v.size()) / 3);
 }
 
 void SceneRenderer::DrawInstanced(MeshCache::Entry& e, int submesh,
@@ -418,10 +445,11 @@ void SceneRenderer::DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& st
               [&](std::size_t a, std::size_t b) { return draws_[a].depth < draws_[b].depth; });
     for (bool plain : {true, false}) {
         stream_.clear();
+        streamIndices_.clear();
         for (std::size_t i : streamed_)
-            if (IsPlain(draws_[i].mode) == plain) AppendMesh(draws_[i], stream_);
+            if (IsPlain(draws_[i].mode) == plain) AppendMesh(draws_[i], stream_, &streamIndices_);
         if (!stream_.empty()) Use(plain ? plain_ : full_);
-        DrawStream(stream_, 0, stats);
+        DrawStream(stream_, 0, stats, &streamIndices_);
     }
 
     for (const Group& grp : instancedGroups) {
@@ -454,10 +482,11 @@ void SceneRenderer::DrawTextured(std::vector<std::size_t>& textured, RenderStats
     for (std::size_t g = 0; g < textured.size();) {
         GLuint tex = draws_[textured[g]].texture;
         stream_.clear();
+        streamIndices_.clear();
         for (; g < textured.size() && draws_[textured[g]].texture == tex; ++g)
-            AppendMesh(draws_[textured[g]], stream_);
+            AppendMesh(draws_[textured[g]], stream_, &streamIndices_);
         Use(full_);
-        DrawStream(stream_, tex, stats);
+        DrawStream(stream_, tex, stats, &streamIndices_);
     }
 }
 
