@@ -1,6 +1,9 @@
 // Screen-space and world-space canvases: shapes, fills, pictograms, text, buttons and clipping.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "content/ui/Pictograms.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
@@ -95,6 +98,42 @@ TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
     EXPECT_GT(p.FractionNear(Ref(475, 865, 70, 70), {0.9f, 0.1f, 0.8f}, 0.05f), 0.9f);
     EXPECT_GT(p.FractionNear(Ref(575, 865, 70, 70), kSky, 0.03f), 0.95f);
     EXPECT_GT(p.FractionNear(Ref(475, 805, 170, 35), kSky, 0.03f), 0.95f);
+}
+
+TEST_F(UiRenderTest, APictogramIsDrawnWhenFirstShownNotAllAtTheStart) {
+    // Drawing every pictogram before the first frame held the window's first picture back.
+    std::map<std::string, int> drawn;
+    auto square = std::make_shared<engine::Picture>();
+    square->width = square->height = 8;
+    square->rgba.assign(8 * 8 * 4, 255);
+    for (const char* name : {"zz-a", "zz-b", "zz-c", "zz-d"})
+        E().ui().RegisterPictogram(name, [&drawn, name, square] {
+            ++drawn[name];
+            return square;
+        });
+    MakeCamera();
+    auto* canvas = Canvas();
+    Img(canvas, {260, 540, 200, 200}, {0.9f, 0.1f, 0.8f, 1}, "zz-c");
+    auto first = Show(1);
+    PictureProbe one(first.lastFrame);
+    EXPECT_GT(one.FractionNear(Ref(280, 560, 160, 160), {0.9f, 0.1f, 0.8f}, 0.05f), 0.95f);
+    EXPECT_EQ(drawn["zz-c"], 1);
+    EXPECT_EQ(drawn["zz-a"] + drawn["zz-b"] + drawn["zz-d"], 1) << "one more a frame, warming";
+
+    // A pictogram registered after the first frames still draws; in a window's life each is
+    // drawn once, however many frames show it.
+    drawn.clear();
+    E().ui().RegisterPictogram("zz-late", [&drawn, square] {
+        ++drawn["zz-late"];
+        return square;
+    });
+    Img(canvas, {260, 140, 200, 200}, {0.1f, 0.8f, 0.2f, 1}, "zz-late");
+    auto second = Show(12);
+    PictureProbe later(second.lastFrame);
+    EXPECT_GT(later.FractionNear(Ref(280, 160, 160, 160), {0.1f, 0.8f, 0.2f}, 0.05f), 0.95f);
+    EXPECT_EQ(drawn["zz-late"], 1);
+    EXPECT_EQ(drawn["zz-c"], 1);
+    for (const auto& [name, times] : drawn) EXPECT_LE(times, 1) << name;
 }
 
 TEST_F(UiRenderTest, TextSizesLineBreaksAndAlignment) {

@@ -27,6 +27,12 @@ GLuint Compile(const char* name, GLenum type, const char* source) {
 }
 }  // namespace
 
+std::string GlProgram::WithLines(const char* source, const std::string& lines) {
+    std::string s = source;
+    const std::size_t eol = s.find('\n');
+    return eol == std::string::npos ? s + "\n" + lines : s.insert(eol + 1, lines);
+}
+
 GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }

@@ -18,7 +18,8 @@ class MeshCache {
         std::weak_ptr<const engine::Mesh> mesh;
         std::vector<engine::Vec3> normals;
         std::vector<float> uv;  // two per vertex
-        engine::Vec3 centre;
+        engine::Vec3 centre;    // of the bounding box
+        engine::Vec3 halfSize;  // of the bounding box
         float radius = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::vector<std::uint32_t> submeshOffset;  // first index of each submesh in the IBO

@@ -42,10 +42,15 @@ void FrustumPlanes(const Mat4& m, float planes[6][4]) {
     }
 }
 
-bool SphereVisible(const float planes[6][4], Vec3 c, float r) {
-    for (int i = 0; i < 6; ++i)
-        if (planes[i][0] * c.x + planes[i][1] * c.y + planes[i][2] * c.z + planes[i][3] < -r)
-            return false;
+// A box given by its centre and its three half axes in world space; a flat ring well below the
+// screen is culled even though a sphere round it would still reach into view.
+bool BoxVisible(const float planes[6][4], Vec3 c, const Vec3 (&axes)[3]) {
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 n{planes[i][0], planes[i][1], planes[i][2]};
+        const float reach = std::abs(engine::Dot(n, axes[0])) + std::abs(engine::Dot(n, axes[1])) +
+                            std::abs(engine::Dot(n, axes[2]));
+        if (engine::Dot(n, c) + planes[i][3] < -reach) return false;
+    }
     return true;
 }
 
@@ -68,6 +73,7 @@ SurfaceMode ModeOf(const engine::Material& m, bool textured) {
 SceneRenderer::~SceneRenderer() {
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+    if (streamIbo_) glDeleteBuffers(1, &streamIbo_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
 }
 
@@ -92,9 +98,11 @@ bool SceneRenderer::Init(PictureTextures* textures) {
 
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &streamIbo_);
     glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
     const GLsizei stride = sizeof(SceneVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -148,11 +156,12 @@ void SceneRenderer::Collect(engine::Engine& engine, Vec3 camPos, const float pla
                 Vec3 pos = t.position();
                 Quat rot = t.rotation();
                 Vec3 scale = t.lossyScale();
-                float maxScale =
-                    std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-                if (mr->skinned) maxScale *= 1.3f;  // room for the stretch
+                const float room = mr->skinned ? 1.3f : 1.0f;  // for the stretch
+                const Vec3 half = engine::Scale(entry->halfSize, scale) * room;
+                const Vec3 axes[3] = {rot * Vec3{half.x, 0, 0}, rot * Vec3{0, half.y, 0},
+                                      rot * Vec3{0, 0, half.z}};
                 Vec3 centre = pos + rot * engine::Scale(entry->centre, scale);
-                if (!SphereVisible(planes, centre, entry->radius * maxScale)) continue;
+                if (!BoxVisible(planes, centre, axes)) continue;
                 float depth = engine::Length(centre - camPos);
                 static const engine::Material kDefault{
                     "default", Color{0.8f, 0.8f, 0.8f, 1}, engine::Shading::Lit, {}};
@@ -188,7 +197,8 @@ void SceneRenderer::Collect(engine::Engine& engine, Vec3 camPos, const float pla
     trails_.EndFrame();
 }
 
-void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) const {
+void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out,
+                               std::vector<std::uint32_t>* indices) {
     const engine::Mesh& mesh = *d.renderer->mesh;
     const auto& idx = mesh.submeshes[static_cast<std::size_t>(d.submesh)];
     const MeshCache::Entry& e = *d.entry;
@@ -219,9 +229,7 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
     float mode = static_cast<float>(d.mode);
     bool textured = d.mode == SurfaceMode::LitTextured;
     std::size_t whole = idx.size() / 3 * 3;
-    out.reserve(out.size() + whole);
-    for (std::size_t k = 0; k < whole; ++k) {
-        std::uint32_t i = idx[k];
+    auto corner = [&](std::uint32_t i) {
         Vec3 p = d.pos + d.rot * engine::Scale(mesh.positions[i], scale);
         Vec3 n = d.rot * engine::Scale(e.normals[i], invScale);
         if (squash) {
@@ -230,6 +238,22 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out) con
         }
         float u = textured ? e.uv[i * 2] : 0, v = textured ? e.uv[i * 2 + 1] : 0;
         out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, r, g, b, a, u, v, mode});
+    };
+    if (!indices) {
+        out.reserve(out.size() + whole);
+        for (std::size_t k = 0; k < whole; ++k) corner(idx[k]);
+        return;
+    }
+    // Each corner once, however many triangles share it: the vertex stage runs per corner.
+    remap_.assign(mesh.positions.size(), kUnmapped);
+    indices->reserve(indices->size() + whole);
+    for (std::size_t k = 0; k < whole; ++k) {
+        std::uint32_t i = idx[k];
+        if (remap_[i] == kUnmapped) {
+            remap_[i] = static_cast<std::uint32_t>(out.size());
+            corner(i);
+        }
+        indices->push_back(remap_[i]);
     }
 }
 
@@ -254,8 +278,8 @@ void SceneRenderer::SetInstanceDefaults() {
 }
 
 void SceneRenderer::DrawStream(const std::vector<SceneVertex>& v, GLuint texture,
-                               RenderStats& stats) {
-    if (v.empty()) return;
+                               RenderStats& stats, const std::vector<std::uint32_t>* indices) {
+    if (v.empty() || (indices && indices->empty())) return;
     glBindVertexArray(streamVao_);
     SetStreamDefaults();
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
@@ -263,9 +287,18 @@ void SceneRenderer::DrawStream(const std::vector<SceneVertex>& v, GLuint texture
                  GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : textures_->White());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    if (indices) {
+        // The stream's VAO holds the index buffer.
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices->size() * sizeof(std::uint32_t)),
+                     indices->data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices->size()), GL_UNSIGNED_INT,
+                       nullptr);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    }
     ++stats.drawCalls;
-    stats.triangles += static_cast<int>(v.size() / 3);
+    stats.triangles += static_cast<int>((indices ? indices->size() : v.size()) / 3);
 }
 
 void SceneRenderer::DrawInstanced(MeshCache::Entry& e, int submesh,
@@ -311,6 +344,10 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam || !full_.program.valid() || !plain_.program.valid() || width <= 0 || height <= 0)
         return;
+    // A software rasteriser works on what has been flushed on threads of its own: it clears the
+    // frame while this thread collects the draws, and fills the solid world while the UI is laid
+    // out. (A GPU takes the flushes as hints.)
+    glFlush();
 
     float planes[6][4];
     FrustumPlanes(
@@ -335,6 +372,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     }
     stats.renderers += static_cast<int>(draws_.size());
     DrawOpaque(opaque, stats);
+    glFlush();
     DrawTextured(textured, stats);
     DrawSeeThrough(stats);
     glBindVertexArray(0);
@@ -407,10 +445,11 @@ void SceneRenderer::DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& st
               [&](std::size_t a, std::size_t b) { return draws_[a].depth < draws_[b].depth; });
     for (bool plain : {true, false}) {
         stream_.clear();
+        streamIndices_.clear();
         for (std::size_t i : streamed_)
-            if (IsPlain(draws_[i].mode) == plain) AppendMesh(draws_[i], stream_);
+            if (IsPlain(draws_[i].mode) == plain) AppendMesh(draws_[i], stream_, &streamIndices_);
         if (!stream_.empty()) Use(plain ? plain_ : full_);
-        DrawStream(stream_, 0, stats);
+        DrawStream(stream_, 0, stats, &streamIndices_);
     }
 
     for (const Group& grp : instancedGroups) {
@@ -443,10 +482,11 @@ void SceneRenderer::DrawTextured(std::vector<std::size_t>& textured, RenderStats
     for (std::size_t g = 0; g < textured.size();) {
         GLuint tex = draws_[textured[g]].texture;
         stream_.clear();
+        streamIndices_.clear();
         for (; g < textured.size() && draws_[textured[g]].texture == tex; ++g)
-            AppendMesh(draws_[textured[g]], stream_);
+            AppendMesh(draws_[textured[g]], stream_, &streamIndices_);
         Use(full_);
-        DrawStream(stream_, tex, stats);
+        DrawStream(stream_, tex, stats, &streamIndices_);
     }
 }
 

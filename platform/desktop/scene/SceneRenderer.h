@@ -81,8 +81,12 @@ class SceneRenderer {
     void DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& stats);
     void DrawTextured(std::vector<std::size_t>& textured, RenderStats& stats);
     void DrawSeeThrough(RenderStats& stats);
-    void AppendMesh(const Draw& d, std::vector<SceneVertex>& out) const;
-    void DrawStream(const std::vector<SceneVertex>& v, GLuint texture, RenderStats& stats);
+    // The draw's triangles in world space: every corner of every triangle, or, given `indices`,
+    // each corner once with the triangles as indices into `out`.
+    void AppendMesh(const Draw& d, std::vector<SceneVertex>& out,
+                    std::vector<std::uint32_t>* indices = nullptr);
+    void DrawStream(const std::vector<SceneVertex>& v, GLuint texture, RenderStats& stats,
+                    const std::vector<std::uint32_t>* indices = nullptr);
     void DrawInstanced(MeshCache::Entry& e, int submesh, const std::vector<Instance>& inst,
                        RenderStats& stats);
     void SetStreamDefaults();
@@ -100,13 +104,16 @@ class SceneRenderer {
     PictureTextures* textures_ = nullptr;
     Program full_, plain_;
     const Program* using_ = nullptr;
-    GLuint streamVao_ = 0, streamVbo_ = 0, instanceVbo_ = 0;
+    GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, instanceVbo_ = 0;
     MeshCache meshes_;
     TrailHistory trails_;
 
     std::vector<Draw> draws_;
     std::vector<SeeThrough> seeThrough_;
     std::vector<SceneVertex> stream_;
+    std::vector<std::uint32_t> streamIndices_;
+    static constexpr std::uint32_t kUnmapped = 0xffffffffu;
+    std::vector<std::uint32_t> remap_;  // mesh vertex to stream vertex, for the draw at hand
     std::vector<Instance> instances_;
     std::vector<std::size_t> streamed_;  // opaque draws that go through the stream, near first
     double now_ = 0;

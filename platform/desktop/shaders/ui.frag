@@ -1,4 +1,10 @@
 #version 300 es
+// Built once per SHAPE (0 picture, 1 rounded rect, 2 ellipse, 3 any of them cut to a pie): a
+// software rasteriser runs every branch of a shader for every pixel, so each kind of quad gets
+// a program with only its own steps.
+#ifndef SHAPE
+#define SHAPE 3
+#endif
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
@@ -7,30 +13,50 @@ in vec3 vShape;  // kind, half width, half height
 in vec3 vEdge;   // radius, softness, radial fill
 uniform sampler2D uTex;
 out vec4 oColor;
-void main() {
-    int kind = int(vShape.x + 0.5);
+
+vec4 Picture(vec4 c) { return c * texture(uTex, vUv); }
+
+vec4 RoundedRect(vec4 c) {
     vec2 half_ = vShape.yz;
     vec2 p = vLocal * half_;
-    vec4 c = vColor;
     float soft = max(vEdge.y, 0.75);
+    float r = min(vEdge.x, min(half_.x, half_.y));
+    vec2 q = abs(p) - half_ + r;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
+    return c;
+}
+
+vec4 Ellipse(vec4 c) {
+    float soft = max(vEdge.y, 0.75);
+    float m = min(vShape.y, vShape.z);
+    float d = (length(vLocal) - 1.0) * m;
+    c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
+    return c;
+}
+
+void main() {
+    vec4 c = vColor;
+#if SHAPE == 0
+    c = Picture(c);
+#elif SHAPE == 1
+    c = RoundedRect(c);
+#elif SHAPE == 2
+    c = Ellipse(c);
+#else
+    int kind = int(vShape.x + 0.5);
     if (kind == 0) {
-        c *= texture(uTex, vUv);
+        c = Picture(c);
     } else if (kind == 1) {
-        float r = min(vEdge.x, min(half_.x, half_.y));
-        vec2 q = abs(p) - half_ + r;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
+        c = RoundedRect(c);
     } else {
-        float m = min(half_.x, half_.y);
-        float d = (length(vLocal) - 1.0) * m;
-        c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
+        c = Ellipse(c);
     }
-    if (vEdge.z < 0.9999) {
-        // Clockwise from twelve o'clock; screen y points down.
-        float a = atan(vLocal.x, -vLocal.y) / 6.2831853;
-        if (a < 0.0) a += 1.0;
-        if (a > vEdge.z) discard;
-    }
+    // Clockwise from twelve o'clock; screen y points down.
+    float a = atan(vLocal.x, -vLocal.y) / 6.2831853;
+    if (a < 0.0) a += 1.0;
+    if (a > vEdge.z) discard;
+#endif
     if (c.a <= 0.002) discard;
     oColor = c;
 }

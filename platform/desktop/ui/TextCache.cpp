@@ -107,21 +107,44 @@ bool TextCache::Render(const std::string& text, int pixels, bool bold,
 const TextCache::Glyphs* TextCache::Store(const std::string& key,
                                           const std::vector<std::uint8_t>& rgba, int width,
                                           int height, int offsetX, int offsetY) {
+    // Only the inked box is kept: a line's picture is mostly empty room above and below the
+    // letters, and every pixel of a quad costs the same on a software renderer, inked or not.
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (rgba[static_cast<std::size_t>(y * width + x) * 4 + 3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
     Entry e;
-    e.glyphs.width = width;
-    e.glyphs.height = height;
-    e.glyphs.offsetX = offsetX;
-    e.glyphs.offsetY = offsetY;
-    bool ok = atlas_.Allocate(width, height, e.glyphs.region);
+    e.generation = atlas_.generation();
+    if (x1 < x0) {  // nothing inked (spaces): an empty picture that draws nothing
+        auto& slot = entries_[key];
+        slot = e;
+        return &slot.glyphs;
+    }
+    e.glyphs.width = x1 - x0 + 1;
+    e.glyphs.height = y1 - y0 + 1;
+    e.glyphs.offsetX = offsetX + x0;
+    e.glyphs.offsetY = offsetY + y0;
+    std::vector<std::uint8_t> inked(static_cast<std::size_t>(e.glyphs.width) *
+                                    static_cast<std::size_t>(e.glyphs.height) * 4);
+    const std::size_t row = static_cast<std::size_t>(e.glyphs.width) * 4;
+    for (int y = 0; y < e.glyphs.height; ++y)
+        std::copy_n(&rgba[(static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x0)) *
+                          4],
+                    row, &inked[static_cast<std::size_t>(y) * row]);
+    bool ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
     if (!ok) {
         // Full: start the text band again. What this frame still needs is rendered anew.
         if (onWipe) onWipe();
         atlas_.WipeDynamic();
         entries_.clear();
-        ok = atlas_.Allocate(width, height, e.glyphs.region);
+        ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
     }
     if (!ok) return nullptr;
-    atlas_.Upload(e.glyphs.region, rgba.data());
+    atlas_.Upload(e.glyphs.region, inked.data());
     e.generation = atlas_.generation();
     auto& slot = entries_[key];
     slot = e;

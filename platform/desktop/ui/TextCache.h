@@ -22,10 +22,10 @@ class TextCache {
     static constexpr int kMaxPixels = 400;
     static constexpr std::size_t kMaxFonts = 24;  // open sizes; each holds the font file
 
-    struct Glyphs {  // a rendered line
+    struct Glyphs {  // a rendered line, cut to its inked box (empty for a line of spaces)
         UiAtlas::Region region;
         int width = 0, height = 0;
-        // Where the picture's corner sits from the line's corner (a shadow reaches past it).
+        // Where the picture's corner sits from the line's corner.
         int offsetX = 0, offsetY = 0;
     };
     struct Metrics {

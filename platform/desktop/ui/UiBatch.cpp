@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "platform/desktop/gl/Mat4.h"
 #include "platform/desktop/shaders/ui.frag.h"
@@ -22,9 +23,14 @@ UiBatch::~UiBatch() {
 }
 
 bool UiBatch::Init() {
-    if (!program_.Build("ui", shaders::kUiVert, shaders::kUiFrag)) return false;
-    uProj_ = program_.Uniform("uProj");
-    uTex_ = program_.Uniform("uTex");
+    for (int i = 0; i < kPrograms; ++i) {
+        Program& p = programs_[i];
+        const std::string frag =
+            GlProgram::WithLines(shaders::kUiFrag, "#define SHAPE " + std::to_string(i) + "\n");
+        if (!p.program.Build("ui", shaders::kUiVert, frag.c_str())) return false;
+        p.proj = p.program.Uniform("uProj");
+        p.tex = p.program.Uniform("uTex");
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -61,10 +67,24 @@ void UiBatch::Begin(int width, int height, GLuint atlas, RenderStats* stats) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.Use();
     Mat4 proj = Mat4::Ortho(0, static_cast<float>(width), static_cast<float>(height), 0);
-    glUniformMatrix4fv(uProj_, 1, GL_FALSE, proj.m);
-    glUniform1i(uTex_, 0);
+    for (const Program& p : programs_) {
+        p.program.Use();
+        glUniformMatrix4fv(p.proj, 1, GL_FALSE, proj.m);
+        glUniform1i(p.tex, 0);
+    }
+    bound_ = kPrograms - 1;
+    program_ = -1;
+}
+
+int UiBatch::ProgramOf(const Quad& q) {
+    return q.radial < 0.9999f ? kPrograms - 1 : static_cast<int>(q.kind);
+}
+
+void UiBatch::Use(int program) {
+    if (program == bound_) return;
+    programs_[program].program.Use();
+    bound_ = program;
 }
 
 void UiBatch::SetClip(const engine::Rect* clip) {
@@ -90,9 +110,11 @@ void UiBatch::SetClip(const engine::Rect* clip) {
 void UiBatch::Add(const Quad& q) {
     if (q.rect.width <= 0 || q.rect.height <= 0 || q.color.a <= 0.002f) return;
     GLuint tex = q.texture ? q.texture : atlas_;
-    if (tex != texture_) {
+    const int program = ProgramOf(q);
+    if (tex != texture_ || program != program_) {
         Flush();
         texture_ = tex;
+        program_ = program;
     }
     float fx0 = std::clamp(q.fillX0, 0.0f, 1.0f), fx1 = std::clamp(q.fillX1, 0.0f, 1.0f);
     float fy0 = std::clamp(q.fillY0, 0.0f, 1.0f), fy1 = std::clamp(q.fillY1, 0.0f, 1.0f);
@@ -124,6 +146,7 @@ void UiBatch::Add(const Quad& q) {
 
 void UiBatch::Flush() {
     if (vertices_.empty()) return;
+    Use(program_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),

@@ -11,8 +11,9 @@
 namespace platform {
 
 // Screen-space quads for the UI, queued in draw order and drawn in one call per run of equal
-// texture and clip rect. Plain shapes are signed-distance shapes evaluated per pixel, so corners
-// stay round and smooth at any size.
+// texture, clip rect and program. Plain shapes are signed-distance shapes evaluated per pixel, so
+// corners stay round and smooth at any size. Each kind of quad has a program of its own, and a
+// pie cut another, so a pixel pays only for the steps of its own kind.
 class UiBatch {
   public:
     enum class Kind { Textured = 0, RoundedRect = 1, Ellipse = 2 };
@@ -48,8 +49,18 @@ class UiBatch {
         float kind, hw, hh;  // shape and half size in pixels
         float radius, softness, radial;
     };
-    GlProgram program_;
-    GLint uProj_ = -1, uTex_ = -1;
+    // Pictures, rounded rects, ellipses, then any of them cut to a pie.
+    static constexpr int kPrograms = 3 + 1;
+    static int ProgramOf(const Quad& q);
+    void Use(int program);
+
+    struct Program {
+        GlProgram program;
+        GLint proj = -1, tex = -1;
+    };
+    Program programs_[kPrograms];
+    int program_ = -1;  // of the queued quads
+    int bound_ = -1;    // in GL
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
     GLuint atlas_ = 0, texture_ = 0;

@@ -41,53 +41,10 @@ float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 }  // namespace
 
-bool UiRenderer::PackPictograms(const engine::UISystem& ui) {
-    // The pictograms go on shelves in a band at the top of the atlas, each picture once however
-    // many names it has; the band may take half the atlas, the rest is for text.
-    struct Placed {
-        std::shared_ptr<const engine::Picture> picture;
-        UiAtlas::Region region;
-    };
-    std::vector<Placed> placed;
-    std::vector<std::pair<std::string, std::size_t>> names;
-    int x = 0, y = 0, rowHeight = 0;
-    for (const auto& [name, draw] : ui.pictograms()) {
-        std::shared_ptr<const engine::Picture> pic = draw ? draw() : nullptr;
-        if (!pic) continue;
-        auto same = std::find_if(placed.begin(), placed.end(),
-                                 [&](const Placed& p) { return p.picture == pic; });
-        if (same != placed.end()) {
-            names.emplace_back(name, static_cast<std::size_t>(same - placed.begin()));
-            continue;
-        }
-        const int pw = pic->width + UiAtlas::kPad * 2, ph = pic->height + UiAtlas::kPad * 2;
-        if (x + pw > UiAtlas::kSize) {
-            x = 0;
-            y += rowHeight;
-            rowHeight = 0;
-        }
-        const bool wellFormed = pic->width > 0 && pic->height > 0 &&
-                                pic->rgba.size() == static_cast<std::size_t>(pic->width) *
-                                                        static_cast<std::size_t>(pic->height) * 4;
-        if (!wellFormed || pw > UiAtlas::kSize || y + ph > UiAtlas::kSize / 2) {
-            engine::EngineLog::LogWarning("The picture of sprite shape '" + name +
-                                          "' does not fit the UI atlas");
-            continue;
-        }
-        placed.push_back({pic, {x + UiAtlas::kPad, y + UiAtlas::kPad, pic->width, pic->height}});
-        names.emplace_back(name, placed.size() - 1);
-        x += pw;
-        rowHeight = std::max(rowHeight, ph);
-    }
-    if (!atlas_.Init(y + rowHeight)) return false;
-    for (const Placed& p : placed) atlas_.Upload(p.region, p.picture->rgba.data());
-    for (const auto& [name, index] : names) pictograms_[name] = placed[index].region;
-    return true;
-}
-
 bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
     textures_ = textures;
-    if (!batch_.Init() || !PackPictograms(ui)) return false;
+    if (!batch_.Init() || !atlas_.Init(PictogramBand::kRows)) return false;
+    pictograms_.Use(ui);
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
     return true;
@@ -113,6 +70,8 @@ bool UiRenderer::HasTextChild(const engine::Widget* w) const {
 void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderStats& stats) {
     textures_->Collect();
     videos_.Collect();
+    // Before this frame's quads use the atlas, so the upload waits for nothing.
+    pictograms_.WarmOne();
     batch_.Begin(width, height, atlas_.texture(), &stats);
     // The button under a held finger draws pressed in.
     pressed_ = nullptr;
@@ -261,8 +220,8 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
             auto* video = raw->gameObject()->GetComponent<engine::VideoPlayer>();
             q.color = video ? Tint(Color{0.12f, 0.13f, 0.18f, c.a}, p.dim) : c;
             batch_.Add(q);
-            auto it = pictograms_.find("play");
-            if (video && it != pictograms_.end()) {
+            const UiAtlas::Region* play = video ? pictograms_.Find("play") : nullptr;
+            if (play) {
                 float s = std::min(p.rect.width, p.rect.height) * 0.3f;
                 UiBatch::Quad icon;
                 icon.rect = {p.rect.x + (p.rect.width - s) / 2, p.rect.y + (p.rect.height - s) / 2,
@@ -270,10 +229,10 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
                 const float k = 1.0f / UiAtlas::kSize;
-                icon.u0 = static_cast<float>(it->second.x) * k,
-                icon.v0 = static_cast<float>(it->second.y) * k;
-                icon.u1 = static_cast<float>(it->second.x + it->second.w) * k,
-                icon.v1 = static_cast<float>(it->second.y + it->second.h) * k;
+                icon.u0 = static_cast<float>(play->x) * k,
+                icon.v0 = static_cast<float>(play->y) * k;
+                icon.u1 = static_cast<float>(play->x + play->w) * k,
+                icon.v1 = static_cast<float>(play->y + play->h) * k;
                 batch_.Add(icon);
             }
         }
@@ -347,10 +306,8 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     } else if (sprite && !sprite->shape.empty()) {
         vec = ShapeLibrary::VectorShape(sprite->shape);
         if (vec == ShapeLibrary::Vector::None) {
-            auto it = pictograms_.find(sprite->shape);
-            if (it != pictograms_.end()) {
-                icon = &it->second;
-            } else {
+            icon = pictograms_.Find(sprite->shape);
+            if (!icon) {
                 if (unknownShapes_.insert(sprite->shape).second)
                     engine::EngineLog::LogWarning("No drawing for sprite shape '" + sprite->shape +
                                                   "'; drawn rounded");
@@ -436,26 +393,28 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     for (const auto& piece : block.pieces) {
         const TextCache::Glyphs* g = text_.Get(piece.text, piece.pixels, bold);
         if (!g) continue;
+        const float lineX = std::round(p.rect.x + piece.x), lineY = std::round(top + piece.y);
+        auto Place = [&](UiBatch::Quad& quad, const TextCache::Glyphs& glyphs) {
+            quad.rect = {lineX + static_cast<float>(glyphs.offsetX),
+                         lineY + static_cast<float>(glyphs.offsetY),
+                         static_cast<float>(glyphs.width), static_cast<float>(glyphs.height)};
+            SetUv(quad, glyphs.region);
+        };
         UiBatch::Quad q;
         q.kind = UiBatch::Kind::Textured;
-        q.rect = {std::round(p.rect.x + piece.x), std::round(top + piece.y),
-                  static_cast<float>(g->width), static_cast<float>(g->height)};
-        SetUv(q, g->region);
+        Place(q, *g);
         if (shadow) {
             // A thin dark rim all round, then a soft drop: light letters stay readable over a
             // pale pole or a yellow band alike.
             if (const TextCache::Glyphs* sg = text_.Shadow(piece.text, piece.pixels, bold)) {
                 UiBatch::Quad s = q;
-                s.rect = {q.rect.x + static_cast<float>(sg->offsetX),
-                          q.rect.y + static_cast<float>(sg->offsetY), static_cast<float>(sg->width),
-                          static_cast<float>(sg->height)};
-                SetUv(s, sg->region);
+                Place(s, *sg);
                 s.color = {0.05f, 0.05f, 0.2f, c.a};
                 batch_.Add(s);
                 // Making the shadow may have wiped the atlas: the letters are fetched again.
                 g = text_.Get(piece.text, piece.pixels, bold);
                 if (!g) continue;
-                SetUv(q, g->region);
+                Place(q, *g);
             }
         }
         q.color = c;

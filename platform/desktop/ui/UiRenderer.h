@@ -9,6 +9,7 @@
 #include "engine/Text.h"
 #include "platform/desktop/gl/PictureTextures.h"
 #include "platform/desktop/gl/RenderStats.h"
+#include "platform/desktop/ui/PictogramBand.h"
 #include "platform/desktop/ui/TextCache.h"
 #include "platform/desktop/ui/TextLayout.h"
 #include "platform/desktop/ui/UiAtlas.h"
@@ -34,9 +35,8 @@ namespace platform {
 // positions, then screen-space canvases mapped from 720x1280 with the aspect kept.
 class UiRenderer {
   public:
-    UiRenderer() : text_(atlas_), layout_(text_) {}
-    // Packs the pictograms the UI system holds into the atlas; pictograms registered later are
-    // not drawn by this renderer.
+    UiRenderer() : text_(atlas_), layout_(text_), pictograms_(atlas_) {}
+    // The UI system's pictograms are drawn into the atlas as they are first needed.
     bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
 
@@ -49,8 +49,6 @@ class UiRenderer {
         bool world;
     };
 
-    // Lays the pictures out in the atlas's top band and uploads them.
-    bool PackPictograms(const engine::UISystem& ui);
     void DrawCanvas(engine::Canvas* canvas, engine::Camera* camera, int width, int height);
     void DrawWidget(engine::Widget* w, const Placement& p);
     void DrawSprite(const engine::Sprite* sprite, engine::Color color, const Placement& p,
@@ -69,7 +67,7 @@ class UiRenderer {
     UiBatch batch_;
     PictureTextures* textures_ = nullptr;
     VideoTextures videos_;
-    std::unordered_map<std::string, UiAtlas::Region> pictograms_;
+    PictogramBand pictograms_;
     std::unordered_set<std::string> unknownShapes_;
     bool textOk_ = false;
     const engine::Button* pressed_ = nullptr;

@@ -2,51 +2,52 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/desktop/video/AvLibraries.h"
 
 namespace platform {
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-std::string AvError(int code) {
+std::string AvError(const AvLibraries& av, int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
+    av.av_strerror(code, buf, sizeof buf);
     return buf;
 }
 
 // Owners of the FFmpeg objects, so every way out of Run frees them.
 struct Input {
+    const AvLibraries& av;
     AVFormatContext* ctx = nullptr;
-    ~Input() { avformat_close_input(&ctx); }
+    ~Input() { av.avformat_close_input(&ctx); }
 };
 struct Codec {
+    const AvLibraries& av;
     AVCodecContext* ctx = nullptr;
-    ~Codec() { avcodec_free_context(&ctx); }
+    ~Codec() { av.avcodec_free_context(&ctx); }
 };
 struct Frames {
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
+    const AvLibraries& av;
+    AVFrame* frame = av.av_frame_alloc();
+    AVPacket* packet = av.av_packet_alloc();
     ~Frames() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        av.av_frame_free(&frame);
+        av.av_packet_free(&packet);
     }
 };
 struct Scaler {
+    const AvLibraries& av;
     SwsContext* ctx = nullptr;
-    ~Scaler() { sws_freeContext(ctx); }
+    ~Scaler() { av.sws_freeContext(ctx); }
 };
 
 int Interrupt(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 }  // namespace
 
-VideoDecoder::VideoDecoder(std::string path) : path_(std::move(path)) {
+VideoDecoder::VideoDecoder(std::string path, Loader load)
+    : path_(std::move(path)), load_(std::move(load)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -75,28 +76,35 @@ void VideoDecoder::Fail(std::string why) {
 }
 
 void VideoDecoder::Run() {
-    Input in;
-    in.ctx = avformat_alloc_context();
+    // Loaded here, on the decoder's thread, so the frame that starts the first video does not wait.
+    const std::shared_ptr<const AvLibraries> libs = load_ ? load_() : AvLibraries::Shared();
+    if (!libs->ok()) {
+        librariesMissing_ = true;
+        return Fail(libs->error());
+    }
+    const AvLibraries& av = *libs;
+    Input in{av};
+    in.ctx = av.avformat_alloc_context();
     if (!in.ctx) return Fail("out of memory");
     in.ctx->interrupt_callback.callback = Interrupt;
     in.ctx->interrupt_callback.opaque = &stop_;
-    if (int r = avformat_open_input(&in.ctx, path_.c_str(), nullptr, nullptr); r < 0) {
+    if (int r = av.avformat_open_input(&in.ctx, path_.c_str(), nullptr, nullptr); r < 0) {
         in.ctx = nullptr;  // freed by the failed open
-        return Fail("cannot open " + path_ + ": " + AvError(r));
+        return Fail("cannot open " + path_ + ": " + AvError(av, r));
     }
-    if (int r = avformat_find_stream_info(in.ctx, nullptr); r < 0)
-        return Fail("no stream information in " + path_ + ": " + AvError(r));
+    if (int r = av.avformat_find_stream_info(in.ctx, nullptr); r < 0)
+        return Fail("no stream information in " + path_ + ": " + AvError(av, r));
     const AVCodec* decoder = nullptr;
-    int stream = av_find_best_stream(in.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    int stream = av.av_find_best_stream(in.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (stream < 0 || !decoder) return Fail("no video stream in " + path_);
     AVStream* st = in.ctx->streams[stream];
-    Codec codec;
-    codec.ctx = avcodec_alloc_context3(decoder);
-    if (!codec.ctx || avcodec_parameters_to_context(codec.ctx, st->codecpar) < 0)
+    Codec codec{av};
+    codec.ctx = av.avcodec_alloc_context3(decoder);
+    if (!codec.ctx || av.avcodec_parameters_to_context(codec.ctx, st->codecpar) < 0)
         return Fail("cannot set up the decoder for " + path_);
     codec.ctx->thread_count = 1;
-    if (int r = avcodec_open2(codec.ctx, decoder, nullptr); r < 0)
-        return Fail("cannot open the decoder for " + path_ + ": " + AvError(r));
+    if (int r = av.avcodec_open2(codec.ctx, decoder, nullptr); r < 0)
+        return Fail("cannot open the decoder for " + path_ + ": " + AvError(av, r));
     const int srcW = codec.ctx->width, srcH = codec.ctx->height;
     if (srcW <= 0 || srcH <= 0 || srcW > 16384 || srcH > 16384)
         return Fail("bad frame size in " + path_);
@@ -104,19 +112,19 @@ void VideoDecoder::Run() {
     const int w = std::max(1, static_cast<int>(srcW * shrink)),
               h = std::max(1, static_cast<int>(srcH * shrink));
 
-    Frames f;
-    Scaler scaler;
+    Frames f{av};
+    Scaler scaler{av};
     const double timeBase = av_q2d(st->time_base);
-    const AVRational rate = av_guess_frame_rate(in.ctx, st, nullptr);
+    const AVRational rate = av.av_guess_frame_rate(in.ctx, st, nullptr);
     const double frameTime = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 25;
     auto loopStart = Clock::now();
     double firstPts = -1, lastShown = -1;
     bool any = false;
 
     auto show = [&](AVFrame* frame) -> bool {
-        scaler.ctx = sws_getCachedContext(scaler.ctx, frame->width, frame->height,
-                                          static_cast<AVPixelFormat>(frame->format), w, h,
-                                          AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler.ctx = av.sws_getCachedContext(
+            scaler.ctx, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
+            h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler.ctx) return false;
         engine::Picture pic;
         pic.width = w;
@@ -124,7 +132,7 @@ void VideoDecoder::Run() {
         pic.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
         uint8_t* dst[4] = {pic.rgba.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {w * 4, 0, 0, 0};
-        sws_scale(scaler.ctx, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        av.sws_scale(scaler.ctx, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         // Hold each frame until its time, so the video plays at its own pace.
         double pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
                          ? static_cast<double>(frame->best_effort_timestamp) * timeBase
@@ -147,35 +155,36 @@ void VideoDecoder::Run() {
     };
 
     while (!stop_) {
-        int r = av_read_frame(in.ctx, f.packet);
+        int r = av.av_read_frame(in.ctx, f.packet);
         if (r == AVERROR_EOF) {
-            avcodec_send_packet(codec.ctx, nullptr);  // drain what the decoder holds
+            av.avcodec_send_packet(codec.ctx, nullptr);  // drain what the decoder holds
         } else if (r < 0) {
-            return Fail("cannot read " + path_ + ": " + AvError(r));
+            return Fail("cannot read " + path_ + ": " + AvError(av, r));
         } else if (f.packet->stream_index != stream) {
-            av_packet_unref(f.packet);
+            av.av_packet_unref(f.packet);
             continue;
         } else {
-            int s = avcodec_send_packet(codec.ctx, f.packet);
-            av_packet_unref(f.packet);
+            int s = av.avcodec_send_packet(codec.ctx, f.packet);
+            av.av_packet_unref(f.packet);
             if (s < 0 && s != AVERROR(EAGAIN))
-                return Fail("cannot decode " + path_ + ": " + AvError(s));
+                return Fail("cannot decode " + path_ + ": " + AvError(av, s));
         }
         for (;;) {
-            int g = avcodec_receive_frame(codec.ctx, f.frame);
+            int g = av.avcodec_receive_frame(codec.ctx, f.frame);
             if (g == AVERROR(EAGAIN) || g == AVERROR_EOF) break;
-            if (g < 0) return Fail("cannot decode " + path_ + ": " + AvError(g));
+            if (g < 0) return Fail("cannot decode " + path_ + ": " + AvError(av, g));
             bool ok = show(f.frame);
-            av_frame_unref(f.frame);
+            av.av_frame_unref(f.frame);
             if (!ok) return Fail("cannot convert the frames of " + path_);
         }
         if (r == AVERROR_EOF) {
             if (!any) return Fail("no frame decodes in " + path_);
             // Loop: back to the start, with a fresh clock one frame after the last.
-            if (av_seek_frame(in.ctx, stream, st->start_time != AV_NOPTS_VALUE ? st->start_time : 0,
-                              AVSEEK_FLAG_BACKWARD) < 0)
+            if (av.av_seek_frame(in.ctx, stream,
+                                 st->start_time != AV_NOPTS_VALUE ? st->start_time : 0,
+                                 AVSEEK_FLAG_BACKWARD) < 0)
                 return Fail("cannot loop " + path_);
-            avcodec_flush_buffers(codec.ctx);
+            av.avcodec_flush_buffers(codec.ctx);
             loopStart = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(frameTime));
             firstPts = -1;

@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -8,13 +10,18 @@
 
 namespace platform {
 
+class AvLibraries;
+
 // Decodes a video file on a thread of its own, in a loop at the video's pace, keeping only the
-// newest frame as RGBA. A file that does not open or decode ends the thread with an error.
+// newest frame as RGBA. A file that does not open or decode ends the thread with an error, and so
+// do codec libraries that do not load.
 class VideoDecoder {
   public:
     static constexpr int kMaxSide = 1024;  // larger videos are scaled down
+    // Gives the codec libraries; called on the decoder's thread. Empty: AvLibraries::Shared.
+    using Loader = std::function<std::shared_ptr<const AvLibraries>()>;
 
-    explicit VideoDecoder(std::string path);
+    explicit VideoDecoder(std::string path, Loader load = {});
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -24,18 +31,22 @@ class VideoDecoder {
     bool failed() const { return failed_.load(); }
     std::string error() const;
     int framesDecoded() const { return frames_.load(); }
+    // Failed because the codec libraries did not load, whatever the file holds.
+    bool librariesMissing() const { return librariesMissing_.load(); }
 
   private:
     void Run();
     void Fail(std::string why);
 
     std::string path_;
+    Loader load_;
     mutable std::mutex mutex_;
     engine::Picture latest_;
     bool fresh_ = false;
     std::string error_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> failed_{false};
+    std::atomic<bool> librariesMissing_{false};
     std::atomic<int> frames_{0};
     std::thread thread_;
 };

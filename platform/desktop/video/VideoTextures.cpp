@@ -19,24 +19,30 @@ GLuint VideoTextures::Get(const engine::VideoPlayer& player, State& state) {
         it = entries_.end();
     }
     if (it == entries_.end()) {
-        if (failed_.count(player.url)) {
+        if (librariesMissing_ || failed_.count(player.url)) {
             state = State::Failed;
             return 0;
         }
         Entry e;
         e.life = player.lifeHandle();
         e.url = player.url;
-        e.decoder = std::make_unique<VideoDecoder>(player.url);
+        e.decoder = std::make_unique<VideoDecoder>(player.url, load_);
         it = entries_.emplace(&player, std::move(e)).first;
     }
     Entry& e = it->second;
     e.lastUsed = tick_;
     if (e.decoder->failed()) {
         if (!e.reported) {
-            engine::EngineLog::LogError("The video " + e.url +
-                                        " does not play: " + e.decoder->error());
             e.reported = true;
-            failed_.insert(e.url);
+            if (!e.decoder->librariesMissing()) {
+                engine::EngineLog::LogError("The video " + e.url +
+                                            " does not play: " + e.decoder->error());
+                failed_.insert(e.url);
+            } else if (!librariesMissing_) {
+                // Decoders started together all fail the same way: one line says it.
+                engine::EngineLog::LogError("Videos do not play: " + e.decoder->error());
+                librariesMissing_ = true;
+            }
         }
         state = State::Failed;
         return 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/Picture.h"
 #include "engine/Ref.h"
@@ -20,7 +21,8 @@ namespace platform {
 // One decoder and one texture per playing video player; the texture takes the newest frame.
 class VideoTextures {
   public:
-    VideoTextures() = default;
+    // load gives the decoders their codec libraries (empty: the ones this program was built with).
+    explicit VideoTextures(VideoDecoder::Loader load = {}) : load_(std::move(load)) {}
     ~VideoTextures();
     VideoTextures(const VideoTextures&) = delete;
     VideoTextures& operator=(const VideoTextures&) = delete;
@@ -43,7 +45,9 @@ class VideoTextures {
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<const engine::VideoPlayer*, Entry> entries_;
+    VideoDecoder::Loader load_;
     std::unordered_set<std::string> failed_;  // files that did not play: one error each per run
+    bool librariesMissing_ = false;           // no video plays: one error for them all
     std::uint64_t tick_ = 0;
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/UISystem.h"
+#include "platform/desktop/ui/UiAtlas.h"
+
+namespace platform {
+
+// The pictograms in the atlas's top band, each drawn the first time a screen shows it (or
+// earlier, one a frame, while there is time to spare) rather than all before the first frame:
+// drawing them all took longer than everything else a start does. A picture shared by several
+// names goes in once.
+class PictogramBand {
+  public:
+    // Rows of the atlas kept for pictograms; the rest is for text.
+    static constexpr int kRows = 640;
+
+    explicit PictogramBand(UiAtlas& atlas) : atlas_(atlas) {}
+    void Use(const engine::UISystem& ui) { ui_ = &ui; }
+    // Where the named pictogram sits in the atlas; null for a name with no drawing, or whose
+    // picture is empty or does not fit (logged once).
+    const UiAtlas::Region* Find(const std::string& name);
+    // Draws the next pictogram not yet asked for; false when all are in.
+    bool WarmOne();
+
+  private:
+    const UiAtlas::Region* Place(const std::string& name,
+                                 const engine::UISystem::PictureSource& draw);
+
+    UiAtlas& atlas_;
+    const engine::UISystem* ui_ = nullptr;
+    // Null for a name that was tried and has no place.
+    std::unordered_map<std::string, const UiAtlas::Region*> names_;
+    struct Placed {
+        std::shared_ptr<const engine::Picture> picture;
+        std::unique_ptr<UiAtlas::Region> region;
+    };
+    std::vector<Placed> placed_;
+    int x_ = 0, y_ = 0, rowHeight_ = 0;
+    std::string warmed_;  // the last name warmed, in the UI system's order
+};
+
+}  // namespace platform
