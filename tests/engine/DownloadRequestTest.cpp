@@ -90,8 +90,6 @@ class DownloadRequestTest : public ::testing::Test {
     Downloader downloader_;  // destroyed before the server, closing its connections first
 };
 
-}  // namespace
-
 TEST_F(DownloadRequestTest, DeliversBodyStatusAndHeaders) {
     auto request = Fetch(server_.url("/hello"));
     EXPECT_EQ(request->error(), "");
@@ -250,3 +248,5 @@ TEST_F(DownloadRequestTest, WithoutNetworkRequestsFailAtOnce) {
     EXPECT_TRUE(offline.offline());
     EXPECT_EQ(offline.ActiveCount(), 0u);
 }
+
+}  // namespace
