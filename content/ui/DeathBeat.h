@@ -3,20 +3,19 @@
 #include <string>
 
 #include "content/ui/CameraShake.h"
-#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
 #include "game/GameManager.h"
-#include "player/CharacterMovement.h"
 
 namespace content {
 
-// The beat between a deadly touch and the death card: the animal splats, the camera shakes,
-// the world holds still a moment under a darkening shade, then the card springs up. On the
-// card a new best is marked and the coins the score paid count up beside the wallet.
+// The beat between a deadly touch and the death card (the animal has gone in its burst of
+// particles): the camera shakes, the world holds still a moment under a darkening shade, then
+// the card springs up. On the card a new best is marked and the coins the score paid count up
+// beside the wallet.
 class DeathBeat : public engine::Component {
   public:
     static constexpr float kHold = 0.18f, kRise = 0.25f, kTick = 0.6f;
@@ -63,9 +62,6 @@ class DeathBeat : public engine::Component {
         since_ = now;
         if (newBest) newBest->SetActive(gm->Score > best_ && gm->Score > 0);
         if (shake) shake->Kick(0.3f, 0.16f);
-        if (gm->player)
-            if (auto* anim = gm->player->gameObject()->GetComponentInChildren<engine::Animator>())
-                if (anim->gameObject()->activeInHierarchy()) anim->SetTrigger("Splat");
     }
     engine::Rect cardRect_{};
     float shadeAlpha_ = 1;

@@ -102,6 +102,8 @@ TEST_F(ContactRulesTest, RespawnBringsTheCharacterBackIntoPlay) {
     ASSERT_TRUE(RunUntil([&] { return GM().currentState == game::GameState::Respawning; }, 1.0));
     Frames(30);
     EXPECT_FALSE(Player().Dog_InGameMesh->activeSelf());  // stays hidden on the death screen
+    // The death's beat asks the animal for nothing its animator does not have.
+    EXPECT_FALSE(LoggedContaining("has no trigger"));
     GM().RespawnPlayer();
     EXPECT_EQ(GM().currentState, game::GameState::Gameplay);
     EXPECT_TRUE(Logged("Last reward: Respawn"));

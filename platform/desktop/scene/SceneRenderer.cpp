@@ -132,15 +132,6 @@ Vec3 SceneRenderer::SquashScale(double age) {
     return {xz, y, xz};
 }
 
-Vec3 SceneRenderer::SplatScale(double age) {
-    if (age < 0) return {1, 1, 1};
-    // Flattened in a few frames and left flat: the run is over.
-    float t = static_cast<float>(std::min(age / 0.08, 1.0));
-    float y = 1.0f - 0.45f * t;
-    float xz = 1.0f / std::sqrt(y);
-    return {xz, y, xz};
-}
-
 void SceneRenderer::Collect(engine::Engine& engine, Vec3 camPos, const float planes[6][4]) {
     draws_.clear();
     seeThrough_.clear();
@@ -210,9 +201,9 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out,
     if (d.renderer->skinned) {
         if (auto* anim = d.renderer->gameObject()->GetComponentInParent<engine::Animator>()) {
             const std::string& trigger = anim->lastTrigger();
-            if (trigger == "Jump" || trigger == "Splat") {
+            if (trigger == "Jump") {
                 double age = now_ - anim->lastTriggerTime();
-                squashScale = trigger == "Jump" ? SquashScale(age) : SplatScale(age);
+                squashScale = SquashScale(age);
                 squash = !(squashScale == Vec3{1, 1, 1});
                 pivot = anim->transform()->position();
                 pivotRot = anim->transform()->rotation();

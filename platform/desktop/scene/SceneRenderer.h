@@ -43,8 +43,6 @@ class SceneRenderer {
     // Scale applied to a skinned model `age` seconds after its jump: squashed on landing,
     // stretched on the way up, back to one at the end.
     static engine::Vec3 SquashScale(double age);
-    // Scale `age` seconds after a "Splat" trigger (a deadly landing): flattened, and kept so.
-    static engine::Vec3 SplatScale(double age);
 
   private:
     struct Instance {
