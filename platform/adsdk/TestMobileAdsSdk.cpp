@@ -58,11 +58,8 @@ class TestMobileAdsSdk::Interstitial : public engine::InterstitialAd {
     }
     bool IsLoaded() const override { return loaded_; }
     void Show() override {
-        if (!loaded_ || sdk_.screen().fullScreenShowing()) return;
-        loaded_ = false;
         TestAdvertScreen::FullScreen ad;
-        ad.network = std::string(kNetwork) + " - " + unit_;
-        ad.kind = "Interstitial";
+        if (!sdk_.TakeForShow(loaded_, unit_, "Interstitial", ad)) return;
         if (sdk_.settings().autoClose) ad.autoClose = sdk_.settings().interstitialSeconds;
         sdk_.screen().ShowFullScreen(ad, nullptr);
     }
@@ -86,11 +83,8 @@ class TestMobileAdsSdk::RewardedVideo : public engine::RewardBasedVideoAd {
     }
     bool IsLoaded() const override { return loaded_; }
     void Show() override {
-        if (!loaded_ || sdk_.screen().fullScreenShowing()) return;
-        loaded_ = false;
         TestAdvertScreen::FullScreen ad;
-        ad.network = std::string(kNetwork) + " - " + unit_;
-        ad.kind = "Rewarded video";
+        if (!sdk_.TakeForShow(loaded_, unit_, "Rewarded video", ad)) return;
         ad.countdown = sdk_.settings().videoSeconds;
         if (sdk_.settings().autoClose) ad.autoClose = ad.countdown;
         sdk_.screen().ShowFullScreen(ad, [this](bool completed) {
@@ -111,6 +105,15 @@ class TestMobileAdsSdk::RewardedVideo : public engine::RewardBasedVideoAd {
 TestMobileAdsSdk::TestMobileAdsSdk(Settings settings) : settings_(settings), rng_(settings.seed) {}
 
 TestMobileAdsSdk::~TestMobileAdsSdk() = default;
+
+bool TestMobileAdsSdk::TakeForShow(bool& loaded, const std::string& unit, const char* kind,
+                                   TestAdvertScreen::FullScreen& ad) {
+    if (!loaded || screen_.fullScreenShowing()) return false;
+    loaded = false;
+    ad.network = std::string(kNetwork) + " - " + unit;
+    ad.kind = kind;
+    return true;
+}
 
 void TestMobileAdsSdk::Load(std::function<void(bool)> answer) {
     ++loads_;

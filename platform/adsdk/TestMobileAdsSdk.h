@@ -47,6 +47,10 @@ class TestMobileAdsSdk : public engine::MobileAdsSdk {
     void Load(std::function<void(bool filled)> answer);
     // After a frame, as every report of this SDK.
     void Later(std::function<void()> report) { queue_.After(0, std::move(report)); }
+    // Takes a loaded advert for showing: false (and nothing taken) when none is loaded or
+    // another full-screen advert is up; else `ad` names the unit and kind.
+    bool TakeForShow(bool& loaded, const std::string& unit, const char* kind,
+                     TestAdvertScreen::FullScreen& ad);
     TestAdvertScreen& screen() { return screen_; }
 
   private:

@@ -56,7 +56,6 @@ MeshCache::Entry* MeshCache::Get(const engine::MeshPtr& mesh) {
         }
         e.centre = (lo + hi) * 0.5f;
         e.halfSize = (hi - lo) * 0.5f;
-        for (const Vec3& v : p) e.radius = std::max(e.radius, engine::Length(v - e.centre));
         // Meshes carry no texture coordinates: textured materials wrap around the mesh's Y axis.
         float h = std::max(hi.y - lo.y, 1e-4f);
         e.uv.resize(n * 2);

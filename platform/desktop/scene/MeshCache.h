@@ -20,7 +20,6 @@ class MeshCache {
         std::vector<float> uv;  // two per vertex
         engine::Vec3 centre;    // of the bounding box
         engine::Vec3 halfSize;  // of the bounding box
-        float radius = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::vector<std::uint32_t> submeshOffset;  // first index of each submesh in the IBO
         std::vector<std::uint32_t> submeshCount;

@@ -8,7 +8,8 @@
 namespace platform {
 
 const UiAtlas::Region* PictogramBand::Find(const std::string& name) {
-    if (auto known = names_.find(name); known != names_.end()) return known->second;
+    if (auto known = names_.find(name); known != names_.end())
+        return known->second ? &*known->second : nullptr;
     if (!ui_) return nullptr;
     auto source = ui_->pictograms().find(name);
     if (source == ui_->pictograms().end()) return nullptr;  // not a pictogram: not remembered
@@ -30,12 +31,12 @@ bool PictogramBand::WarmOne() {
 
 const UiAtlas::Region* PictogramBand::Place(const std::string& name,
                                             const engine::UISystem::PictureSource& draw) {
-    const UiAtlas::Region*& slot = names_[name];
+    std::optional<UiAtlas::Region>& slot = names_[name];
     std::shared_ptr<const engine::Picture> pic = draw ? draw() : nullptr;
-    if (!pic) return slot = nullptr;
+    if (!pic) return nullptr;
     auto same = std::find_if(placed_.begin(), placed_.end(),
                              [&](const Placed& p) { return p.picture == pic; });
-    if (same != placed_.end()) return slot = same->region.get();
+    if (same != placed_.end()) return &*(slot = same->region);
     // Shelves from the top left, a new one when a row is full.
     const int pw = pic->width + UiAtlas::kPad * 2, ph = pic->height + UiAtlas::kPad * 2;
     if (x_ + pw > UiAtlas::kSize) {
@@ -49,15 +50,14 @@ const UiAtlas::Region* PictogramBand::Place(const std::string& name,
     if (!wellFormed || pw > UiAtlas::kSize || y_ + ph > kRows) {
         engine::EngineLog::LogWarning("The picture of sprite shape '" + name +
                                       "' does not fit the UI atlas");
-        return slot = nullptr;
+        return nullptr;
     }
-    auto region = std::make_unique<UiAtlas::Region>(
-        UiAtlas::Region{x_ + UiAtlas::kPad, y_ + UiAtlas::kPad, pic->width, pic->height});
+    const UiAtlas::Region region{x_ + UiAtlas::kPad, y_ + UiAtlas::kPad, pic->width, pic->height};
     x_ += pw;
     rowHeight_ = std::max(rowHeight_, ph);
-    atlas_.Upload(*region, pic->rgba.data());
-    placed_.push_back({std::move(pic), std::move(region)});
-    return slot = placed_.back().region.get();
+    atlas_.Upload(region, pic->rgba.data());
+    placed_.push_back({std::move(pic), region});
+    return &*(slot = region);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,11 +34,12 @@ class PictogramBand {
 
     UiAtlas& atlas_;
     const engine::UISystem* ui_ = nullptr;
-    // Null for a name that was tried and has no place.
-    std::unordered_map<std::string, const UiAtlas::Region*> names_;
+    // Empty for a name that was tried and has no place. The map's nodes stay put, so Find can
+    // hand out pointers into it.
+    std::unordered_map<std::string, std::optional<UiAtlas::Region>> names_;
     struct Placed {
         std::shared_ptr<const engine::Picture> picture;
-        std::unique_ptr<UiAtlas::Region> region;
+        UiAtlas::Region region;
     };
     std::vector<Placed> placed_;
     int x_ = 0, y_ = 0, rowHeight_ = 0;

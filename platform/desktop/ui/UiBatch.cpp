@@ -29,7 +29,8 @@ bool UiBatch::Init() {
             GlProgram::WithLines(shaders::kUiFrag, "#define SHAPE " + std::to_string(i) + "\n");
         if (!p.program.Build("ui", shaders::kUiVert, frag.c_str())) return false;
         p.proj = p.program.Uniform("uProj");
-        p.tex = p.program.Uniform("uTex");
+        p.program.Use();
+        glUniform1i(p.program.Uniform("uTex"), 0);
     }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -67,14 +68,18 @@ void UiBatch::Begin(int width, int height, GLuint atlas, RenderStats* stats) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bound_ = -1;  // the scene drew with programs of its own
+    program_ = -1;
+    if (width == projWidth_ && height == projHeight_) return;
+    // Uniforms stay with their program, so the projection is set again only for a new size.
+    projWidth_ = width;
+    projHeight_ = height;
     Mat4 proj = Mat4::Ortho(0, static_cast<float>(width), static_cast<float>(height), 0);
     for (const Program& p : programs_) {
         p.program.Use();
         glUniformMatrix4fv(p.proj, 1, GL_FALSE, proj.m);
-        glUniform1i(p.tex, 0);
     }
     bound_ = kPrograms - 1;
-    program_ = -1;
 }
 
 int UiBatch::ProgramOf(const Quad& q) {
@@ -109,6 +114,9 @@ void UiBatch::SetClip(const engine::Rect* clip) {
 
 void UiBatch::Add(const Quad& q) {
     if (q.rect.width <= 0 || q.rect.height <= 0 || q.color.a <= 0.002f) return;
+    float fx0 = std::clamp(q.fillX0, 0.0f, 1.0f), fx1 = std::clamp(q.fillX1, 0.0f, 1.0f);
+    float fy0 = std::clamp(q.fillY0, 0.0f, 1.0f), fy1 = std::clamp(q.fillY1, 0.0f, 1.0f);
+    if (fx1 <= fx0 || fy1 <= fy0 || q.radial <= 0) return;
     GLuint tex = q.texture ? q.texture : atlas_;
     const int program = ProgramOf(q);
     if (tex != texture_ || program != program_) {
@@ -116,9 +124,6 @@ void UiBatch::Add(const Quad& q) {
         texture_ = tex;
         program_ = program;
     }
-    float fx0 = std::clamp(q.fillX0, 0.0f, 1.0f), fx1 = std::clamp(q.fillX1, 0.0f, 1.0f);
-    float fy0 = std::clamp(q.fillY0, 0.0f, 1.0f), fy1 = std::clamp(q.fillY1, 0.0f, 1.0f);
-    if (fx1 <= fx0 || fy1 <= fy0 || q.radial <= 0) return;
     float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
     std::uint8_t r = Byte(q.color.r), g = Byte(q.color.g), b = Byte(q.color.b), a = Byte(q.color.a);
     auto corner = [&](float fx, float fy) {

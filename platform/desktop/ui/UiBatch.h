@@ -56,11 +56,12 @@ class UiBatch {
 
     struct Program {
         GlProgram program;
-        GLint proj = -1, tex = -1;
+        GLint proj = -1;
     };
     Program programs_[kPrograms];
-    int program_ = -1;  // of the queued quads
-    int bound_ = -1;    // in GL
+    int program_ = -1;                      // of the queued quads
+    int bound_ = -1;                        // in GL
+    int projWidth_ = -1, projHeight_ = -1;  // the size the projections were set for
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
     GLuint atlas_ = 0, texture_ = 0;
