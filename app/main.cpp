@@ -94,9 +94,10 @@ std::shared_ptr<engine::OperatingSystem> PickOperatingSystem(
 
 // Reads the store without writing anything: no folder or file is made, nothing damaged is moved.
 int PrintPrefs(const app::CommandLine& cl) {
-    const std::string dir =
-        cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
-    engine::PreferenceStore store(dir + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
+    platform::HeadlessSystem os;
+    const std::string dir = cl.dataDir.empty() ? os.DefaultDataFolder() : cl.dataDir;
+    engine::PreferenceStore store(
+        os.OpenStore(dir + "/prefs.db", engine::KeyValueStore::Access::ReadOnly));
     if (!store.problem().empty()) return 1;  // the store has said why on the standard error
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [key, value] : store.Entries()) {

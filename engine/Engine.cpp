@@ -47,8 +47,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     dataDir_ = config_.dataDir.empty() ? config_.os->DefaultDataFolder() : config_.dataDir;
     if (std::string error; !config_.memoryPrefs && !config_.os->files().MakeFolder(dataDir_, error))
         throw std::runtime_error("Cannot create the data folder: " + error);
-    prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
-    downloader_ = std::make_unique<Downloader>(config_.offline);
+    prefs_ = std::make_unique<PreferenceStore>(
+        config_.memoryPrefs
+            ? nullptr
+            : config_.os->OpenStore(dataDir_ + "/prefs.db", KeyValueStore::Access::ReadWrite));
+    downloader_ = std::make_unique<Downloader>(config_.os->http(), config_.offline);
     Downloader::SetCurrent(downloader_.get());
     physics_ = std::make_unique<PhysicsWorld>();
     input_ = std::make_unique<Input>();
