@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/BackgroundWork.h"
+#include "engine/ports/BackgroundWork.h"
 
 namespace engine {
 

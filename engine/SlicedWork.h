@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-#include "engine/BackgroundWork.h"
+#include "engine/ports/BackgroundWork.h"
 
 namespace engine {
 

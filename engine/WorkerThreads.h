@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/BackgroundWork.h"
+#include "engine/ports/BackgroundWork.h"
 
 namespace engine {
 

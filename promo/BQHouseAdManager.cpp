@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/BackgroundWork.h"
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
+#include "engine/ports/BackgroundWork.h"
+#include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
@@ -49,12 +49,12 @@ std::vector<std::uint8_t> EncodeForCache(engine::Picture picture) {
     return png;
 }
 
-void StoreDownload(const std::vector<std::uint8_t>& bytes, const std::string& savePath, bool video,
-                   Stored& s) {
+void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& bytes,
+                   const std::string& savePath, bool video, Stored& s) {
     if (video) {
         if (savePath.empty()) return;
-        s.written =
-            HouseAdFiles::WriteAtomically(savePath, bytes.data(), bytes.size(), &s.writeError);
+        s.written = HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(),
+                                                  &s.writeError);
         return;
     }
     std::string why;
@@ -68,8 +68,11 @@ void StoreDownload(const std::vector<std::uint8_t>& bytes, const std::string& sa
     if (png.empty())
         s.writeError = "cannot encode " + savePath;
     else
-        s.written = HouseAdFiles::WriteAtomically(savePath, png.data(), png.size(), &s.writeError);
+        s.written =
+            HouseAdFiles::WriteAtomically(files, savePath, png.data(), png.size(), &s.writeError);
 }
+
+engine::FileSystem& Files() { return engine::Engine::Get().os().files(); }
 
 bool ContainsFallBack(const std::string& s) {
     std::string lower(s);
@@ -133,7 +136,8 @@ void BQHouseAdManager::LoadXmlFromCache() {
     std::error_code ec;
     if (std::filesystem::exists(xmlCacheFilePath, ec)) {
         std::string why;
-        if (auto bytes = HouseAdFiles::Read(xmlCacheFilePath, HouseAdLimits::kMaxFeedBytes, &why))
+        if (auto bytes =
+                HouseAdFiles::Read(Files(), xmlCacheFilePath, HouseAdLimits::kMaxFeedBytes, &why))
             m_XmlSrc = HouseAdFeed::DecodeAscii(*bytes);
         else
             EngineLog::LogError("BQHouseAdManager: the cached feed " + xmlCacheFilePath +
@@ -210,8 +214,9 @@ std::shared_ptr<engine::PictureAsset> BQHouseAdManager::GetLocalImage(const std:
     // reported by the picture scan and fetched again.
     return engine::PictureAsset::FromSource(
         path,
-        [path](std::string* why) -> std::shared_ptr<const std::vector<std::uint8_t>> {
-            auto bytes = HouseAdFiles::Read(path, HouseAdLimits::kMaxPictureBytes, why);
+        [path,
+         &files = Files()](std::string* why) -> std::shared_ptr<const std::vector<std::uint8_t>> {
+            auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, why);
             if (!bytes) return nullptr;
             return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
         },
@@ -249,7 +254,7 @@ engine::TimedTask BQHouseAdManager::DownloadXmlFromServer() {
     if (!m_AdSlots) m_AdSlots.emplace();
     m_AdSlots->clear();
     m_IsDownloadingNewXML = false;
-    if (OnAdsFetched.HasListeners()) OnAdsFetched.Raise();
+    OnAdsFetched.Raise();
 }
 
 engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
@@ -282,7 +287,7 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
             EngineLog::Log("BQHouseAdManager xml = " + ForLog(text));
             prefs.SetString("HOUSEADXML", text);
             std::string writeError;
-            if (!HouseAdFiles::WriteAtomically(xmlCacheFilePath, text.data(), text.size(),
+            if (!HouseAdFiles::WriteAtomically(Files(), xmlCacheFilePath, text.data(), text.size(),
                                                &writeError))
                 EngineLog::LogError("BQHouseAdManager: " + writeError);
             AdvertDataUpdated();
@@ -367,7 +372,9 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
         auto s = std::make_shared<Stored>();
         auto finished = std::make_shared<bool>(false);
         engine::Engine::Get().work().Post(
-            [bytes, savePath, video, s] { StoreDownload(*bytes, savePath, video, *s); },
+            [&files = Files(), bytes, savePath, video, s] {
+                StoreDownload(files, *bytes, savePath, video, *s);
+            },
             [finished] { *finished = true; });
         auto ready = [finished] { return *finished; };
         co_await engine::WaitUntil(ready);

@@ -5,7 +5,6 @@
 #include <deque>
 #include <thread>
 
-#include "engine/BackgroundWork.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Picture.h"
@@ -16,6 +15,7 @@
 #include "engine/ScrollView.h"
 #include "engine/SlicedWork.h"
 #include "engine/WorkerThreads.h"
+#include "engine/ports/BackgroundWork.h"
 #include "support/EngineFixture.h"
 
 using engine::Picture;

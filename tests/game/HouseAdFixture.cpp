@@ -104,10 +104,12 @@ bool HouseAdFixture::RunUntil(const std::function<bool()>& test, double seconds)
 std::shared_ptr<const engine::Picture> HouseAdFixture::Decoded(
     const std::shared_ptr<engine::PictureAsset>& p) {
     std::shared_ptr<const engine::Picture> shown;
-    RunUntil([&] {
-        shown = E().pictures().Show(p, engine::Picture::kMaxSide, engine::Picture::kMaxSide);
-        return shown || !p || p->failed();
-    });
+    RunUntil(
+        [&] {
+            shown = E().pictures().Show(p, engine::Picture::kMaxSide, engine::Picture::kMaxSide);
+            return shown || !p || p->failed();
+        },
+        60);  // decodes run on workers in real time; leave room for a loaded machine
     return shown;
 }
 

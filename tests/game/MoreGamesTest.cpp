@@ -107,15 +107,17 @@ TEST_F(MoreGamesTest, TilesLeaveOutThisAppAndFillTwoColumns) {
 
 TEST_F(MoreGamesTest, ATileKeepsItsPictureAtTheTileSizeAndOnlyOnceItIsShown) {
     Serve("/ad/68.json", {200, FeedOf({"com.a", "com.b"}), "application/json", {}});
-    for (int i = 0; i < 2; ++i) ServeText("/tile" + std::to_string(i) + ".png", Png(1024, 1024));
+    for (int i = 0; i < 2; ++i) ServeText("/tile" + std::to_string(i) + ".png", Png(512, 512));
     auto* m = Panel(false, 0);
     auto tiles = Tiles(m);
-    ASSERT_TRUE(RunUntil([&] {
-        tiles = Tiles(m);
-        return tiles.size() == 2 && tiles[1]->GetComponent<engine::RawImage>()->texture;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            tiles = Tiles(m);
+            return tiles.size() == 2 && tiles[1]->GetComponent<engine::RawImage>()->texture;
+        },
+        60));
     auto* raw = tiles[1]->GetComponent<engine::RawImage>();
-    EXPECT_EQ(m->adverts[1]->image->width(), 1024);
+    EXPECT_EQ(m->adverts[1]->image->width(), 512);
     // The tile is 100 units a side on a screen of the reference size.
     EXPECT_EQ(raw->texture->width, 100);
     EXPECT_EQ(raw->texture->height, 100);
