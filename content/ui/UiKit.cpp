@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/ui/LockBadge.h"
+#include "engine/UiAnchor.h"
 
 namespace content::ui {
 
@@ -31,6 +32,18 @@ engine::SpritePtr Shape(const std::string& shape) {
         s = sp;
     }
     return s;
+}
+
+engine::SceneObject* Pin(engine::SceneObject* o, float x, float y) {
+    auto* a = o->GetComponent<engine::UiAnchor>();
+    if (!a) a = o->AddComponent<engine::UiAnchor>();
+    a->pin = {x, y};
+    return o;
+}
+
+void Cover(engine::Widget* w) {
+    auto* a = w->gameObject()->AddComponent<engine::UiAnchor>();
+    a->stretchX = a->stretchY = true;
 }
 
 engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name, bool active) {
@@ -77,7 +90,7 @@ engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, eng
 engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card,
                            engine::Color shade) {
     auto* g = Group(parent, name, false);
-    Panel(g, "Shade", {0, 0, 720, 1280}, shade, "rect");
+    Cover(Panel(g, "Shade", {0, 0, 720, 1280}, shade, "rect"));
     Panel(g, "Card", card, kPanel);
     return g;
 }

@@ -22,6 +22,12 @@ extern const engine::Color kBadge, kShieldTime;
 
 engine::SpritePtr Shape(const std::string& shape);
 
+// Pins the widgets under `o` to the window's edges: x -1 left, 1 right, y -1 top, 1 bottom, 0 stays
+// with the centred reference box. Bars sit on the window's edges, whatever its shape. Returns o.
+engine::SceneObject* Pin(engine::SceneObject* o, float x, float y);
+// Stretches a widget over the whole window, beyond the reference box (shades, veils).
+void Cover(engine::Widget* w);
+
 engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name,
                            bool active = true);
 engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r,
