@@ -5,6 +5,7 @@
 #include "content/ui/MoreGamesNotice.h"
 #include "content/ui/TileGrid.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
 #include "engine/RawImage.h"
 #include "engine/ScrollView.h"
@@ -52,11 +53,11 @@ void BuildMenuHouseAds(SceneObject* houseAdGroup) {
     u::Pin(houseAdGroup, 0, -1);
     auto* pictures = SceneObject::Create("MenuAdverts", houseAdGroup);
     pictures->SetActive(false);
-    Display(pictures, "MenuAdvert", {30, 362, 340, 170}, "menu", promo::AdvertType::Small);
+    Display(pictures, widgets::kMenuAdvert, {30, 362, 340, 170}, "menu", promo::AdvertType::Small);
     auto* gate = houseAdGroup->AddComponent<AdvertGate>();
     gate->target = pictures;
     gate->needsAdverts = true;
-    auto* video = Display(houseAdGroup, "VideoAdvert", {392, 362, 298, 170}, "video",
+    auto* video = Display(houseAdGroup, widgets::kVideoAdvert, {392, 362, 298, 170}, "video",
                           promo::AdvertType::FullScreen, false);
     auto* starter =
         SceneObject::Create("HouseAdStarter", houseAdGroup)->AddComponent<promo::Test>();
@@ -124,7 +125,7 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     m->Back->AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
     });
-    u::MakeButton(u::Pin(u::Group(menu, "MoreGamesBar"), 0, -1), "MoreGamesButton",
+    u::MakeButton(u::Pin(u::Group(menu, "MoreGamesBar"), 0, -1), widgets::kMoreGamesButton,
                   {30, 40, 250, 70}, "MORE GAMES", {0.45f, 0.5f, 0.85f, 1},
                   u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 26);
 }

@@ -1,6 +1,7 @@
 #include "content/ui/Pulse.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Engine.h"
 #include "engine/PreferenceStore.h"
 #include "game/CameraMovement.h"
@@ -23,16 +24,17 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     // Without a store the progress of this session is lost at exit; the player should know
     // before playing, not find the shop empty next time.
     if (!engine::Engine::Get().prefs().problem().empty())
-        u::Label(top, "SaveNotice", {40, 530, 640, 80},
+        u::Label(top, widgets::kSaveNotice, {40, 530, 640, 80},
                  "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>", 32,
                  {1.0f, 0.85f, 0.3f, 1});
     engine::Text* balance = u::CoinPill(top, "CoinsPill", {500, 40, 190, 70});
     gm.coinsText = balance;
     // Under the drag hint and above the banner strip.
-    gm.PlayGameBttn = u::MakeButton(bottom, "PlayButton", {160, 925, 400, 110}, "PLAY", u::kGreen,
-                                    u::Bind(&gm, [](game::GameManager& g) { g.PlayGame(); }), 60);
+    gm.PlayGameBttn =
+        u::MakeButton(bottom, widgets::kPlayButton, {160, 925, 400, 110}, "PLAY", u::kGreen,
+                      u::Bind(&gm, [](game::GameManager& g) { g.PlayGame(); }), 60);
     auto* shopBtn =
-        u::MakeButton(bottom, "ShopButton", {60, 1084, 180, 100}, "SHOP", u::kAccent,
+        u::MakeButton(bottom, widgets::kShopButton, {60, 1084, 180, 100}, "SHOP", u::kAccent,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.OpenShop(); }), 38);
     auto* badge = u::Panel(shopBtn->gameObject(), "ShopNotification", {150, -14, 44, 44},
                            {0.95f, 0.2f, 0.25f, 1}, "circle");
@@ -43,11 +45,11 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     auto* earn = u::Group(bottom, "InterstitialRewardVideo", false);
     gm.InterstitialRewardVideo = earn;
     gm.EarnCoinsBttn =
-        u::MakeButton(earn, "EarnCoinsButton", {270, 1084, 180, 100}, "FREE\nCOINS", u::kGold,
-                      u::Bind(&gm, [](game::GameManager& g) { g.ShowRewardedAd(); }), 30);
+        u::MakeButton(earn, widgets::kEarnCoinsButton, {270, 1084, 180, 100}, "FREE\nCOINS",
+                      u::kGold, u::Bind(&gm, [](game::GameManager& g) { g.ShowRewardedAd(); }), 30);
     gm.SettingsBttn = u::MakeButton(
-        bottom, "SettingsButton", {480, 1084, 180, 100}, "SETTINGS", {0.45f, 0.5f, 0.85f, 1},
-        u::Bind(&gm, [](game::GameManager& g) { g.OpenSettings(); }), 26);
+        bottom, widgets::kSettingsButton, {480, 1084, 180, 100}, "SETTINGS",
+        {0.45f, 0.5f, 0.85f, 1}, u::Bind(&gm, [](game::GameManager& g) { g.OpenSettings(); }), 26);
     // Locked by the first-death tutorial: a padlock says so.
     for (engine::Button* b : {gm.PlayGameBttn.get(), gm.EarnCoinsBttn.get(), gm.SettingsBttn.get()})
         u::Padlock(b);
@@ -55,7 +57,7 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     // below; its caption sits between the play button and the row.
     auto* hands = u::Pin(u::Group(parent, "ShopTutorial"), 0, 1);
     auto* tutorialHand =
-        u::Panel(hands, "ShopTutorialHand", {190, 1112, 70, 70}, u::kWhite, "hand");
+        u::Panel(hands, widgets::kShopTutorialHand, {190, 1112, 70, 70}, u::kWhite, "hand");
     tutorialHand->raycastTarget = false;
     tutorialHand->gameObject()->AddComponent<Pulse>();
     u::Label(tutorialHand->gameObject(), "Caption", {-150, -72, 340, 40}, "NEW LOOKS INSIDE!", 28,

@@ -6,6 +6,7 @@
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
+#include "engine/UiKit.h"
 
 namespace content {
 
@@ -20,21 +21,15 @@ extern const engine::Color kPayout, kDeepShade;
 // Power-up badges: their frame and the shield's running time.
 extern const engine::Color kBadge, kShieldTime;
 
-engine::SpritePtr Shape(const std::string& shape);
+// The shapes, groups, panels and labels every screen is made of.
+using engine::ui::Group;
+using engine::ui::Label;
+using engine::ui::Panel;
+using engine::ui::Shape;
+// Pinning to the window's edges.
+using engine::ui::Cover;
+using engine::ui::Pin;
 
-// Pins the widgets under `o` to the window's edges: x -1 left, 1 right, y -1 top, 1 bottom, 0 stays
-// with the centred reference box. Bars sit on the window's edges, whatever its shape. Returns o.
-engine::SceneObject* Pin(engine::SceneObject* o, float x, float y);
-// Stretches a widget over the whole window, beyond the reference box (shades, veils).
-void Cover(engine::Widget* w);
-
-engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name,
-                           bool active = true);
-engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                     engine::Color c, const std::string& shape = "rounded");
-engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                    const std::string& text, int size, engine::Color c = kWhite,
-                    engine::TextAlign align = engine::TextAlign::Center);
 // A coin icon and a number on a pill; returns the number's text.
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r);
 
