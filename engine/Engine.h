@@ -22,6 +22,8 @@ class AudioSystem;
 class RandomGenerator;
 class AppFacts;
 class OperatingSystem;
+class BackgroundWork;
+class PictureMemory;
 
 struct EngineConfig {
     std::shared_ptr<OperatingSystem> os;  // required: the front end's operating-system services
@@ -30,6 +32,9 @@ struct EngineConfig {
     std::uint64_t seed = 1;
     bool offline = false;
     bool memoryPrefs = false;  // keep the preference store in memory only
+    // Where work off the frame runs; null: two worker threads. A platform without threads gives
+    // a SlicedWork.
+    std::shared_ptr<BackgroundWork> work;
     int screenWidth = 720;
     int screenHeight = 1280;
 };
@@ -83,6 +88,8 @@ class Engine {
     AppFacts& app() { return *app_; }
     OperatingSystem& os() { return *config_.os; }
     Scheduler& scheduler() { return scheduler_; }
+    BackgroundWork& work() { return *work_; }
+    PictureMemory& pictures() { return *pictures_; }
 
     // The outside services a front end installs (advert networks, the device bridge).
     DeviceServices& devices() { return devices_; }
@@ -175,6 +182,9 @@ class Engine {
     bool listsDirty_ = false;
     Scheduler scheduler_{*this};
 
+    // Before the picture memory, which hands its decodes to it, so it goes after it.
+    std::shared_ptr<BackgroundWork> work_;
+    std::unique_ptr<PictureMemory> pictures_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Downloader> downloader_;
     std::unique_ptr<PhysicsWorld> physics_;
