@@ -1,6 +1,7 @@
 #include "promo/RedMapleMoreGamesManager.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include "engine/AppFacts.h"
@@ -9,9 +10,11 @@
 #include "engine/EngineLog.h"
 #include "engine/OperatingSystem.h"
 #include "promo/BusyFlag.h"
+#include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
 #include "promo/LogText.h"
+#include "promo/MoreGamesStore.h"
 #include "promo/RedMapleMoreGamesRenderer.h"
 #include "services/PluginInterface.h"
 
@@ -26,11 +29,31 @@ struct Decoded {
     std::shared_ptr<const engine::Picture> picture;
     std::string error;
 };
-Decoded DecodePicture(std::vector<std::uint8_t> bytes) {
+// Decodes a tile picture and, when it is one and a path is given, caches its bytes there.
+Decoded DecodePicture(std::vector<std::uint8_t> bytes, const std::string& savePath) {
     Decoded d;
     auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &d.error);
-    if (pic) d.picture = std::make_shared<const engine::Picture>(std::move(*pic));
+    if (!pic) return d;
+    d.picture = std::make_shared<const engine::Picture>(std::move(*pic));
+    std::string why;
+    if (!savePath.empty() &&
+        !HouseAdFiles::WriteAtomically(savePath, bytes.data(), bytes.size(), &why))
+        d.error = why;
     return d;
+}
+Decoded DecodeFile(const std::string& path) {
+    Decoded d;
+    if (auto bytes = HouseAdFiles::Read(path, HouseAdLimits::kMaxPictureBytes, &d.error))
+        d = DecodePicture(std::move(*bytes), "");
+    return d;
+}
+// The work on a worker thread, and the test a timed task waits on.
+template <typename F>
+std::shared_ptr<std::future<Decoded>> OffFrame(F work) {
+    return std::make_shared<std::future<Decoded>>(std::async(std::launch::async, std::move(work)));
+}
+auto Ready(const std::shared_ptr<std::future<Decoded>>& job) {
+    return [job] { return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
 }
 }  // namespace
 
@@ -66,10 +89,19 @@ engine::TimedTask RedMapleMoreGamesManager::PeriodicallyTryGettingJSON(std::stri
             auto list = adverts;
             for (auto& ad : list) StartTask(DownloadImageForAd(ad));
             gotImages = true;
-        } else if (!gotImages && engine::Engine::Get().app().online() && !settingUp) {
-            settingUp = true;
-            EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
-            StartTask(SetUp(filename));
+        } else if (!gotImages && !settingUp) {
+            // A feed of this run or of the disk serves until it is stale; a stale one also
+            // serves while the host is out of reach or in its pause after a failure.
+            MoreGamesStore& store = MoreGamesStore::Get();
+            const bool online = engine::Engine::Get().app().online();
+            const bool ask = online && store.MayAsk();
+            if (store.Entries() && (!store.Stale() || !ask)) {
+                UseEntries(*store.Entries());
+            } else if (ask) {
+                settingUp = true;
+                EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
+                StartTask(SetUp(filename));
+            }
         }
         co_await engine::WaitSeconds(0.5);
     }
@@ -89,12 +121,14 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
             engine::Engine::Get().os().ReleaseFreedMemory();
             downloadAttempts = 0;
             EngineLog::Log("JSON canceled");
+            MoreGamesStore::Get().Failed();
             co_return;
         }
         co_await engine::WaitSeconds(kCheckSeconds);
     }
     if (!request->error().empty()) {
         EngineLog::Log("JSON ERROR");
+        MoreGamesStore::Get().Failed();
         request.reset();
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
@@ -106,6 +140,7 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
     auto list = JsonHelper::FromJson<RMHouseAd>(text, &why);
     if (!list) {
         EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " + why);
+        MoreGamesStore::Get().Failed();
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
@@ -115,11 +150,16 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
                               std::to_string(HouseAdLimits::kMaxTiles) + " are shown");
         list->resize(HouseAdLimits::kMaxTiles);
     }
-    m_AdList = std::move(*list);
+    MoreGamesStore::Get().Fetched(text, *list);
+    UseEntries(std::move(*list));
+    engine::Engine::Get().os().ReleaseFreedMemory();
+}
+
+void RedMapleMoreGamesManager::UseEntries(std::vector<RMHouseAd> entries) {
+    m_AdList = std::move(entries);
     BuildTiles();
     gotAds = true;
     EngineLog::Log(std::string("JSON = GotAds: ") + Flag(true));
-    engine::Engine::Get().os().ReleaseFreedMemory();
 }
 
 void RedMapleMoreGamesManager::BuildTiles() {
@@ -182,23 +222,60 @@ void RedMapleMoreGamesManager::BuildTiles() {
 }
 
 engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr advert) {
+    // Kept from an earlier scene or an earlier ask, or on its way for another tile.
+    if (MoreGamesStore::Get().Busy(*advert)) {
+        engine::Ref<MoreGamesStore> kept(&MoreGamesStore::Get());
+        // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+        auto done = [kept, advert] { return !kept || !kept->Busy(*advert); };
+        co_await engine::WaitUntil(done);
+    }
+    MoreGamesStore& store = MoreGamesStore::Get();
+    if (auto kept = store.Picture(*advert)) {
+        advert->image = kept;
+        co_return;
+    }
+    store.SetBusy(*advert, true);
+    struct Release {
+        engine::Ref<MoreGamesStore> store;
+        BQHouseAdPtr advert;
+        ~Release() {
+            if (store) store->SetBusy(*advert, false);
+        }
+    } release{&store, advert};
+    const std::string path = store.PicturePath(*advert);
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
+        auto job = OffFrame([path] { return DecodeFile(path); });
+        auto ready = Ready(job);
+        co_await engine::WaitUntil(ready);
+        Decoded cached = job->get();
+        if (cached.picture) {
+            advert->image = cached.picture;
+            if (release.store) release.store->Keep(*advert, cached.picture);
+            co_return;
+        }
+    }
     auto request = engine::DownloadRequest::Get(advert->imageURL);
     request->SetMaxBytes(HouseAdLimits::kMaxPictureBytes);
     request->Send();
     co_await request;
     if (request->error().empty()) {
-        auto job = std::make_shared<std::future<Decoded>>(
-            std::async(std::launch::async, DecodePicture, request->bytes()));
+        auto bytes = request->bytes();
         request.reset();
-        auto ready = [job] {
-            return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        };
+        // Kept as it came, so what is read back obeys the same cap as what was downloaded.
+        auto job = OffFrame([bytes = std::move(bytes), path]() mutable {
+            return DecodePicture(std::move(bytes), path);
+        });
+        auto ready = Ready(job);
         co_await engine::WaitUntil(ready);
         Decoded d = job->get();
-        if (d.picture)
+        if (d.picture) {
             advert->image = d.picture;
-        else
+            if (release.store) release.store->Keep(*advert, d.picture);
+            if (!d.error.empty()) EngineLog::LogError("RedMapleMoreGamesManager: " + d.error);
+        } else {
             EngineLog::LogError("Image Download Error: " + ForLog(d.error));
+        }
     } else {
         EngineLog::LogError("Image Download Error: " + ForLog(request->error()));
     }

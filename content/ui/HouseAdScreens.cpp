@@ -43,7 +43,7 @@ promo::BQAdRenderer* Display(SceneObject* parent, const std::string& name, engin
 }
 }  // namespace
 
-void BuildMenuHouseAds(SceneObject* houseAdGroup) {
+void BuildMenuHouseAds(SceneObject* houseAdGroup, SceneObject* canvas) {
     // The game manager shows the group; the picture display waits in it for the feed.
     auto* pictures = SceneObject::Create("MenuAdverts", houseAdGroup);
     pictures->SetActive(false);
@@ -53,8 +53,8 @@ void BuildMenuHouseAds(SceneObject* houseAdGroup) {
     gate->needsAdverts = true;
     auto* video = Display(houseAdGroup, "VideoAdvert", {460, 560, 220, 132}, "video",
                           promo::AdvertType::FullScreen, false);
-    auto* starter =
-        SceneObject::Create("HouseAdStarter", houseAdGroup)->AddComponent<promo::Test>();
+    // The feed is fetched from the scene's first frame; only the showing waits for the gate.
+    auto* starter = SceneObject::Create("HouseAdStarter", canvas)->AddComponent<promo::Test>();
     starter->advert = video->gameObject();
 }
 
