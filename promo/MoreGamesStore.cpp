@@ -5,10 +5,10 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "engine/ports/OperatingSystem.h"
 #include "promo/BQHouseAdManager.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
@@ -40,7 +40,8 @@ const std::optional<std::vector<RMHouseAd>>& MoreGamesStore::Entries() {
         diskRead_ = true;
         const std::string path = Folder() + kFeedFile;
         std::string why;
-        if (auto bytes = HouseAdFiles::Read(path, HouseAdLimits::kMaxJsonBytes, &why)) {
+        if (auto bytes = HouseAdFiles::Read(engine::Engine::Get().os().files(), path,
+                                            HouseAdLimits::kMaxJsonBytes, &why)) {
             auto list = JsonHelper::FromJson<RMHouseAd>(HouseAdFeed::DecodeAscii(*bytes), &why);
             if (list) {
                 if (list->size() > HouseAdLimits::kMaxTiles) list->resize(HouseAdLimits::kMaxTiles);
@@ -76,7 +77,8 @@ void MoreGamesStore::Fetched(const std::string& text, std::vector<RMHouseAd> ent
                     BQHouseAdManager::FormatLocalTime(engine::Engine::Get().os().LocalNow()));
     prefs.Save();
     std::string why;
-    if (!HouseAdFiles::WriteAtomically(Folder() + kFeedFile, text.data(), text.size(), &why))
+    if (!HouseAdFiles::WriteAtomically(engine::Engine::Get().os().files(), Folder() + kFeedFile,
+                                       text.data(), text.size(), &why))
         engine::EngineLog::LogError("MoreGamesStore: " + why);
 }
 

@@ -30,21 +30,22 @@ struct Decoded {
     std::string error;
 };
 // Decodes a tile picture and, when it is one and a path is given, caches its bytes there.
-Decoded DecodePicture(std::vector<std::uint8_t> bytes, const std::string& savePath) {
+Decoded DecodePicture(engine::FileSystem& files, std::vector<std::uint8_t> bytes,
+                      const std::string& savePath) {
     Decoded d;
     auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &d.error);
     if (!pic) return d;
     d.picture = std::make_shared<const engine::Picture>(std::move(*pic));
     std::string why;
     if (!savePath.empty() &&
-        !HouseAdFiles::WriteAtomically(savePath, bytes.data(), bytes.size(), &why))
+        !HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(), &why))
         d.error = why;
     return d;
 }
-Decoded DecodeFile(const std::string& path) {
+Decoded DecodeFile(engine::FileSystem& files, const std::string& path) {
     Decoded d;
-    if (auto bytes = HouseAdFiles::Read(path, HouseAdLimits::kMaxPictureBytes, &d.error))
-        d = DecodePicture(std::move(*bytes), "");
+    if (auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, &d.error))
+        d = DecodePicture(files, std::move(*bytes), "");
     return d;
 }
 // The work on a worker thread, and the test a timed task waits on.
@@ -245,7 +246,8 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
     const std::string path = store.PicturePath(*advert);
     std::error_code ec;
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
-        auto job = OffFrame([path] { return DecodeFile(path); });
+        engine::FileSystem* files = &engine::Engine::Get().os().files();
+        auto job = OffFrame([files, path] { return DecodeFile(*files, path); });
         auto ready = Ready(job);
         co_await engine::WaitUntil(ready);
         Decoded cached = job->get();
@@ -263,8 +265,9 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
         auto bytes = request->bytes();
         request.reset();
         // Kept as it came, so what is read back obeys the same cap as what was downloaded.
-        auto job = OffFrame([bytes = std::move(bytes), path]() mutable {
-            return DecodePicture(std::move(bytes), path);
+        engine::FileSystem* files = &engine::Engine::Get().os().files();
+        auto job = OffFrame([files, bytes = std::move(bytes), path]() mutable {
+            return DecodePicture(*files, std::move(bytes), path);
         });
         auto ready = Ready(job);
         co_await engine::WaitUntil(ready);
