@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -91,22 +92,41 @@ std::string MoreGamesStore::Key(const BQHouseAd& ad) {
     return HouseAdFiles::PictureName(ad.adURL, ad.updateTime);
 }
 
-// An entry without an app id has no key: its picture is neither kept nor shared.
-std::shared_ptr<const engine::Picture> MoreGamesStore::Picture(const BQHouseAd& ad) const {
+std::shared_ptr<engine::PictureAsset> MoreGamesStore::Picture(const BQHouseAd& ad) const {
     const std::string key = Key(ad);
     if (key.empty()) return nullptr;
     auto it = pictures_.find(key);
     return it == pictures_.end() ? nullptr : it->second;
 }
 
-std::string MoreGamesStore::PicturePath(const BQHouseAd& ad) {
-    const std::string name = Key(ad);
-    return name.empty() ? std::string() : Folder() + name;
+std::shared_ptr<engine::PictureAsset> MoreGamesStore::CachedPicture(const BQHouseAd& ad) {
+    const std::string key = Key(ad);
+    if (key.empty()) return nullptr;
+    const std::string path = Folder() + key;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    // Read and decoded only when a tile shows it.
+    auto picture = engine::PictureAsset::FromSource(
+        path,
+        [path, &files = engine::Engine::Get().os().files()](
+            std::string* why) -> std::shared_ptr<const std::vector<std::uint8_t>> {
+            auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, why);
+            if (!bytes) return nullptr;
+            return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+        });
+    pictures_[key] = picture;
+    return picture;
 }
 
-void MoreGamesStore::Keep(const BQHouseAd& ad, std::shared_ptr<const engine::Picture> picture) {
+void MoreGamesStore::Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture,
+                          std::vector<std::uint8_t> bytes) {
     const std::string key = Key(ad);
-    if (picture && !key.empty()) pictures_[key] = std::move(picture);
+    if (!picture || key.empty()) return;
+    pictures_[key] = std::move(picture);
+    std::string why;
+    if (!HouseAdFiles::WriteAtomically(engine::Engine::Get().os().files(), Folder() + key,
+                                       bytes.data(), bytes.size(), &why))
+        engine::EngineLog::LogError("MoreGamesStore: " + why);
 }
 
 void MoreGamesStore::SetBusy(const BQHouseAd& ad, bool busy) {

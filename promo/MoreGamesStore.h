@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Picture.h"
+#include "engine/PictureAsset.h"
 #include "promo/BQHouseAd.h"
 #include "promo/RMHouseAd.h"
 
@@ -39,11 +39,15 @@ class MoreGamesStore : public engine::Component {
     void Failed();
     int failures() const { return failures_; }
 
-    // Tile pictures by app and version. Path: the cached file's, empty when the app has no id.
-    std::shared_ptr<const engine::Picture> Picture(const BQHouseAd& ad) const;
-    std::string PicturePath(const BQHouseAd& ad);
-    void Keep(const BQHouseAd& ad, std::shared_ptr<const engine::Picture> picture);
-    // One fetch or read per picture at a time; a second asker waits for the first.
+    // Tile pictures by app and version, kept for the run; an entry without an app id has none.
+    std::shared_ptr<engine::PictureAsset> Picture(const BQHouseAd& ad) const;
+    // The picture cached on disk at an earlier start, kept from now on; null when there is none.
+    std::shared_ptr<engine::PictureAsset> CachedPicture(const BQHouseAd& ad);
+    // A downloaded picture: kept, and its bytes cached on disk as they came, so what is read
+    // back obeys the same cap as what was downloaded.
+    void Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture,
+              std::vector<std::uint8_t> bytes);
+    // One download per picture at a time; a second asker waits for the first.
     bool Busy(const BQHouseAd& ad) const { return busy_.count(Key(ad)) > 0; }
     void SetBusy(const BQHouseAd& ad, bool busy);
 
@@ -55,7 +59,7 @@ class MoreGamesStore : public engine::Component {
     bool diskRead_ = false;
     int failures_ = 0;
     double nextAsk_ = 0;
-    std::map<std::string, std::shared_ptr<const engine::Picture>> pictures_;
+    std::map<std::string, std::shared_ptr<engine::PictureAsset>> pictures_;
     std::set<std::string> busy_;
 };
 

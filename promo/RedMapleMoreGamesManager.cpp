@@ -1,16 +1,11 @@
 #include "promo/RedMapleMoreGamesManager.h"
 
-#include <chrono>
-#include <filesystem>
-#include <future>
-
 #include "engine/AppFacts.h"
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
-#include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
 #include "promo/LogText.h"
@@ -25,37 +20,6 @@ using engine::EngineLog;
 namespace {
 const char* Flag(bool b) { return b ? "True" : "False"; }
 
-struct Decoded {
-    std::shared_ptr<const engine::Picture> picture;
-    std::string error;
-};
-// Decodes a tile picture and, when it is one and a path is given, caches its bytes there.
-Decoded DecodePicture(engine::FileSystem& files, std::vector<std::uint8_t> bytes,
-                      const std::string& savePath) {
-    Decoded d;
-    auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &d.error);
-    if (!pic) return d;
-    d.picture = std::make_shared<const engine::Picture>(std::move(*pic));
-    std::string why;
-    if (!savePath.empty() &&
-        !HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(), &why))
-        d.error = why;
-    return d;
-}
-Decoded DecodeFile(engine::FileSystem& files, const std::string& path) {
-    Decoded d;
-    if (auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, &d.error))
-        d = DecodePicture(files, std::move(*bytes), "");
-    return d;
-}
-// The work on a worker thread, and the test a timed task waits on.
-template <typename F>
-std::shared_ptr<std::future<Decoded>> OffFrame(F work) {
-    return std::make_shared<std::future<Decoded>>(std::async(std::launch::async, std::move(work)));
-}
-auto Ready(const std::shared_ptr<std::future<Decoded>>& job) {
-    return [job] { return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-}
 }  // namespace
 
 std::string RedMapleMoreGamesManager::FeedAddress() {
@@ -235,6 +199,10 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
         advert->image = kept;
         co_return;
     }
+    if (auto cached = store.CachedPicture(*advert)) {
+        advert->image = cached;
+        co_return;
+    }
     store.SetBusy(*advert, true);
     struct Release {
         engine::Ref<MoreGamesStore> store;
@@ -243,41 +211,20 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
             if (store) store->SetBusy(*advert, false);
         }
     } release{&store, advert};
-    const std::string path = store.PicturePath(*advert);
-    std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
-        engine::FileSystem* files = &engine::Engine::Get().os().files();
-        auto job = OffFrame([files, path] { return DecodeFile(*files, path); });
-        auto ready = Ready(job);
-        co_await engine::WaitUntil(ready);
-        Decoded cached = job->get();
-        if (cached.picture) {
-            advert->image = cached.picture;
-            if (release.store) release.store->Keep(*advert, cached.picture);
-            co_return;
-        }
-    }
     auto request = engine::DownloadRequest::Get(advert->imageURL);
     request->SetMaxBytes(HouseAdLimits::kMaxPictureBytes);
     request->Send();
     co_await request;
     if (request->error().empty()) {
+        // Only the header is read here; the tile decodes it, at its own size, when it is shown.
         auto bytes = request->bytes();
         request.reset();
-        // Kept as it came, so what is read back obeys the same cap as what was downloaded.
-        engine::FileSystem* files = &engine::Engine::Get().os().files();
-        auto job = OffFrame([files, bytes = std::move(bytes), path]() mutable {
-            return DecodePicture(*files, std::move(bytes), path);
-        });
-        auto ready = Ready(job);
-        co_await engine::WaitUntil(ready);
-        Decoded d = job->get();
-        if (d.picture) {
-            advert->image = d.picture;
-            if (release.store) release.store->Keep(*advert, d.picture);
-            if (!d.error.empty()) EngineLog::LogError("RedMapleMoreGamesManager: " + d.error);
+        auto picture = engine::PictureAsset::FromBytes(bytes);
+        if (!picture->failed()) {
+            advert->image = picture;
+            if (release.store) release.store->Keep(*advert, picture, std::move(bytes));
         } else {
-            EngineLog::LogError("Image Download Error: " + ForLog(d.error));
+            EngineLog::LogError("Image Download Error: " + ForLog(picture->error()));
         }
     } else {
         EngineLog::LogError("Image Download Error: " + ForLog(request->error()));

@@ -29,7 +29,7 @@ class HouseAdSlotTest : public HouseAdFixture {
         auto a = std::make_shared<promo::BQHouseAd>();
         a->slotId = slot;
         a->adURL = adurl;
-        a->image = std::make_shared<engine::Picture>();
+        a->image = engine::PictureAsset::Of(std::make_shared<engine::Picture>());
         if (!Manager().m_AdvertList) Manager().m_AdvertList.emplace();
         Manager().m_AdvertList->push_back(a);
         return a;
@@ -105,7 +105,7 @@ TEST_F(HouseAdSlotTest, ADisplayFallsBackWhenItsSlotIsEmptyOrPromotesThisApp) {
     StartAt(AdvertType::Small, 0);
     auto* d = Display("menu", AdvertType::Small);
     EXPECT_EQ(d->advert, fb);
-    EXPECT_EQ(d->GetComponent<engine::RawImage>()->texture, fb->image);
+    EXPECT_EQ(d->GetComponent<engine::RawImage>()->picture, fb->image);
 
     auto* empty = Display("other", AdvertType::Small);
     EXPECT_EQ(empty->advert, nullptr);
@@ -171,7 +171,7 @@ TEST_F(HouseAdSlotTest, ADisplayShowsItsAdvertTheFrameItsPictureOrVideoArrives) 
         auto* raw = d->GetComponent<engine::RawImage>();
         auto* player = d->GetComponent<engine::VideoPlayer>();
         Frames(3);
-        EXPECT_EQ(raw->texture, nullptr);
+        EXPECT_EQ(raw->picture, nullptr);
         EXPECT_FALSE(player->isPlaying());
 
         // The scan's download lands while the display is on.
@@ -182,13 +182,13 @@ TEST_F(HouseAdSlotTest, ADisplayShowsItsAdvertTheFrameItsPictureOrVideoArrives) 
             std::filesystem::create_directories(HouseAds());
             std::ofstream(a->videoClipPath) << "bytes";
         } else {
-            a->image = std::make_shared<engine::Picture>();
+            a->image = engine::PictureAsset::Of(std::make_shared<engine::Picture>());
         }
         Frame();
         if (video)
             EXPECT_TRUE(player->isPlaying());
         else
-            EXPECT_EQ(raw->texture, a->image);
+            EXPECT_EQ(raw->picture, a->image);
         EXPECT_EQ(d->advert, a);  // the same advert, the rotation untouched
         EXPECT_EQ(BQHouseAdSlot::currentAdIndex[0], 1);
         auto settings = [&] {
