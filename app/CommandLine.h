@@ -19,6 +19,7 @@ struct CommandLine {
     std::string screenshot;
     bool printPrefs = false;
     bool frameStats = false;
+    bool remindersAgent = false;  // start the reminders agent at quit even when not by default
     bool help = false;
     std::string scene;  // first scene; empty: the game's own start
 

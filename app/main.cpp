@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/DataFolderLock.h"
 #include "app/LogFile.h"
+#include "app/ReminderAgentStart.h"
 #include "content/scenes/Scenes.h"
 #include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
@@ -245,14 +246,20 @@ int RunGame(const app::CommandLine& cl) {
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;
     if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
+    int status = 0;
     if (!cl.headless) {
 #ifdef SKYPAW_HAVE_DESKTOP
-        return RunWindow(e, cl, bot.get());
+        status = RunWindow(e, cl, bot.get());
 #else
         std::cerr << "This build has no window front end; running headless.\n";
+        status = RunHeadless(e, cl, bot.get());
 #endif
+    } else {
+        status = RunHeadless(e, cl, bot.get());
     }
-    return RunHeadless(e, cl, bot.get());
+    // The quit has written the reminders.
+    if (status == 0) app::ReminderAgentStart::AtQuit(cfg.dataDir, cl);
+    return status;
 }
 
 }  // namespace
