@@ -20,10 +20,11 @@ bool ReminderAgentStart::Wanted(const CommandLine& cl) {
            cl.seconds < 0;
 }
 
-void ReminderAgentStart::AtQuit(const std::string& dataDir, const CommandLine& cl) {
+void ReminderAgentStart::AtQuit(engine::FileSystem& files, const std::string& dataDir,
+                                const CommandLine& cl) {
     if (!Wanted(cl)) return;
     std::string problem;
-    const auto schedule = platform::ReminderSchedule(dataDir).Read(problem);
+    const auto schedule = platform::ReminderSchedule(files, dataDir).Read(problem);
     if (!schedule || schedule->empty()) return;
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "engine/ports/FileSystem.h"
 
 namespace app {
 
@@ -13,7 +14,8 @@ class ReminderAgentStart {
     static bool Wanted(const CommandLine& cl);
     // Starts the agent beside this program when the schedule in dataDir holds a reminder; a
     // failure is logged, the game's exit goes on.
-    static void AtQuit(const std::string& dataDir, const CommandLine& cl);
+    static void AtQuit(engine::FileSystem& files, const std::string& dataDir,
+                       const CommandLine& cl);
 };
 
 }  // namespace app

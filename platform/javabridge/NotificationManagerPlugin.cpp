@@ -32,7 +32,7 @@ constexpr std::int64_t kMaxRepeatHours = ReminderSchedule::kMaxRepeatHours;
 }  // namespace
 
 NotificationManagerPlugin::NotificationManagerPlugin(Options options)
-    : options_(std::move(options)), file_(options_.dataDir) {
+    : options_(std::move(options)), file_(*options_.files, options_.dataDir) {
     std::string problem;
     auto read = file_.Read(problem);
     if (!read)

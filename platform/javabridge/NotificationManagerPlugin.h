@@ -20,6 +20,7 @@ class NotificationManagerPlugin : public engine::JavaObject {
 
     using Reminder = ReminderSchedule::Reminder;
     struct Options {
+        engine::FileSystem* files = nullptr;  // the data folder's files; must be given
         std::string dataDir;
         std::string storeSite;  // the store's web address, for its app-details pages
         std::string packageId;

@@ -1,14 +1,7 @@
 #include "platform/javabridge/ReminderSchedule.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <utility>
@@ -26,92 +19,31 @@ constexpr std::int64_t kSecondsPerHour = 3600;
 constexpr auto kLockPatience = std::chrono::seconds(2);
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
-std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// Opens without following a link and without blocking on a FIFO, then checks what was opened.
-// Sets missing when there is nothing under that name.
-int OpenRegular(const std::string& path, int flags, std::string& problem, bool* missing = nullptr) {
-    const int fd =
-        ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (missing) *missing = errno == ENOENT;
-        problem = errno == ELOOP ? path + " is a link" : Errno("cannot open " + path);
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        problem = path + " is not a regular file";
-        return -1;
-    }
-    return fd;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool InRange(std::int64_t t) {
     return t >= -ReminderSchedule::kMaxTimeMagnitude && t <= ReminderSchedule::kMaxTimeMagnitude;
 }
 
 }  // namespace
 
-ReminderSchedule::Lock::~Lock() {
-    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
-}
-
-ReminderSchedule::Lock& ReminderSchedule::Lock::operator=(Lock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-ReminderSchedule::ReminderSchedule(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+ReminderSchedule::ReminderSchedule(engine::FileSystem& files, std::string dataDir)
+    : files_(files), dataDir_(std::move(dataDir)) {}
 
 std::string ReminderSchedule::path() const { return dataDir_ + "/" + kFile; }
 
+bool ReminderSchedule::Exists() const {
+    std::string error;
+    const auto entries = files_.List(dataDir_, error);
+    return entries &&
+           std::any_of(entries->begin(), entries->end(),
+                       [](const engine::FileSystem::Entry& e) { return e.name == kFile; });
+}
+
 std::optional<ReminderSchedule::List> ReminderSchedule::Read(std::string& problem) const {
     const std::string file = path();
-    bool missing = false;
-    const int fd = OpenRegular(file, O_RDONLY, problem, &missing);
-    if (fd < 0) {
-        if (missing) return List{};
-        return std::nullopt;
-    }
-    std::string text;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && st.st_size <= kMaxFileBytes;
-    if (!ok) problem = file + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-    char buf[8192];
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = Errno("cannot read " + file);
-            ok = false;
-        }
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        // It may have grown since it was measured.
-        if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) {
-            problem = file + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-            ok = false;
-        }
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
+    if (!Exists()) return List{};
+    const auto bytes = files_.Read(file, kMaxFileBytes, problem);
+    if (!bytes) return std::nullopt;
+    const std::string text(bytes->begin(), bytes->end());
     if (text.empty()) return List{};
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_array()) {
@@ -153,41 +85,26 @@ bool ReminderSchedule::Write(const List& list, std::string& problem) const {
                      {"repeatHours", r.repeatHours},
                      {"title", r.title},
                      {"contents", r.contents}});
-    const std::string file = path();
-    const std::string temp = file + ".tmp";
-    // Whatever was left under the temporary name (even a planted link or FIFO) goes first.
-    ::unlink(temp.c_str());
-    const int fd = OpenRegular(temp, O_WRONLY | O_CREAT | O_EXCL, problem);
-    if (fd < 0) return false;
     const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (!written) problem = Errno("cannot write " + temp);
-    ::close(fd);
-    if (written && ::rename(temp.c_str(), file.c_str()) == 0) return true;
-    if (written) problem = Errno("cannot replace " + file);
-    ::unlink(temp.c_str());
-    return false;
+    return files_.WriteAtomically(path(), text.data(), text.size(), problem);
 }
 
-std::optional<ReminderSchedule::Lock> ReminderSchedule::TakeLock(std::string& problem, bool create,
-                                                                 bool* missing) const {
+ReminderSchedule::Lock ReminderSchedule::TakeLock(std::string& problem) const {
     const std::string file = dataDir_ + "/" + kLockFile;
-    const int fd = OpenRegular(file, O_RDWR | (create ? O_CREAT : 0), problem, missing);
-    if (fd < 0) return std::nullopt;
-    Lock lock(fd);
     const auto until = std::chrono::steady_clock::now() + kLockPatience;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            problem = Errno("cannot lock " + file);
-            return std::nullopt;
+    Lock lock;
+    for (;;) {
+        switch (files_.TakeLock(file, lock, problem)) {
+            case engine::FileSystem::LockResult::Taken:
+                return lock;
+            case engine::FileSystem::LockResult::Failed:
+                return nullptr;
+            case engine::FileSystem::LockResult::HeldElsewhere:
+                break;
         }
-        if (std::chrono::steady_clock::now() >= until) {
-            problem = file + " is held by another process";
-            return std::nullopt;
-        }
+        if (std::chrono::steady_clock::now() >= until) return nullptr;
         std::this_thread::sleep_for(kLockRetry);
     }
-    return lock;
 }
 
 bool ReminderSchedule::Update(List& list, const std::function<bool(List&)>& change,

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/ports/FileSystem.h"
 
 namespace platform {
 
@@ -32,9 +35,11 @@ class ReminderSchedule {
     };
     using List = std::vector<Reminder>;
 
-    explicit ReminderSchedule(std::string dataDir);
+    ReminderSchedule(engine::FileSystem& files, std::string dataDir);
 
     std::string path() const;
+    // Whether anything has the file's name: a file, or something planted there.
+    bool Exists() const;
 
     // Reads the file as it is now; a missing file is an empty schedule. Nothing (with the reason)
     // when the file cannot be taken as a schedule: not a regular file, too large, not a JSON list.
@@ -44,25 +49,10 @@ class ReminderSchedule {
     // could not, and the old file then stands.
     bool Write(const List& list, std::string& problem) const;
 
-    // Holds the file's lock for the life of the object.
-    class Lock {
-      public:
-        Lock(Lock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-        Lock& operator=(Lock&& other) noexcept;
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
-        ~Lock();
-
-      private:
-        friend class ReminderSchedule;
-        explicit Lock(int fd) : fd_(fd) {}
-        int fd_;
-    };
-    // Waits a short while for a writer that holds it; nothing, with the reason, past that. Without
-    // create, a missing lock file is not made (missing is then set): a reader that is not about
-    // to write leaves a folder being removed alone.
-    std::optional<Lock> TakeLock(std::string& problem, bool create = true,
-                                 bool* missing = nullptr) const;
+    // Held for the life of the object.
+    using Lock = std::unique_ptr<engine::FileSystem::Lock>;
+    // Waits a short while for a writer that holds it; empty, with the reason, past that.
+    Lock TakeLock(std::string& problem) const;
 
     // Under the lock: reads the schedule (a file that is no schedule counts as empty, with a
     // warning), lets change edit it, and writes it back when change returns true. False, with the
@@ -78,6 +68,7 @@ class ReminderSchedule {
     static std::optional<std::int64_t> NextTrigger(const List& list);
 
   private:
+    engine::FileSystem& files_;
     std::string dataDir_;
 };
 

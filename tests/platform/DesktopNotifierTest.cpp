@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/javabridge/DesktopNotifier.h"
+#include "support/ScopedEnv.h"
 #include "support/SessionBus.h"
 
 namespace platform_test {
@@ -18,7 +19,7 @@ using testsupport::FakeNotificationService;
 TEST(DesktopNotifierTest, AReminderReachesTheSessionBusNotificationService) {
     testsupport::PrivateBus bus;
     if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to start a session bus";
-    testsupport::ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    testsupport::ScopedEnv busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address());
 
     std::string why;
     // Nobody owns the service's name yet: the bus says so.
@@ -43,7 +44,7 @@ TEST(DesktopNotifierTest, AClickOnANotificationOfThisConnectionIsHeard) {
         SCOPED_TRACE(actions ? "a service with actions" : "a service without actions");
         testsupport::PrivateBus bus;
         if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to start a session bus";
-        testsupport::ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        testsupport::ScopedEnv busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address());
         FakeNotificationService service(bus.address(), actions);
         ASSERT_TRUE(service.ready());
         platform::DesktopNotifier n;

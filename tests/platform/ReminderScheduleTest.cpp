@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "engine/EngineLog.h"
 #include "platform/javabridge/ReminderSchedule.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace platform_test {
 namespace {
@@ -33,6 +35,7 @@ class ReminderScheduleTest : public ::testing::Test {
         engine::EngineLog::RemoveSink(sink_);
         std::filesystem::remove_all(dir_);
     }
+    platform::PosixFileSystem files_;
     std::filesystem::path dir_;
     std::vector<std::string> log_;
     int sink_ = 0;
@@ -83,7 +86,7 @@ TEST_F(ReminderScheduleTest, AMomentShowsOneNoticeAndDropsWhatItOutdates) {
 }
 
 TEST_F(ReminderScheduleTest, WhatIsNoScheduleIsRefusedWithItsReason) {
-    ReminderSchedule schedule(dir_.string());
+    ReminderSchedule schedule(files_, dir_.string());
     const auto file = dir_ / ReminderSchedule::kFile;
     std::ofstream(dir_ / "elsewhere.json")
         << R"([{"id":1,"trigger":5,"title":"a","contents":"b"}])";
@@ -103,7 +106,7 @@ TEST_F(ReminderScheduleTest, WhatIsNoScheduleIsRefusedWithItsReason) {
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, "is not a regular file",
          true},
         {"a link", [&] { std::filesystem::create_symlink(dir_ / "elsewhere.json", file); },
-         "is a link", true},
+         "is not a regular file", true},
         // A folder is not ours to remove: the write fails and says why.
         {"a folder", [&] { std::filesystem::create_directory(file); }, "is not a regular file",
          false},
@@ -144,7 +147,7 @@ TEST_F(ReminderScheduleTest, WritersThatMeetOnTheFileLoseNothing) {
     // lock, one's read-then-write undoes the other's.
     constexpr int kEach = 40;
     auto writer = [&](int first) {
-        ReminderSchedule schedule(dir_.string());
+        ReminderSchedule schedule(files_, dir_.string());
         for (int i = 0; i < kEach; ++i) {
             List list;
             std::string problem;
@@ -162,10 +165,16 @@ TEST_F(ReminderScheduleTest, WritersThatMeetOnTheFileLoseNothing) {
     a.join();
     b.join();
     std::string problem;
-    auto read = ReminderSchedule(dir_.string()).Read(problem);
+    auto read = ReminderSchedule(files_, dir_.string()).Read(problem);
     ASSERT_TRUE(read.has_value()) << problem;
     EXPECT_EQ(read->size(), 2u * kEach);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / (std::string(ReminderSchedule::kFile) + ".tmp")));
+    // No temporary file is left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{ReminderSchedule::kFile, ReminderSchedule::kLockFile}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScopedEnv.h"
 #include "support/SessionBus.h"
 
 extern char** environ;
@@ -262,7 +263,7 @@ TEST_F(ReminderAgentTest, HostileSchedulesAreLoggedAndNothingIsShownTwice) {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo((data_ / "notifications.json").c_str(), 0644), 0); }, 1,
          "is not a regular file"},
         {"a link", [&] { fs::create_symlink(root_ / "real.json", data_ / "notifications.json"); },
-         1, "is a link"},
+         1, "is not a regular file"},
         {"long past",
          [&] { WriteSchedule(R"([{"id":1,"trigger":1000,"title":"a","contents":"b"}])"); }, 0,
          "too long ago to show"},

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "engine/OperatingSystem.h"
 #include "engine/Resources.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace testing_support {
 
@@ -62,6 +62,7 @@ void EngineFixture::InstallServices() {
     mobileAds_ = mobile.get();
     engine_->InstallMobileAds(std::move(mobile));
     platform::DesktopJavaBridge::Options b;
+    b.files = &os_->files();
     b.dataDir = dataDir_.string();
     b.storeSite = "http://store.test";
     b.packageId = "com.skypaw.bounce";

@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 extern char** environ;
 
 namespace testsupport {
@@ -170,21 +168,6 @@ void FakeNotificationService::Serve() {
             dbus_message_unref(m);
         }
     }
-}
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* v = std::getenv(name)) {
-        had_ = true;
-        old_ = v;
-    }
-    setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (had_)
-        setenv(name_.c_str(), old_.c_str(), 1);
-    else
-        unsetenv(name_.c_str());
 }
 
 }  // namespace testsupport

@@ -63,17 +63,4 @@ class FakeNotificationService {
     std::uint32_t nextId_ = 7;
 };
 
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string name_, old_;
-    bool had_ = false;
-};
-
 }  // namespace testsupport

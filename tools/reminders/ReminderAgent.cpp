@@ -1,10 +1,7 @@
 #include "tools/reminders/ReminderAgent.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -34,34 +31,11 @@ std::string Name(const std::string& path) {
 }  // namespace
 
 ReminderAgent::ReminderAgent(Options options)
-    : options_(std::move(options)), schedule_(options_.dataDir) {}
+    : options_(std::move(options)), schedule_(files_, options_.dataDir) {}
 
 ReminderAgent::~ReminderAgent() {
-    for (int fd : {timer_, inotify_, agentLock_})
+    for (int fd : {timer_, inotify_})
         if (fd >= 0) ::close(fd);
-}
-
-ReminderAgent::AgentLock ReminderAgent::TakeAgentLock() {
-    const std::string path = options_.dataDir + "/" + kLockFile;
-    const int fd = ::open(path.c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        EngineLog::LogError("Reminders: cannot use " + path + " as the agent's lock" +
-                            (fd < 0 ? std::string(": ") + std::strerror(errno) : ""));
-        if (fd >= 0) ::close(fd);
-        return AgentLock::Failed;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return AgentLock::HeldByAnother;
-    }
-    // Who holds it, for a person looking; nothing reads it.
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
-        EngineLog::LogWarning("Reminders: cannot note this agent in " + path);
-    agentLock_ = fd;
-    return AgentLock::Taken;
 }
 
 bool ReminderAgent::Watch() {
@@ -91,13 +65,15 @@ int ReminderAgent::Run() {
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGCHLD, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    switch (TakeAgentLock()) {
-        case AgentLock::Taken:
+    std::string error;
+    switch (files_.TakeLock(options_.dataDir + "/" + kLockFile, agentLock_, error)) {
+        case engine::FileSystem::LockResult::Taken:
             break;
-        case AgentLock::HeldByAnother:
+        case engine::FileSystem::LockResult::HeldElsewhere:
             EngineLog::Log("Reminders: another agent serves " + options_.dataDir);
             return 0;
-        case AgentLock::Failed:
+        case engine::FileSystem::LockResult::Failed:
+            EngineLog::LogError("Reminders: " + error);
             return 1;
     }
     if (!Watch()) {
@@ -122,18 +98,14 @@ int ReminderAgent::Run() {
 ReminderAgent::Plan ReminderAgent::Step() {
     Plan plan;
     std::string problem;
-    bool missing = false;
-    auto lock = schedule_.TakeLock(problem, false, &missing);
-    if (!lock && missing) {
-        // Made only when there is a schedule to guard: a folder being removed stays removable.
-        struct stat st {};
-        if (::lstat(schedule_.path().c_str(), &st) != 0) {
-            EngineLog::Log("Reminders: the schedule is gone; stopping");
-            plan.then = Plan::Then::Stop;
-            return plan;
-        }
-        lock = schedule_.TakeLock(problem);
+    // The lock file is made only when there is a schedule to guard: a folder being removed
+    // stays removable.
+    if (!schedule_.Exists()) {
+        EngineLog::Log("Reminders: there is no schedule; stopping");
+        plan.then = Plan::Then::Stop;
+        return plan;
     }
+    auto lock = schedule_.TakeLock(problem);
     auto now = options_.clock.Now(problem);
     if (!lock || !now) {
         EngineLog::LogWarning("Reminders: " + problem + "; trying again later");
@@ -169,8 +141,7 @@ ReminderAgent::Plan ReminderAgent::Step() {
     if (!plan.nextLocal && plan.due.empty() && !listening) {
         // Given up while the schedule's lock is held: a game that writes a new schedule after
         // this finds no agent and starts one; one that wrote before was seen here.
-        ::close(agentLock_);
-        agentLock_ = -1;
+        agentLock_.reset();
         EngineLog::Log("Reminders: nothing left to show; stopping");
         plan.then = Plan::Then::Stop;
         return plan;

@@ -2,12 +2,14 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/javabridge/DesktopNotifier.h"
 #include "platform/javabridge/ReminderSchedule.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "tools/reminders/ReminderClock.h"
 
 namespace tools {
@@ -52,8 +54,6 @@ class ReminderAgent {
         std::optional<std::int64_t> nextLocal;  // the next reminder's local time
         std::int64_t offset = 0;                // of the reading the plan was made at
     };
-    enum class AgentLock { Taken, HeldByAnother, Failed };
-    AgentLock TakeAgentLock();
     bool Watch();
     Plan Step();
     void Show(const platform::ReminderSchedule::List& due);
@@ -62,8 +62,9 @@ class ReminderAgent {
     void HandleBusEvents();
 
     Options options_;
+    platform::PosixFileSystem files_;
     platform::ReminderSchedule schedule_;
-    int agentLock_ = -1;
+    std::unique_ptr<engine::FileSystem::Lock> agentLock_;
     int inotify_ = -1;
     int dataWatch_ = -1;
     int timer_ = -1;
