@@ -133,8 +133,16 @@ class ReminderAgentTest : public ::testing::Test {
         while (dirent* e = readdir(proc)) {
             const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
             if (pid <= 0) continue;
-            std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline");
-            std::string cmd((std::istreambuf_iterator<char>(in)), {});
+            // Read with plain calls: a process that ends meanwhile makes the read fail, which a
+            // stream would throw for.
+            const int fd = ::open((std::string("/proc/") + e->d_name + "/cmdline").c_str(),
+                                  O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            std::string cmd;
+            char buf[4096];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+                cmd.append(buf, static_cast<std::size_t>(n));
+            ::close(fd);
             // A zombie has no command line left, and no agent in it.
             if (cmd.rfind(SKYPAW_REMINDERS, 0) == 0 &&
                 cmd.find(std::string(1, '\0') + data_.string() + '\0') != std::string::npos)
