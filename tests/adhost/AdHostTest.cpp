@@ -152,6 +152,34 @@ TEST(AdHostTest, LogLinesCannotBeForged) {
     EXPECT_NE(lines[1].find("404"), std::string::npos) << lines[1];
 }
 
+TEST(AdHostTest, TheGamesLinksLeadToSmallPagesAndCallersTextIsEscaped) {
+    HostThread host(Region::Inside);
+    httplib::Client client("127.0.0.1", host.port());
+    const struct {
+        const char* path;
+        int status;
+        const char* holds;
+    } cases[] = {
+        {"/tos", 200, "Terms of service"},
+        {"/privacy", 200, "personalised"},
+        {"/store/apps/details?id=com.skypaw.puzzlepaws", 200, "Puzzle Paws"},
+        {"/store/apps/details?id=com.skypaw.bounce&gl=GB", 200, "Skypaw Bounce"},
+        {"/store/apps/developer?id=Skypaw+Games", 200, "Rocket Pup"},
+        {"/store/apps/details?id=com.nobody.here", 404, "No such app"},
+        {"/store/apps/details?id=%3Cscript%3E", 404, "&lt;script&gt;"},
+        {"/store/apps/developer?id=%3Cb%3E", 200, "&lt;b&gt;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = client.Get(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u);
+        EXPECT_NE(res->body.find(c.holds), std::string::npos) << res->body;
+        EXPECT_EQ(res->body.find("<script>"), std::string::npos);
+    }
+}
+
 // The program itself: its first line is the port alone, then one line per request.
 TEST(AdHostTest, ProgramPrintsItsPortThenOneLinePerRequest) {
     int out[2];
