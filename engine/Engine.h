@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/SceneObject.h"
 #include "engine/Scheduler.h"
+#include "engine/ports/DeviceServices.h"
 
 namespace engine {
 
@@ -20,10 +21,9 @@ class SceneLoader;
 class AudioSystem;
 class RandomGenerator;
 class AppFacts;
-class AdMediationSdk;
-class MobileAdsSdk;
-class JavaBridge;
 class OperatingSystem;
+class BackgroundWork;
+class PictureMemory;
 
 struct EngineConfig {
     std::shared_ptr<OperatingSystem> os;  // required: the front end's operating-system services
@@ -32,6 +32,9 @@ struct EngineConfig {
     std::uint64_t seed = 1;
     bool offline = false;
     bool memoryPrefs = false;  // keep the preference store in memory only
+    // Where work off the frame runs; null: two worker threads. A platform without threads gives
+    // a SlicedWork.
+    std::shared_ptr<BackgroundWork> work;
     int screenWidth = 720;
     int screenHeight = 1280;
 };
@@ -85,15 +88,11 @@ class Engine {
     AppFacts& app() { return *app_; }
     OperatingSystem& os() { return *config_.os; }
     Scheduler& scheduler() { return scheduler_; }
+    BackgroundWork& work() { return *work_; }
+    PictureMemory& pictures() { return *pictures_; }
 
-    // Outside services a backend installs: the advert networks and the device bridge. Asking for
-    // one that was never installed throws std::logic_error.
-    AdMediationSdk& mediation() const;
-    MobileAdsSdk& mobileAds() const;
-    JavaBridge& javaBridge() const;
-    void InstallMediation(std::unique_ptr<AdMediationSdk> sdk);
-    void InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk);
-    void InstallJavaBridge(std::unique_ptr<JavaBridge> bridge);
+    // The outside services a front end installs (advert networks, the device bridge).
+    DeviceServices& devices() { return devices_; }
 
     // Called once per frame after the game's updates; front ends draw there.
     std::function<void()> onRender;
@@ -101,6 +100,8 @@ class Engine {
     // Live objects, in creation order of their slots (not stable across destroys).
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     std::size_t componentCount() const { return componentCount_; }
+    // Scene objects created so far: a lookup that missed need not scan again until it moves.
+    std::uint64_t objectsCreated() const { return objectsCreated_; }
 
     template <typename T>
     T* FindObjectOfType() const {
@@ -156,7 +157,6 @@ class Engine {
                    const std::function<void(Component*)>& call);
     static bool RunsBefore(const Component* a, const Component* b);
     static void InsertSorted(std::vector<Component*>& list, Component* c);
-    void PumpServices();
     void CompactLists();
 
     EngineConfig config_;
@@ -179,11 +179,15 @@ class Engine {
     std::vector<Component*> deferred_;
     std::vector<SceneObject*> destroyQueue_;
     std::uint64_t nextSeq_ = 1;
+    std::uint64_t objectsCreated_ = 0;
     std::size_t componentCount_ = 0;
     int buildDepth_ = 0;
     bool listsDirty_ = false;
     Scheduler scheduler_{*this};
 
+    // Before the picture memory, which hands its decodes to it, so it goes after it.
+    std::shared_ptr<BackgroundWork> work_;
+    std::unique_ptr<PictureMemory> pictures_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Downloader> downloader_;
     std::unique_ptr<PhysicsWorld> physics_;
@@ -193,9 +197,7 @@ class Engine {
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RandomGenerator> random_;
     std::unique_ptr<AppFacts> app_;
-    std::unique_ptr<AdMediationSdk> mediation_;
-    std::unique_ptr<MobileAdsSdk> mobileAds_;
-    std::unique_ptr<JavaBridge> javaBridge_;
+    DeviceServices devices_;
 };
 
 }  // namespace engine

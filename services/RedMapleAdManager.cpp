@@ -1,8 +1,11 @@
 #include "services/RedMapleAdManager.h"
 
-#include "engine/AdMediationSdk.h"
+#include <exception>
+#include <string>
+
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/ports/AdMediationSdk.h"
 #include "promo/BQConsentForm.h"
 #include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
@@ -15,14 +18,26 @@ using promo::BQConsentForm;
 
 void RedMapleAdManager::CreateAds() {
     EngineLog::Log("Heyzap: Video --- Set Up Ads");
-    PluginInterface::HeyZapInstance()->Create();
+    // A network that cannot start (a key missing from the configuration) leaves adverts off; it
+    // must not take the caller down with it, and every set-up after the first fails the same way.
+    try {
+        PluginInterface::HeyZapInstance()->Create();
+    } catch (const std::exception& e) {
+        if (!setUpFailed_)
+            EngineLog::LogError(std::string("Heyzap: the advert network is not started, adverts "
+                                            "stay off: ") +
+                                e.what());
+        setUpFailed_ = true;
+        return;
+    }
     // A network set up again must not fall back to personalised adverts for a player who
-    // refused them in an earlier run: the stored answer goes with every set-up.
-    SetGDPR(BQConsentForm::personalisedAdsAllowed());
+    // refused them in an earlier run: the stored answer goes with every set-up. A player never
+    // asked (outside the consent region) has no answer, and the network keeps its own default.
+    if (BQConsentForm::hasPickedConsent()) SetGDPR(BQConsentForm::personalisedAdsAllowed());
 }
 
 void RedMapleAdManager::SetGDPR(bool isConsentGiven) {
-    engine::Engine::Get().mediation().SetConsent(isConsentGiven);
+    engine::Engine::Get().devices().mediation().SetConsent(isConsentGiven);
 }
 
 bool RedMapleAdManager::IsVideoAvailable() {

@@ -55,12 +55,12 @@ void EngineFixture::InstallServices() {
     m.autoClose = true;
     auto mediation = std::make_unique<platform::TestMediationSdk>(m);
     mediation_ = mediation.get();
-    engine_->InstallMediation(std::move(mediation));
+    engine_->devices().InstallMediation(std::move(mediation));
     platform::TestMobileAdsSdk::Settings a;
     a.autoClose = true;
     auto mobile = std::make_unique<platform::TestMobileAdsSdk>(a);
     mobileAds_ = mobile.get();
-    engine_->InstallMobileAds(std::move(mobile));
+    engine_->devices().InstallMobileAds(std::move(mobile));
     platform::DesktopJavaBridge::Options b;
     b.dataDir = dataDir_.string();
     b.storeSite = "http://store.test";
@@ -80,7 +80,7 @@ void EngineFixture::InstallServices() {
     };
     auto bridge = std::make_unique<platform::DesktopJavaBridge>(b);
     bridge_ = bridge.get();
-    engine_->InstallJavaBridge(std::move(bridge));
+    engine_->devices().InstallJavaBridge(std::move(bridge));
 }
 
 void EngineFixture::TearDown() {
@@ -137,6 +137,15 @@ std::vector<std::string> EngineFixture::ErrorLines() const {
     std::vector<std::string> out;
     for (auto& l : log_)
         if (l.level == engine::LogLevel::Error) out.push_back(l.text);
+    return out;
+}
+
+std::vector<std::string> EngineFixture::ErrorLinesBesideTheFeed() const {
+    std::vector<std::string> out;
+    for (auto& line : ErrorLines())
+        if (line.rfind("Xml Download Error(", 0) != 0 &&
+            line.rfind("Advert XML source was empty! From link: ", 0) != 0)
+            out.push_back(line);
     return out;
 }
 
