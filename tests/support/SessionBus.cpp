@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace testsupport {
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(const std::string& socketPath) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t fa;
@@ -20,7 +20,13 @@ PrivateBus::PrivateBus() {
     posix_spawn_file_actions_addclose(&fa, out[0]);
     // Its complaints about limits it may not raise here are of no interest.
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+    const std::string address = "--address=unix:path=" + socketPath;
+    const char* argv[] = {"dbus-daemon",
+                          "--session",
+                          "--nofork",
+                          "--print-address=1",
+                          socketPath.empty() ? nullptr : address.c_str(),
+                          nullptr};
     if (posix_spawnp(&pid_, "dbus-daemon", &fa, nullptr, const_cast<char* const*>(argv), environ) !=
         0)
         pid_ = 0;

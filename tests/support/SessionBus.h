@@ -12,10 +12,11 @@ struct DBusConnection;
 
 namespace testsupport {
 
-// A session bus of its own, started by the test and ended with it.
+// A session bus of its own, started by the test and ended with it; with a socket path, it
+// listens there (a bus that comes back at the same address).
 class PrivateBus {
   public:
-    PrivateBus();
+    explicit PrivateBus(const std::string& socketPath = "");
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
