@@ -48,8 +48,9 @@ PrivateBus::~PrivateBus() {
     }
 }
 
-FakeNotificationService::FakeNotificationService(const std::string& address, bool actions)
-    : actions_(actions) {
+FakeNotificationService::FakeNotificationService(const std::string& address, bool actions,
+                                                 bool markup)
+    : actions_(actions), markup_(markup) {
     DBusError err;
     dbus_error_init(&err);
     bus_ = dbus_connection_open_private(address.c_str(), &err);
@@ -161,10 +162,12 @@ void FakeNotificationService::Serve() {
             } else if (dbus_message_is_method_call(m, "org.freedesktop.Notifications",
                                                    "GetCapabilities")) {
                 reply = dbus_message_new_method_return(m);
-                const char* caps[] = {"body", "actions"};
-                const char** p = caps;
+                std::vector<const char*> caps = {"body"};
+                if (actions_) caps.push_back("actions");
+                if (markup_) caps.push_back("body-markup");
+                const char** p = caps.data();
                 dbus_message_append_args(reply, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &p,
-                                         actions_ ? 2 : 1, DBUS_TYPE_INVALID);
+                                         static_cast<int>(caps.size()), DBUS_TYPE_INVALID);
             }
             if (reply) {
                 dbus_connection_send(bus_, reply, nullptr);
