@@ -28,7 +28,14 @@ bool DesktopNotifier::Notify(const std::string& title, const std::string& body, 
     }
     DBusError err;
     dbus_error_init(&err);
-    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &err);
+    // Opened on the address read just now: libdbus's own session-bus lookup keeps the first
+    // address it saw for the life of the process.
+    DBusConnection* bus = dbus_connection_open_private(address, &err);
+    if (bus && !dbus_bus_register(bus, &err)) {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+        bus = nullptr;
+    }
     if (!bus) {
         why = err.message ? err.message : "cannot connect to the session bus";
         dbus_error_free(&err);
