@@ -6,17 +6,19 @@
 #include "engine/AdMediationSdk.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSystem.h"
-#include "engine/DataFolder.h"
 #include "engine/Downloader.h"
 #include "engine/EngineLog.h"
 #include "engine/Input.h"
 #include "engine/JavaBridge.h"
 #include "engine/MobileAdsSdk.h"
 #include "engine/PhysicsWorld.h"
+#include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SceneLoader.h"
 #include "engine/UISystem.h"
+#include "engine/WorkerThreads.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace engine {
 
@@ -45,7 +47,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (g_engine) throw std::logic_error("Only one engine may run at a time");
     if (!config_.os) throw std::logic_error("The engine needs the front end's operating system");
     dataDir_ = config_.dataDir.empty() ? config_.os->DefaultDataFolder() : config_.dataDir;
-    if (!config_.memoryPrefs) DataFolder::Ensure(dataDir_);
+    if (std::string error; !config_.memoryPrefs && !config_.os->files().MakeFolder(dataDir_, error))
+        throw std::runtime_error("Cannot create the data folder: " + error);
+    work_ = config_.work ? config_.work : std::make_shared<WorkerThreads>(2);
+    pictures_ = std::make_unique<PictureMemory>(*work_);
     prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
     downloader_ = std::make_unique<Downloader>(config_.offline);
     Downloader::SetCurrent(downloader_.get());
@@ -286,6 +291,8 @@ void Engine::Step(double dt) {
     scheduler_.RunDue(time_);
     downloader_->Poll();
     PumpServices();
+    work_->Pump();
+    pictures_->Pump();
     if (onRender) onRender();
     EndFrame();
 }

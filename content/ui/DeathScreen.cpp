@@ -2,6 +2,7 @@
 #include "content/ui/DeathBeat.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Camera.h"
 #include "game/CameraMovement.h"
 #include "game/GameManager.h"
@@ -15,6 +16,7 @@ void BuildDeathScreen(engine::SceneObject* parent, game::GameManager& gm,
     auto* death = u::Group(parent, "DeathUI", false);
     gm.DeathUI = death;
     auto* shade = u::Panel(death, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Cover(shade);
     // Everything of the card sits on it, so the card springs up as one.
     auto* card = u::Panel(death, "Card", {90, 230, 540, 540}, u::kPanel);
     auto* cardObj = card->gameObject();
@@ -33,12 +35,12 @@ void BuildDeathScreen(engine::SceneObject* parent, game::GameManager& gm,
     auto* payout = u::Label(cardObj, "Payout", {380, 415, 150, 70}, "+0", 40, u::kPayout,
                             engine::TextAlign::Left);
     auto* restart =
-        u::MakeButton(cardObj, "RestartButton", {70, 580, 400, 120}, "RESTART", u::kGreen,
+        u::MakeButton(cardObj, widgets::kRestartButton, {70, 580, 400, 120}, "RESTART", u::kGreen,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.ResetGame(); }), 56);
     gm.RestartGameBttn = restart->gameObject();
-    auto* respawn =
-        u::MakeButton(cardObj, "RespawnButton", {70, 725, 400, 110}, "CONTINUE (VIDEO)", u::kAccent,
-                      u::Bind(&gm, [](game::GameManager& g) { g.ShowRespawnAd(); }), 38);
+    auto* respawn = u::MakeButton(
+        cardObj, widgets::kRespawnButton, {70, 725, 400, 110}, "CONTINUE (VIDEO)", u::kAccent,
+        u::Bind(&gm, [](game::GameManager& g) { g.ShowRespawnAd(); }), 38);
     respawn->gameObject()->SetActive(false);
     gm.RespawnButton = respawn->gameObject();
 

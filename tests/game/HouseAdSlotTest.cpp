@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/ui/WidgetNames.h"
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/RawImage.h"
@@ -27,7 +28,7 @@ class HouseAdSlotTest : public HouseAdFixture {
         auto a = std::make_shared<promo::BQHouseAd>();
         a->slotId = slot;
         a->adURL = adurl;
-        a->image = std::make_shared<engine::Picture>();
+        a->image = engine::PictureAsset::Of(std::make_shared<engine::Picture>());
         if (!Manager().m_AdvertList) Manager().m_AdvertList.emplace();
         Manager().m_AdvertList->push_back(a);
         return a;
@@ -103,7 +104,7 @@ TEST_F(HouseAdSlotTest, ADisplayFallsBackWhenItsSlotIsEmptyOrPromotesThisApp) {
     StartAt(AdvertType::Small, 0);
     auto* d = Display("menu", AdvertType::Small);
     EXPECT_EQ(d->advert, fb);
-    EXPECT_EQ(d->GetComponent<engine::RawImage>()->texture, fb->image);
+    EXPECT_EQ(d->GetComponent<engine::RawImage>()->picture, fb->image);
 
     auto* empty = Display("other", AdvertType::Small);
     EXPECT_EQ(empty->advert, nullptr);
@@ -159,7 +160,7 @@ TEST_F(HouseAdSlotTest, AVideoAdvertPlaysItsCachedFileInALoop) {
 TEST_F(HouseAdSlotTest, TheTestComponentStartsTheFeedAndShowsItsObjectOnceTheFirstAdvertHasAVideo) {
     Serve("/ads/true", {200, Feed({Ad("video", 1, Url("/v.mp4"))}), "text/xml", {}});
     Serve("/v.mp4", {200, "not really a video", "video/mp4", {}});
-    auto* shown = engine::SceneObject::Create("VideoAdvert");
+    auto* shown = engine::SceneObject::Create(content::widgets::kVideoAdvert);
     shown->SetActive(false);
     auto* t = engine::SceneObject::Create("Test")->AddComponent<promo::Test>();
     t->advert = shown;

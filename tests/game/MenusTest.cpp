@@ -3,6 +3,7 @@
 
 #include "SceneFixture.h"
 #include "content/Tuning.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
@@ -12,6 +13,7 @@
 #include "game/RateMeMenu.h"
 #include "game/SettingsMenu.h"
 #include "promo/BQConsentForm.h"
+#include "promo/RedMapleMoreGamesManager.h"
 #include "services/PluginInterface.h"
 
 namespace game_test {
@@ -60,39 +62,47 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
     EXPECT_NE(links[1].find("/privacy"), std::string::npos);
 }
 
-TEST_F(MenusTest, SettingsOpenShowingWhatIsMuted) {
-    for (auto [music, sfx] : {std::pair{false, true}, {true, true}, {false, false}}) {
-        SCOPED_TRACE(std::string(music ? "music muted " : "") + (sfx ? "sfx muted" : ""));
-        TearDown();
-        SetUp();
-        GM().MuteMusic = music;
-        GM().MuteSFX = sfx;
-        GM().OpenSettings();
-        Frame();
-        auto& s = Settings();
-        EXPECT_EQ(s.MusicBttn->sprite, music ? s.MusicBttnOff : s.MusicBttnOn);
-        EXPECT_EQ(s.SFXBttn->sprite, sfx ? s.SFXBttnOff : s.SFXBttnOn);
-    }
+// Whether music, then sound effects, are muted.
+class SettingsMutedTest : public MenusTest,
+                          public ::testing::WithParamInterface<std::pair<bool, bool>> {};
+
+TEST_P(SettingsMutedTest, SettingsOpenShowingWhatIsMuted) {
+    auto [music, sfx] = GetParam();
+    GM().MuteMusic = music;
+    GM().MuteSFX = sfx;
+    GM().OpenSettings();
+    Frame();
+    auto& s = Settings();
+    EXPECT_EQ(s.MusicBttn->sprite, music ? s.MusicBttnOff : s.MusicBttnOn);
+    EXPECT_EQ(s.SFXBttn->sprite, sfx ? s.SFXBttnOff : s.SFXBttnOn);
 }
+
+INSTANTIATE_TEST_SUITE_P(MenusTest, SettingsMutedTest,
+                         ::testing::Values(std::pair{false, true}, std::pair{true, true},
+                                           std::pair{false, false}),
+                         [](const ::testing::TestParamInfo<std::pair<bool, bool>>& p) {
+                             return std::string(p.param.first ? "Music" : "NoMusic") +
+                                    (p.param.second ? "Sfx" : "NoSfx");
+                         });
 
 TEST_F(MenusTest, ClaimingTheCoinVideoRewardPaysTheCoins) {
     int coins = GM().Coins;
     GM().EnablePopup();  // what the watched coin video leads to
     ASSERT_TRUE(GM().InterstitialRewardVideoPopup->activeSelf());
-    auto* claim = E().FindObject("ClaimButton")->GetComponent<engine::Button>();
+    auto* claim = E().FindObject(content::widgets::kClaimButton)->GetComponent<engine::Button>();
     ASSERT_TRUE(claim->Click());
     EXPECT_EQ(GM().Coins, coins + content::Tuning::Get().rewardVideoCoins);
     EXPECT_FALSE(GM().InterstitialRewardVideoPopup->activeSelf());
 }
 
 TEST_F(MenusTest, TheMenuSaysWhenProgressCannotBeSaved) {
-    EXPECT_EQ(E().FindObject("SaveNotice"), nullptr);
+    EXPECT_EQ(E().FindObject(content::widgets::kSaveNotice), nullptr);
     engine_.reset();
     std::filesystem::remove(dataDir_ / "prefs.db");
     std::filesystem::create_directories(dataDir_ / "prefs.db");  // a store that cannot be opened
     RestartEngine();
     LoadScene();
-    engine::SceneObject* notice = E().FindObject("SaveNotice");
+    engine::SceneObject* notice = E().FindObject(content::widgets::kSaveNotice);
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->activeInHierarchy());
     EXPECT_EQ(notice->GetComponent<engine::Text>()->text,
@@ -124,6 +134,52 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
     EXPECT_NE(
         link.find("/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB"),
         std::string::npos);
+}
+
+// The consent form says what personalised adverts are and links the privacy page, the same page
+// the settings card links, before the player answers.
+TEST_F(MenusTest, TheConsentFormLinksThePrivacyPage) {
+    // Inside the area with no answer yet: the form shows.
+    promo::BQConsentForm::downloadedEEALocation = true;
+    promo::BQConsentForm::isInEEAOrUnknown = true;
+    Frame();
+    auto* link = E().FindObject("ConsentPrivacyButton");
+    ASSERT_TRUE(link->activeInHierarchy());
+    EXPECT_NE(E().FindObject("Note")->GetComponent<engine::Text>()->text.find("PERSONALISED"),
+              std::string::npos);
+    ASSERT_TRUE(link->GetComponent<engine::Button>()->Click());
+    Settings().PP_Bttn();
+    auto& links = OS().openedLinks();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0], links[1]);
+    EXPECT_NE(links[0].find("/privacy"), std::string::npos);
+    promo::BQConsentForm::downloadedEEALocation = false;
+}
+
+// An empty more-games panel says why: offline, that the games need a connection; online, that
+// they are on their way. Once a tile is there the notice goes.
+TEST_F(MenusTest, TheMoreGamesPanelSaysWhyItIsEmpty) {
+    auto* button = E().FindObject("MoreGamesButton")->GetComponent<engine::Button>();
+    auto* notice = E().FindObject("MoreGamesNotice")->GetComponent<engine::Text>();
+    const struct {
+        engine::NetworkReachability reach;
+        const char* says;
+    } cases[] = {{engine::NetworkReachability::NotReachable, "WITHOUT A CONNECTION"},
+                 {engine::NetworkReachability::ReachableViaLocalAreaNetwork, "LOADING"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.says);
+        OS().SetReachability(c.reach);
+        ASSERT_TRUE(button->Click());
+        Frame();
+        ASSERT_TRUE(notice->gameObject()->activeInHierarchy());
+        EXPECT_NE(notice->text.find(c.says), std::string::npos) << notice->text;
+        E().FindObject("MoreGamesPanel")->SetActive(false);
+    }
+    auto* manager = E().FindObjectOfType<promo::RedMapleMoreGamesManager>();
+    manager->houseAdPrefab.Instantiate(&manager->adParent->transform());
+    ASSERT_TRUE(button->Click());
+    Frame();
+    EXPECT_FALSE(notice->gameObject()->activeInHierarchy());
 }
 
 }  // namespace
