@@ -1,7 +1,5 @@
 // The bot plays the real scene as a player would, run after run, watched as the headless runner
 // watches it.
-#include <numeric>
-
 #include "SceneFixture.h"
 #include "engine/SceneLoader.h"
 #include "tools/bot/AutoplayBot.h"
@@ -31,7 +29,7 @@ TEST_F(AutoplayTest, PlaysManyRunsWithoutErrors) {
     EXPECT_EQ(t.coins, GM().Coins);
     EXPECT_GT(bot.taps(), 0);
     EXPECT_EQ(E().scenes().loadCount(), t.plays + 1);  // every death ended with a restart
-    EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+    EXPECT_TRUE(ErrorLinesBesideTheFeed().empty()) << ErrorLinesBesideTheFeed().front();
 
     // The runs cut the same play: one record per death and the open run at the end, each a
     // share of the process's figures, and each death on a layout of the shipped pools.
