@@ -55,11 +55,11 @@ tools::PlayObserver::Sources InstallServices(engine::Engine& e, bool headless, s
     m.seed = seed;
     auto mediation = std::make_unique<platform::TestMediationSdk>(m);
     const platform::TestMediationSdk* sdk = mediation.get();
-    e.InstallMediation(std::move(mediation));
+    e.devices().InstallMediation(std::move(mediation));
     platform::TestMobileAdsSdk::Settings a;
     a.autoClose = headless;
     a.seed = seed + 1;
-    e.InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
+    e.devices().InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
     platform::DesktopJavaBridge::Options b;
     b.dataDir = e.dataDir();
     try {
@@ -85,7 +85,7 @@ tools::PlayObserver::Sources InstallServices(engine::Engine& e, bool headless, s
     b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
     auto desktopBridge = std::make_unique<platform::DesktopJavaBridge>(b);
     platform::DesktopJavaBridge* bridge = desktopBridge.get();
-    e.InstallJavaBridge(std::move(desktopBridge));
+    e.devices().InstallJavaBridge(std::move(desktopBridge));
 
     using engine::AdFormat;
     tools::PlayObserver::Sources s;
@@ -111,9 +111,10 @@ std::shared_ptr<engine::OperatingSystem> PickOperatingSystem(
 
 // Reads the store without writing anything: no folder or file is made, nothing damaged is moved.
 int PrintPrefs(const app::CommandLine& cl) {
-    const std::string dir =
-        cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
-    engine::PreferenceStore store(dir + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
+    platform::HeadlessSystem os;
+    const std::string dir = cl.dataDir.empty() ? os.DefaultDataFolder() : cl.dataDir;
+    engine::PreferenceStore store(
+        os.OpenStore(dir + "/prefs.db", engine::KeyValueStore::Access::ReadOnly));
     if (!store.problem().empty()) return 1;  // the store has said why on the standard error
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [key, value] : store.Entries()) {
