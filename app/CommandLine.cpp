@@ -46,6 +46,8 @@ const char* CommandLine::Usage() {
            "  --runs FILE        headless: append one JSON line per run to FILE\n"
            "  --tuning PATH      a tuning.json, or a folder with any of tuning.json, rings.json\n"
            "                     and catalogue.json, in place of the shipped ones\n"
+           "  --reminders-agent  at quit, start the reminders agent even headless, offline or\n"
+           "                     with a set end\n"
            "  --help             this text\n";
 }
 
@@ -78,6 +80,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
             c.printPrefs = true;
         else if (a == "--frame-stats")
             c.frameStats = true;
+        else if (a == "--reminders-agent")
+            c.remindersAgent = true;
         else if (a == "--help" || a == "-h")
             c.help = true;
         else if (a == "--frames") {
