@@ -6,6 +6,7 @@
 #include "tools/adhost/ConsentRoutes.h"
 #include "tools/adhost/HouseAdRoutes.h"
 #include "tools/adhost/MoreGamesRoutes.h"
+#include "tools/adhost/WebPageRoutes.h"
 
 namespace adhost {
 
@@ -16,6 +17,7 @@ constexpr std::size_t kMaxLoggedPath = 200;
 AdHost::AdHost(AdHostOptions options, LogLine log)
     : options_(options), server_(std::make_unique<httplib::Server>()) {
     RegisterConsentRoutes(*server_, options_);
+    RegisterWebPageRoutes(*server_);
     std::string error;
     if (!RegisterHouseAdRoutes(*server_, options_.feedFile, error) ||
         !RegisterMoreGamesRoutes(*server_, options_.moreGamesFile, error))
