@@ -14,6 +14,7 @@
 #include "engine/MobileAdsSdk.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Printable.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SceneLoader.h"
 #include "engine/UISystem.h"
@@ -240,7 +241,7 @@ void Engine::RunUpdates(std::vector<Component*>& list, bool fixed) {
 
 void Engine::ReportException(Component* c, const char* callback, const char* what) {
     std::string who = c ? c->typeName() + " on '" + c->name() + "'" : std::string("engine");
-    EngineLog::LogError("Exception in " + who + " (" + callback + "): " + what);
+    EngineLog::LogError("Exception in " + who + " (" + callback + "): " + Printable(what));
 }
 
 namespace {

@@ -11,11 +11,11 @@
 #include "engine/EngineLog.h"
 #include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Printable.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
-#include "promo/LogText.h"
 #include "services/PluginInterface.h"
 
 namespace promo {
@@ -127,7 +127,7 @@ void BQHouseAdManager::LoadXmlFromCache() {
         EngineLog::Log("BQHouseAdManager: XML Cache Not Found");
         return;
     }
-    EngineLog::Log("XML = \n" + ForLog(m_XmlSrc));
+    EngineLog::Log("XML = \n" + engine::Printable(m_XmlSrc));
     ParseXmlFile();
     AdvertDataUpdated();
     if (!m_AdvertList) return;
@@ -195,7 +195,8 @@ std::shared_ptr<const engine::Picture> BQHouseAdManager::GetLocalImage(const std
         pic = engine::Picture::Decode(bytes->data(), bytes->size());
     if (pic && pic->width > 20 && pic->height > 20)
         return std::make_shared<const engine::Picture>(std::move(*pic));
-    EngineLog::LogError("BQHouseAdManager.GetLocalImage() - Error loading image: " + path);
+    EngineLog::LogError("BQHouseAdManager.GetLocalImage() - Error loading image: " +
+                        engine::Printable(path, 300));
     return nullptr;
 }
 
@@ -205,13 +206,14 @@ engine::TimedTask BQHouseAdManager::DownloadXmlFromServer() {
     BusyFlag busy(lifeHandle(), &m_IsDownloadingNewXML);
     co_await engine::WaitSeconds(2.0);
     const std::string base = HouseAdUrls::GetUrlForCurrentPlatform();
-    EngineLog::Log("HouseAdUrls.GetUrlForCurrentPlatform() = " + base);
+    EngineLog::Log("HouseAdUrls.GetUrlForCurrentPlatform() = " + engine::Printable(base, 300));
     co_await StartTask(DownloadXML(base + "/true"));
-    EngineLog::Log("XML = " + ForLog(m_XmlSrc));
+    EngineLog::Log("XML = " + engine::Printable(m_XmlSrc));
     if (!m_XmlSrc.empty())
         ParseXmlFile();
     else
-        EngineLog::LogError("Advert XML source was empty! From link: " + base + "/true");
+        EngineLog::LogError(
+            "Advert XML source was empty! From link: " + engine::Printable(base, 300) + "/true");
     if (!m_AdSlots) m_AdSlots.emplace();
     m_AdSlots->clear();
     m_IsDownloadingNewXML = false;
@@ -228,14 +230,16 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
     request->Send();
     co_await request;
     if (!request->error().empty()) {
-        EngineLog::LogError("Xml Download Error(" + xmlURL + "): " + ForLog(request->error()));
+        EngineLog::LogError("Xml Download Error(" + engine::Printable(xmlURL, 300) +
+                            "): " + engine::Printable(request->error()));
     } else {
         std::string text = HouseAdFeed::DecodeAscii(request->bytes());
         std::string why;
         if (!Usable(text, why)) {
             // The last good feed stays: cache file, stored time and text, and the downloaded flag.
-            EngineLog::LogError("BQHouseAdManager: the feed from " + xmlURL +
-                                " is not used: " + ForLog(why));
+            EngineLog::LogError("BQHouseAdManager: the feed from " +
+                                engine::Printable(xmlURL, 300) +
+                                " is not used: " + engine::Printable(why));
         } else {
             m_XmlSrc = text;
             for (auto& [name, value] : request->responseHeaders())
@@ -245,12 +249,12 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
             prefs.SetString("TimeOfLastAdvertUpdate",
                             FormatLocalTime(engine::Engine::Get().os().LocalNow()));
             prefs.Save();
-            EngineLog::Log("BQHouseAdManager xml = " + ForLog(text));
+            EngineLog::Log("BQHouseAdManager xml = " + engine::Printable(text));
             prefs.SetString("HOUSEADXML", text);
             std::string writeError;
             if (!HouseAdFiles::WriteAtomically(xmlCacheFilePath, text.data(), text.size(),
                                                &writeError))
-                EngineLog::LogError("BQHouseAdManager: " + writeError);
+                EngineLog::LogError("BQHouseAdManager: " + engine::Printable(writeError));
             AdvertDataUpdated();
         }
     }
@@ -322,7 +326,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
     request->Send();
     co_await request;
     if (!request->error().empty()) {
-        EngineLog::LogError("Image Download error: " + ForLog(request->error()));
+        EngineLog::LogError("Image Download error: " + engine::Printable(request->error()));
         NoteFailure(advert);
     } else {
         // Decoding, encoding and writing stay off the frame.
@@ -336,12 +340,12 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
         co_await engine::WaitUntil(ready);
         Stored s = job->get();
         if (!s.decodeError.empty()) {
-            EngineLog::LogError("Image Download error: " + s.decodeError);
+            EngineLog::LogError("Image Download error: " + engine::Printable(s.decodeError));
             NoteFailure(advert);
         } else {
             if (!video) advert->image = s.picture;
             if (!s.writeError.empty()) {
-                EngineLog::LogError("BQHouseAdManager: " + s.writeError);
+                EngineLog::LogError("BQHouseAdManager: " + engine::Printable(s.writeError));
                 if (video) NoteFailure(advert);
             } else if (video) {
                 StateOf(advert).videoCached = true;

@@ -8,10 +8,10 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/OperatingSystem.h"
+#include "engine/Printable.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
-#include "promo/LogText.h"
 #include "promo/RedMapleMoreGamesRenderer.h"
 #include "services/PluginInterface.h"
 
@@ -101,11 +101,12 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
     }
     const std::string text = request->text();
     request.reset();
-    EngineLog::Log("JSON = " + ForLog(text));
+    EngineLog::Log("JSON = " + engine::Printable(text));
     std::string why;
     auto list = JsonHelper::FromJson<RMHouseAd>(text, &why);
     if (!list) {
-        EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " + why);
+        EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " +
+                            engine::Printable(why));
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
@@ -198,9 +199,9 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
         if (d.picture)
             advert->image = d.picture;
         else
-            EngineLog::LogError("Image Download Error: " + ForLog(d.error));
+            EngineLog::LogError("Image Download Error: " + engine::Printable(d.error));
     } else {
-        EngineLog::LogError("Image Download Error: " + ForLog(request->error()));
+        EngineLog::LogError("Image Download Error: " + engine::Printable(request->error()));
     }
     request.reset();
     engine::Engine::Get().os().ReleaseFreedMemory();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "platform/javabridge/JavaArgs.h"
 
 namespace platform {
@@ -104,7 +105,8 @@ void NotificationManagerPlugin::DeliverDue() {
         }
         std::string why;
         if (!options_.notify || !options_.notify(it->title, it->contents, why))
-            EngineLog::Log("Reminder due: " + it->title + ": " + it->contents +
+            EngineLog::Log("Reminder due: " + engine::Printable(it->title, 200) + ": " +
+                           engine::Printable(it->contents, 500) +
                            (why.empty() ? "" : " (not shown: " + why + ")"));
         ++delivered_;
         changed = true;

@@ -7,6 +7,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/Picture.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
@@ -15,7 +16,6 @@
 #include "promo/BQHouseAdInterface.h"
 #include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
-#include "promo/LogText.h"
 #include "services/PluginInterface.h"
 
 // What the publisher's host sends, and what the cache folder holds at the next start, is untrusted.
@@ -206,9 +206,27 @@ TEST_F(HouseAdInputTest, OnlyPackageIdsReachTheStoreLink) {
 }
 
 TEST_F(HouseAdInputTest, HostTextInTheLogIsEscapedAndCut) {
-    EXPECT_EQ(promo::ForLog("a\nb\rc\td\x1b[31m\x7f"), "a\\nb\\rc\\td\\x1b[31m\\x7f");
-    std::string cut = promo::ForLog(std::string(5000, 'x'), 100);
-    EXPECT_EQ(cut.rfind(std::string(100, 'x') + "... (4900 more bytes)", 0), 0u);
+    // A slot id is shown in the log when a display takes its advert.
+    const std::string png = Png(24, 24);
+    const auto picture = std::make_shared<const engine::Picture>(
+        *engine::Picture::Decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    for (const std::string& slot : {std::string("menu\nBQHouseAdManager: forged line"),
+                                    std::string("menu\x1b[2J\x9b"
+                                                "2J"),
+                                    std::string("menu\0\xff\xfe", 7), std::string(4u << 20, 'z')}) {
+        SCOPED_TRACE(slot.substr(0, 20));
+        auto a = std::make_shared<promo::BQHouseAd>();
+        a->slotId = slot;
+        a->image = picture;
+        auto* o = engine::SceneObject::Create("Display");
+        o->AddComponent<engine::RawImage>();
+        log_.clear();
+        o->AddComponent<promo::BQAdRenderer>()->SetAdvert(a);
+        ASSERT_TRUE(LoggedContaining("Setting image Picture(24x24) , menu") ||
+                    LoggedContaining("Setting image Picture(24x24) , zzz"));
+        ExpectLogPrintable(300);
+    }
+    log_.clear();
     ServeFeed(Feed({Ad("menu", 1, "")}) + "<!--\nBQHouseAdManager: forged line\n-->");
     Manager().GetXMLFromServer(true);
     ASSERT_TRUE(RunUntil([&] { return Manager().downloaded && !Manager().m_IsDownloadingNewXML; }));
