@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/JavaBridge.h"
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 #include "platform/javabridge/DesktopNotifier.h"
 #include "support/EngineFixture.h"
 

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "engine/OperatingSystem.h"
 #include "engine/Printable.h"
 #include "engine/Resources.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace testing_support {
 
