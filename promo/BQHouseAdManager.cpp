@@ -12,6 +12,7 @@
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Printable.h"
+#include "engine/VideoContainer.h"
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdFeed.h"
@@ -35,6 +36,11 @@ Stored StoreDownload(engine::FileSystem& files, std::vector<std::uint8_t> bytes,
                      const std::string& savePath, bool video) {
     Stored s;
     if (video) {
+        std::string why;
+        if (!engine::VideoContainer::IsPlayableMp4(bytes.data(), bytes.size(), &why)) {
+            s.decodeError = "the video is not kept: " + why;
+            return s;
+        }
         if (savePath.empty()) return s;
         HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(), &s.writeError);
         return s;
@@ -55,6 +61,19 @@ Stored StoreDownload(engine::FileSystem& files, std::vector<std::uint8_t> bytes,
             HouseAdFiles::WriteAtomically(files, savePath, png.data(), png.size(), &s.writeError);
     }
     return s;
+}
+
+// Whether the cached video at path is one, with the reason when a file there is not: such a file
+// (or whatever else has the name) is removed, so the download that follows replaces it. Runs on a
+// worker thread, so it logs nothing itself.
+std::pair<bool, std::string> CachedVideoIsPlayable(engine::FileSystem& files,
+                                                   const std::string& path) {
+    std::string why, ignored;
+    auto bytes = files.Read(path, HouseAdLimits::kMaxVideoBytes, why);
+    if (bytes && engine::VideoContainer::IsPlayableMp4(bytes->data(), bytes->size(), &why))
+        return {true, ""};
+    files.Remove(path, ignored);
+    return {false, bytes ? why : std::string()};  // a missing file is the usual case
 }
 
 engine::FileSystem& Files() { return engine::Engine::Get().os().files(); }
@@ -311,11 +330,23 @@ engine::TimedTask BQHouseAdManager::DownloadImageForAdvert(BQHouseAdPtr advert) 
             co_return;
         }
         advert->videoClipPath = savePath;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(savePath, ec)) {
+        // A cached file is kept only while it is still a video (an older copy may have kept an
+        // error page); reading it stays off the frame.
+        auto cached = std::make_shared<std::future<std::pair<bool, std::string>>>(
+            std::async(std::launch::async, CachedVideoIsPlayable, std::ref(Files()), savePath));
+        auto checked = [cached] {
+            return cached->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        co_await engine::WaitUntil(checked);
+        const std::pair<bool, std::string> result = cached->get();
+        if (result.first) {
             StateOf(advert).videoCached = true;
             co_return;
         }
+        if (!result.second.empty())
+            EngineLog::LogWarning("BQHouseAdManager: the cached video " +
+                                  engine::Printable(savePath, 300) +
+                                  " is not used: " + result.second);
     } else if (!savePath.empty()) {
         advert->image = GetLocalImage(savePath);
         if (advert->image) co_return;

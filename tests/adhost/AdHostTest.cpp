@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/VideoContainer.h"
 #include "tools/adhost/AdHost.h"
 #include "tools/adhost/AdHostOptions.h"
+#include "tools/adhost/GeneratedMedia.h"
 
 extern char** environ;
 
@@ -205,3 +207,11 @@ TEST(AdHostTest, ABadFlagStopsTheProgramWithUsage) {
 }
 
 }  // namespace
+
+// The game keeps a downloaded video only when it passes its check: the host's own must.
+TEST(AdHostTest, TheGeneratedVideoIsKeptByTheGame) {
+    std::string error;
+    const auto video = adhost::GeneratedMedia::LoopingVideo(160, 96, 30, 15, error);
+    ASSERT_FALSE(video.empty()) << error;
+    EXPECT_TRUE(engine::VideoContainer::IsPlayableMp4(video.data(), video.size(), &error)) << error;
+}

@@ -17,6 +17,7 @@
 #include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
 #include "services/PluginInterface.h"
+#include "support/TestMp4.h"
 
 // What the publisher's host sends, and what the cache folder holds at the next start, is untrusted.
 namespace game_test {
@@ -76,7 +77,7 @@ TEST_F(HouseAdInputTest, SlotIdsBecomeNamesThatStayInTheCacheFolder) {
 
 TEST_F(HouseAdInputTest, AHostileFeedWritesNothingOutsideTheCacheFolder) {
     ServeText("/p.png", Png(24, 24));
-    ServeText("/v.mp4", "video bytes");
+    ServeText("/v.mp4", testing_support::TestMp4());
     ServeFeed(Feed({Ad("../../escaped", 1, Url("/p.png")), Ad("../../v", 1, Url("/v.mp4")),
                     Ad("/tmp/abs", 1, Url("/p.png")), Ad("", 1, Url("/p.png"))}));
     Manager().GetXMLFromServer(true);
@@ -258,7 +259,7 @@ TEST_F(HouseAdInputTest, ABadPictureIsRetriedWithAGrowingPauseAndDoesNotBlockThe
 
 TEST_F(HouseAdInputTest, ACachedVideoDoesNotHoldUpThePicturesAfterIt) {
     fs::create_directories(HouseAds());
-    std::ofstream(HouseAds() + "video.mp4") << "cached";
+    std::ofstream(HouseAds() + "video.mp4") << testing_support::TestMp4();
     ServeText("/p.png", Png(30, 30));
     Manager().m_XmlSrc = Feed({Ad("video", 1, Url("/v.mp4")), Ad("menu", 1, Url("/p.png"))});
     Manager().ParseXmlFile();
@@ -266,6 +267,46 @@ TEST_F(HouseAdInputTest, ACachedVideoDoesNotHoldUpThePicturesAfterIt) {
     ASSERT_TRUE(RunUntil([&] { return pic->image != nullptr; }));
     EXPECT_EQ(Manager().m_AdvertList->at(0)->videoClipPath, HouseAds() + "video.mp4");
     EXPECT_EQ(Requests("/v.mp4"), 0);
+}
+
+TEST_F(HouseAdInputTest, OnlyAVideoIsCachedAndABadOneIsAskedAgain) {
+    const std::string video = testing_support::TestMp4();
+    auto cachedVideo = [&] {
+        std::ifstream in(HouseAds() + "video.mp4", std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    struct Case {
+        const char* name;
+        Reply bad;          // what the host answers first
+        std::string stale;  // what an older run left cached; empty: nothing
+    };
+    const Case cases[] = {
+        {"no content", {204, "", "video/mp4", {}}, ""},
+        {"an error page", {200, "<html>busy</html>", "text/html", {}}, ""},
+        {"a cut-off video", {200, video.substr(0, video.size() / 2), "video/mp4", {}}, ""},
+        {"an error page cached by an older run",
+         {200, "<html>busy</html>", "text/html", {}},
+         "<html>busy</html>"},
+    };
+    int stamp = 0;  // a new feed each time, so no advert of the last one is kept
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(HouseAds());
+        if (!c.stale.empty()) {
+            fs::create_directories(HouseAds());
+            std::ofstream(HouseAds() + "video.mp4") << c.stale;
+        }
+        Serve("/v.mp4", c.bad);
+        const int before = Requests("/v.mp4");
+        Manager().m_XmlSrc = Feed({Ad("video", ++stamp, Url("/v.mp4"))});
+        Manager().ParseXmlFile();
+        ASSERT_TRUE(RunUntil([&] { return Requests("/v.mp4") > before; }));
+        ASSERT_TRUE(RunUntil([&] { return !Manager().m_IsDownloadingImage; }));
+        EXPECT_FALSE(fs::exists(HouseAds() + "video.mp4")) << cachedVideo();
+
+        Serve("/v.mp4", {200, video, "video/mp4", {}});
+        ASSERT_TRUE(RunUntil([&] { return cachedVideo() == video; }, 30));
+    }
 }
 
 TEST_F(HouseAdInputTest, BusyFlagsAreClearedWhenATaskFailsHalfway) {
