@@ -9,6 +9,7 @@
 #include "engine/EngineLog.h"
 #include "engine/Printable.h"
 #include "engine/ports/OperatingSystem.h"
+#include "promo/BQHouseAdManager.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
@@ -66,7 +67,8 @@ engine::TimedTask RedMapleMoreGamesManager::PeriodicallyTryGettingJSON(std::stri
             auto list = adverts;
             for (auto& ad : list) StartTask(DownloadImageForAd(ad));
             gotImages = true;
-        } else if (!gotImages && engine::Engine::Get().app().online() && !settingUp) {
+        } else if (!gotImages && engine::Engine::Get().app().online() && !settingUp &&
+                   engine::Engine::Get().time() >= nextFeedTry_) {
             settingUp = true;
             EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
             StartTask(SetUp(filename));
@@ -88,13 +90,13 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
             request.reset();
             engine::Engine::Get().os().ReleaseFreedMemory();
             downloadAttempts = 0;
-            EngineLog::Log("JSON canceled");
+            FeedFailed("JSON canceled", false);
             co_return;
         }
         co_await engine::WaitSeconds(kCheckSeconds);
     }
     if (!request->error().empty()) {
-        EngineLog::Log("JSON ERROR");
+        FeedFailed("JSON ERROR: " + engine::Printable(request->error(), 300), false);
         request.reset();
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
@@ -105,8 +107,9 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
     std::string why;
     auto list = JsonHelper::FromJson<RMHouseAd>(text, &why);
     if (!list) {
-        EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " +
-                            engine::Printable(why));
+        FeedFailed(
+            "RedMapleMoreGamesManager: the more-games feed is not used: " + engine::Printable(why),
+            true);
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
@@ -116,11 +119,28 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
                               std::to_string(HouseAdLimits::kMaxTiles) + " are shown");
         list->resize(HouseAdLimits::kMaxTiles);
     }
+    if (feedFailures_ > 0)
+        EngineLog::Log("RedMapleMoreGamesManager: the more-games feed is used again after " +
+                       std::to_string(feedFailures_) + " failed fetches");
+    feedFailures_ = 0;
     m_AdList = std::move(*list);
     BuildTiles();
     gotAds = true;
     EngineLog::Log(std::string("JSON = GotAds: ") + Flag(true));
     engine::Engine::Get().os().ReleaseFreedMemory();
+}
+
+void RedMapleMoreGamesManager::FeedFailed(const std::string& why, bool isError) {
+    ++feedFailures_;
+    const double pause = BQHouseAdManager::RetryPause(feedFailures_);
+    nextFeedTry_ = engine::Engine::Get().time() + pause;
+    if (feedFailures_ > 1) return;
+    const std::string line = why + "; asked again with growing pauses from " +
+                             std::to_string(static_cast<int>(pause)) + " s";
+    if (isError)
+        EngineLog::LogError(line);
+    else
+        EngineLog::Log(line);
 }
 
 void RedMapleMoreGamesManager::BuildTiles() {

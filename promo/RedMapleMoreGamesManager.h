@@ -61,6 +61,11 @@ class RedMapleMoreGamesManager : public engine::Component {
 
   private:
     void BuildTiles();
+    // A failed fetch of the feed: the next waits longer each time, as a picture's does, and only
+    // the first of a run of failures is logged.
+    void FeedFailed(const std::string& why, bool isError);
+    int feedFailures_ = 0;
+    double nextFeedTry_ = 0;
 };
 
 }  // namespace promo

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/RawImage.h"
@@ -135,13 +137,37 @@ TEST_F(MoreGamesTest, AStalledRequestIsAbortedAfterItsTimeAndAskedAgain) {
     auto* m = Panel(false, 0);
     // Eleven checks half a second apart: cancelled after five seconds, whatever the frame rate.
     RunSeconds(4.9, 1.0 / 10);
-    EXPECT_FALSE(Logged("JSON canceled"));
+    EXPECT_FALSE(LoggedContaining("JSON canceled"));
     RunSeconds(0.3, 1.0 / 10);
-    EXPECT_EQ(CountLogged("JSON canceled"), 1);
+    EXPECT_TRUE(LoggedContaining("JSON canceled"));
     EXPECT_TRUE(Logged("JSON: downloadAttempts = 11"));
-    RunSeconds(6.5, 1.0 / 120);
-    EXPECT_EQ(CountLogged("JSON canceled"), 2);
+    EXPECT_EQ(CountLogged("JSON: downloadAttempts = 1"), 1);
+    // Asked again after a pause; the second cancel is not logged again.
+    RunSeconds(8, 1.0 / 120);
+    EXPECT_EQ(CountLogged("JSON: downloadAttempts = 1"), 2);
+    RunSeconds(3, 1.0 / 120);
+    EXPECT_EQ(std::count_if(
+                  log_.begin(), log_.end(),
+                  [](const Line& l) { return l.text.find("JSON canceled") != std::string::npos; }),
+              1);
     EXPECT_FALSE(m->gotAds);
+}
+
+TEST_F(MoreGamesTest, ABrokenFeedIsAskedWithGrowingPausesAndLogsItsFirstFailureAndItsRecovery) {
+    Serve("/ad/68.json", {200, "{\"slots\":", "application/json", {}});
+    auto* m = Panel(false, 0);
+    // Pauses of 2, 4 and 8 s: the fourth request comes 14 s after the first.
+    const double start = E().time();
+    ASSERT_TRUE(RunUntil([&] { return Requests("/ad/68.json") >= 4; }, 30));
+    EXPECT_GE(E().time() - start, 13.5);
+    EXPECT_EQ(ErrorLines().size(), 1u);
+    EXPECT_FALSE(m->gotAds);
+
+    Serve("/ad/68.json", {200, FeedOf({"com.a"}), "application/json", {}});
+    ServeTiles(1);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds; }, 40));
+    EXPECT_EQ(ErrorLines().size(), 1u);
+    EXPECT_TRUE(LoggedContaining("the more-games feed is used again after 4 failed fetches"));
 }
 
 TEST_F(MoreGamesTest, UnusableRepliesAreRefusedAndAskedAgain) {
