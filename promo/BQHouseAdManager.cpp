@@ -241,7 +241,7 @@ engine::TimedTask BQHouseAdManager::DownloadXmlFromServer() {
     if (!m_AdSlots) m_AdSlots.emplace();
     m_AdSlots->clear();
     m_IsDownloadingNewXML = false;
-    if (OnAdsFetched.HasListeners()) OnAdsFetched.Raise();
+    OnAdsFetched.Raise();
 }
 
 engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
