@@ -352,7 +352,7 @@ TEST_F(ConsentFormTest, AReplyThatIsNotTheAnswerIsAFailedCheck) {
         EXPECT_LT(l.text.size(), 500u);
         EXPECT_EQ(
             l.text.rfind(
-                "isInEEAOrUnknown downloadedString: {\\x0a\"is_request_in_eea_or_unknown\"", 0),
+                "isInEEAOrUnknown downloadedString: {\\n\"is_request_in_eea_or_unknown\"", 0),
             0u)
             << l.text;
     }
