@@ -18,8 +18,8 @@
 namespace promo {
 
 namespace {
-std::string PictureText(const std::shared_ptr<const engine::Picture>& p) {
-    return p ? "Picture(" + std::to_string(p->width) + "x" + std::to_string(p->height) + ")"
+std::string PictureText(const std::shared_ptr<engine::PictureAsset>& p) {
+    return p ? "Picture(" + std::to_string(p->width()) + "x" + std::to_string(p->height()) + ")"
              : std::string();
 }
 }  // namespace
@@ -66,7 +66,7 @@ void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
     if (!a->image || !raw) return;
     engine::EngineLog::Log("Setting image " + PictureText(a->image));
     if (video) video->Stop();  // the picture replaces a video shown before
-    raw->texture = a->image;
+    raw->picture = a->image;
 }
 
 void BQAdRenderer::Close() { gameObject()->SetActive(false); }

@@ -1,8 +1,5 @@
 #include "promo/RedMapleMoreGamesManager.h"
 
-#include <chrono>
-#include <future>
-
 #include "engine/AppFacts.h"
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
@@ -22,17 +19,6 @@ using engine::EngineLog;
 
 namespace {
 const char* Flag(bool b) { return b ? "True" : "False"; }
-
-struct Decoded {
-    std::shared_ptr<const engine::Picture> picture;
-    std::string error;
-};
-Decoded DecodePicture(std::vector<std::uint8_t> bytes) {
-    Decoded d;
-    auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &d.error);
-    if (pic) d.picture = std::make_shared<const engine::Picture>(std::move(*pic));
-    return d;
-}
 }  // namespace
 
 std::string RedMapleMoreGamesManager::FeedAddress() {
@@ -208,18 +194,13 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
     request->Send();
     co_await request;
     if (request->error().empty()) {
-        auto job = std::make_shared<std::future<Decoded>>(
-            std::async(std::launch::async, DecodePicture, request->bytes()));
+        // Only the header is read here; the tile decodes it, at its own size, when it is shown.
+        auto picture = engine::PictureAsset::FromBytes(request->bytes());
         request.reset();
-        auto ready = [job] {
-            return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        };
-        co_await engine::WaitUntil(ready);
-        Decoded d = job->get();
-        if (d.picture)
-            advert->image = d.picture;
+        if (!picture->failed())
+            advert->image = std::move(picture);
         else
-            EngineLog::LogError("Image Download Error: " + engine::Printable(d.error));
+            EngineLog::LogError("Image Download Error: " + engine::Printable(picture->error()));
     } else {
         EngineLog::LogError("Image Download Error: " + engine::Printable(request->error()));
     }

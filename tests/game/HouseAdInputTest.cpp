@@ -8,6 +8,7 @@
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/Picture.h"
+#include "engine/PictureAsset.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
@@ -209,8 +210,8 @@ TEST_F(HouseAdInputTest, OnlyPackageIdsReachTheStoreLink) {
 TEST_F(HouseAdInputTest, HostTextInTheLogIsEscapedAndCut) {
     // A slot id is shown in the log when a display takes its advert.
     const std::string png = Png(24, 24);
-    const auto picture = std::make_shared<const engine::Picture>(
-        *engine::Picture::Decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    const auto picture = engine::PictureAsset::Of(std::make_shared<const engine::Picture>(
+        *engine::Picture::Decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())));
     for (const std::string& slot : {std::string("menu\nBQHouseAdManager: forged line"),
                                     std::string("menu\x1b[2J\x9b"
                                                 "2J"),

@@ -29,7 +29,7 @@ class HouseAdSlotTest : public HouseAdFixture {
         auto a = std::make_shared<promo::BQHouseAd>();
         a->slotId = slot;
         a->adURL = adurl;
-        a->image = std::make_shared<engine::Picture>();
+        a->image = engine::PictureAsset::Of(std::make_shared<engine::Picture>());
         if (!Manager().m_AdvertList) Manager().m_AdvertList.emplace();
         Manager().m_AdvertList->push_back(a);
         return a;
@@ -105,7 +105,7 @@ TEST_F(HouseAdSlotTest, ADisplayFallsBackWhenItsSlotIsEmptyOrPromotesThisApp) {
     StartAt(AdvertType::Small, 0);
     auto* d = Display("menu", AdvertType::Small);
     EXPECT_EQ(d->advert, fb);
-    EXPECT_EQ(d->GetComponent<engine::RawImage>()->texture, fb->image);
+    EXPECT_EQ(d->GetComponent<engine::RawImage>()->picture, fb->image);
 
     auto* empty = Display("other", AdvertType::Small);
     EXPECT_EQ(empty->advert, nullptr);

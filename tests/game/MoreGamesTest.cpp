@@ -4,6 +4,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/PictureMemory.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
@@ -104,6 +105,31 @@ TEST_F(MoreGamesTest, TilesLeaveOutThisAppAndFillTwoColumns) {
     tiles[2]->GetComponent<engine::Button>()->Click();
     EXPECT_TRUE(Logged("MORE GAMES CLICKED"));
     EXPECT_EQ(OS().openedLinks().back(), "market://details?id=com.c");
+}
+
+TEST_F(MoreGamesTest, ATileKeepsItsPictureAtTheTileSizeAndOnlyOnceItIsShown) {
+    Serve("/ad/68.json", {200, FeedOf({"com.a", "com.b"}), "application/json", {}});
+    for (int i = 0; i < 2; ++i) ServeText("/tile" + std::to_string(i) + ".png", Png(512, 512));
+    auto* m = Panel(false, 0);
+    auto tiles = Tiles(m);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            tiles = Tiles(m);
+            return tiles.size() == 2 && tiles[1]->GetComponent<engine::RawImage>()->texture;
+        },
+        60));
+    auto* raw = tiles[1]->GetComponent<engine::RawImage>();
+    EXPECT_EQ(m->adverts[1]->image->width(), 512);
+    // The tile is 100 units a side on a screen of the reference size.
+    EXPECT_EQ(raw->texture->width, 100);
+    EXPECT_EQ(raw->texture->height, 100);
+    // A hidden tile asks for nothing: the memory lets the first one's picture go, and keeps the
+    // one still on screen even over its budget.
+    tiles[0]->SetActive(false);
+    E().pictures().SetBudget(0);
+    Frames(3);
+    EXPECT_EQ(E().pictures().held(), 100u * 100u * 4u);
+    EXPECT_EQ(raw->picture->pixels(), raw->texture);
 }
 
 TEST_F(MoreGamesTest, TheLimitedModeShowsUpToAmountToShowAndAMoreGamesTile) {
