@@ -90,6 +90,7 @@ SceneObject* Engine::NewObject(const std::string& name) {
     std::unique_ptr<SceneObject> o(new SceneObject(name));
     o->index_ = objects_.size();
     objects_.push_back(std::move(o));
+    ++objectsCreated_;
     return objects_.back().get();
 }
 

@@ -108,6 +108,8 @@ class Engine {
     // Live objects, in creation order of their slots (not stable across destroys).
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     std::size_t componentCount() const { return componentCount_; }
+    // Scene objects created so far: a lookup that missed need not scan again until it moves.
+    std::uint64_t objectsCreated() const { return objectsCreated_; }
 
     template <typename T>
     T* FindObjectOfType() const {
@@ -186,6 +188,7 @@ class Engine {
     std::vector<Component*> deferred_;
     std::vector<SceneObject*> destroyQueue_;
     std::uint64_t nextSeq_ = 1;
+    std::uint64_t objectsCreated_ = 0;
     std::size_t componentCount_ = 0;
     int buildDepth_ = 0;
     bool listsDirty_ = false;

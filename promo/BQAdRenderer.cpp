@@ -41,8 +41,20 @@ void BQAdRenderer::OnEnable() {
         SetAdvert(a);
 }
 
+void BQAdRenderer::Update() {
+    if (!advert || shown_) return;
+    // Not re-picked from the rotation: the advert chosen at enabling is the one that appears.
+    std::error_code ec;
+    const bool ready = advert->IsVideo()
+                           ? !advert->videoClipPath.empty() &&
+                                 std::filesystem::is_regular_file(advert->videoClipPath, ec)
+                           : advert->image != nullptr;
+    if (ready) SetAdvert(advert);
+}
+
 void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
     if (!a) return;
+    shown_ = false;
     engine::EngineLog::Log("Setting image " + PictureText(a->image) + " , " +
                            engine::Printable(a->slotId, HouseAdLimits::kMaxSlotIdBytes));
     advert = a;
@@ -54,16 +66,19 @@ void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
     if (a->IsVideo()) {
         std::error_code ec;
         // Not cached yet: nothing is played.
-        if (a->videoClipPath.empty() || !std::filesystem::is_regular_file(a->videoClipPath, ec) ||
-            !video)
+        if (a->videoClipPath.empty() || !std::filesystem::is_regular_file(a->videoClipPath, ec))
             return;
+        shown_ = true;
+        if (!video) return;
         engine::EngineLog::Log("Setting image " + engine::Printable(a->videoClipPath, 300));
         video->url = a->videoClipPath;
         video->isLooping = true;
         video->Play();
         return;
     }
-    if (!a->image || !raw) return;
+    if (!a->image) return;
+    shown_ = true;
+    if (!raw) return;
     engine::EngineLog::Log("Setting image " + PictureText(a->image));
     if (video) video->Stop();  // the picture replaces a video shown before
     raw->picture = a->image;

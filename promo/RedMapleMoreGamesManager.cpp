@@ -6,10 +6,10 @@
 #include "engine/EngineLog.h"
 #include "engine/Printable.h"
 #include "engine/ports/OperatingSystem.h"
-#include "promo/BQHouseAdManager.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
+#include "promo/MoreGamesStore.h"
 #include "promo/RedMapleMoreGamesRenderer.h"
 #include "services/PluginInterface.h"
 
@@ -19,6 +19,7 @@ using engine::EngineLog;
 
 namespace {
 const char* Flag(bool b) { return b ? "True" : "False"; }
+
 }  // namespace
 
 std::string RedMapleMoreGamesManager::FeedAddress() {
@@ -53,11 +54,19 @@ engine::TimedTask RedMapleMoreGamesManager::PeriodicallyTryGettingJSON(std::stri
             auto list = adverts;
             for (auto& ad : list) StartTask(DownloadImageForAd(ad));
             gotImages = true;
-        } else if (!gotImages && engine::Engine::Get().app().online() && !settingUp &&
-                   engine::Engine::Get().time() >= nextFeedTry_) {
-            settingUp = true;
-            EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
-            StartTask(SetUp(filename));
+        } else if (!gotImages && !settingUp) {
+            // A feed of this run or of the disk serves until it is stale; a stale one also
+            // serves while the host is out of reach or in its pause after a failure.
+            MoreGamesStore& store = MoreGamesStore::Get();
+            const bool online = engine::Engine::Get().app().online();
+            const bool ask = online && store.MayAsk();
+            if (store.Entries() && (!store.Stale() || !ask)) {
+                UseEntries(*store.Entries());
+            } else if (ask) {
+                settingUp = true;
+                EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
+                StartTask(SetUp(filename));
+            }
         }
         co_await engine::WaitSeconds(0.5);
     }
@@ -105,28 +114,32 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
                               std::to_string(HouseAdLimits::kMaxTiles) + " are shown");
         list->resize(HouseAdLimits::kMaxTiles);
     }
-    if (feedFailures_ > 0)
+    MoreGamesStore& store = MoreGamesStore::Get();
+    if (store.failures() > 0)
         EngineLog::Log("RedMapleMoreGamesManager: the more-games feed is used again after " +
-                       std::to_string(feedFailures_) + " failed fetches");
-    feedFailures_ = 0;
-    m_AdList = std::move(*list);
-    BuildTiles();
-    gotAds = true;
-    EngineLog::Log(std::string("JSON = GotAds: ") + Flag(true));
+                       std::to_string(store.failures()) + " failed fetches");
+    store.Fetched(text, *list);
+    UseEntries(std::move(*list));
     engine::Engine::Get().os().ReleaseFreedMemory();
 }
 
 void RedMapleMoreGamesManager::FeedFailed(const std::string& why, bool isError) {
-    ++feedFailures_;
-    const double pause = BQHouseAdManager::RetryPause(feedFailures_);
-    nextFeedTry_ = engine::Engine::Get().time() + pause;
-    if (feedFailures_ > 1) return;
-    const std::string line = why + "; asked again with growing pauses from " +
-                             std::to_string(static_cast<int>(pause)) + " s";
+    MoreGamesStore& store = MoreGamesStore::Get();
+    const bool first = store.failures() == 0;
+    store.Failed();
+    if (!first) return;
+    const std::string line = why + "; asked again after growing pauses";
     if (isError)
         EngineLog::LogError(line);
     else
         EngineLog::Log(line);
+}
+
+void RedMapleMoreGamesManager::UseEntries(std::vector<RMHouseAd> entries) {
+    m_AdList = std::move(entries);
+    BuildTiles();
+    gotAds = true;
+    EngineLog::Log(std::string("JSON = GotAds: ") + Flag(true));
 }
 
 void RedMapleMoreGamesManager::BuildTiles() {
@@ -189,18 +202,45 @@ void RedMapleMoreGamesManager::BuildTiles() {
 }
 
 engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr advert) {
+    // Kept from an earlier scene or an earlier ask, or on its way for another tile.
+    if (MoreGamesStore::Get().Busy(*advert)) {
+        engine::Ref<MoreGamesStore> kept(&MoreGamesStore::Get());
+        // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+        auto done = [kept, advert] { return !kept || !kept->Busy(*advert); };
+        co_await engine::WaitUntil(done);
+    }
+    MoreGamesStore& store = MoreGamesStore::Get();
+    if (auto kept = store.Picture(*advert)) {
+        advert->image = kept;
+        co_return;
+    }
+    if (auto cached = store.CachedPicture(*advert)) {
+        advert->image = cached;
+        co_return;
+    }
+    store.SetBusy(*advert, true);
+    struct Release {
+        engine::Ref<MoreGamesStore> store;
+        BQHouseAdPtr advert;
+        ~Release() {
+            if (store) store->SetBusy(*advert, false);
+        }
+    } release{&store, advert};
     auto request = engine::DownloadRequest::Get(advert->imageURL);
     request->SetMaxBytes(HouseAdLimits::kMaxPictureBytes);
     request->Send();
     co_await request;
     if (request->error().empty()) {
         // Only the header is read here; the tile decodes it, at its own size, when it is shown.
-        auto picture = engine::PictureAsset::FromBytes(request->bytes());
+        auto bytes = request->bytes();
         request.reset();
-        if (!picture->failed())
-            advert->image = std::move(picture);
-        else
+        auto picture = engine::PictureAsset::FromBytes(bytes);
+        if (!picture->failed()) {
+            advert->image = picture;
+            if (release.store) release.store->Keep(*advert, picture, std::move(bytes));
+        } else {
             EngineLog::LogError("Image Download Error: " + engine::Printable(picture->error()));
+        }
     } else {
         EngineLog::LogError("Image Download Error: " + engine::Printable(request->error()));
     }

@@ -35,7 +35,7 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     // The menu's house adverts, shown by the game manager once adverts may be shown; the death
     // screen's; the more-games panel opened from the menu.
     gm.HouseAd = ui::Group(gm.StartingUIObject.get(), "HouseAd", false);
-    BuildMenuHouseAds(gm.HouseAd.get());
+    BuildMenuHouseAds(gm.HouseAd.get(), canvasObj);
     BuildDeathHouseAd(gm.DeathUI.get());
     BuildMoreGames(canvasObj, gm.StartingUIObject.get());
     BuildUnlockPopup(canvasObj, character);

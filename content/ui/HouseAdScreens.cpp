@@ -46,7 +46,7 @@ promo::BQAdRenderer* Display(SceneObject* parent, const std::string& name, engin
 }
 }  // namespace
 
-void BuildMenuHouseAds(SceneObject* houseAdGroup) {
+void BuildMenuHouseAds(SceneObject* houseAdGroup, SceneObject* canvas) {
     // The game manager shows the group; the picture display waits in it for the feed.
     // A row under the title, above the animal on the top ring; it keeps to the top edge with
     // the title.
@@ -59,8 +59,8 @@ void BuildMenuHouseAds(SceneObject* houseAdGroup) {
     gate->needsAdverts = true;
     auto* video = Display(houseAdGroup, widgets::kVideoAdvert, {392, 362, 298, 170}, "video",
                           promo::AdvertType::FullScreen, false);
-    auto* starter =
-        SceneObject::Create("HouseAdStarter", houseAdGroup)->AddComponent<promo::Test>();
+    // The feed is fetched from the scene's first frame; only the showing waits for the gate.
+    auto* starter = SceneObject::Create("HouseAdStarter", canvas)->AddComponent<promo::Test>();
     starter->advert = video->gameObject();
 }
 

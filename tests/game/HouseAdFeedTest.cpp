@@ -4,9 +4,15 @@
 #include <fstream>
 #include <random>
 
+#include "content/scenes/Scenes.h"
 #include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
+#include "engine/RawImage.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneObject.h"
+#include "game/GameManager.h"
 #include "game/HouseAdFixture.h"
+#include "promo/BQConsentForm.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
@@ -341,6 +347,36 @@ TEST_F(HouseAdFeedTest, TheFeedIsFetchedAgainFromSixtyMinutesOnOrWhenTheStoredTi
     Manager().GetXMLFromServer(false);
     ASSERT_TRUE(
         RunUntil([&] { return Requests("/ads/true") == 1 && !Manager().m_IsDownloadingNewXML; }));
+}
+
+TEST_F(HouseAdFeedTest, TheSceneFetchesTheFeedAtStartAndOnlyTheShowingWaitsForTheRegion) {
+    // No region answer (the host has no such route): the gate stays closed.
+    promo::BQConsentForm::downloadedEEALocation = false;
+    promo::BQConsentForm::isInEEAOrUnknown = false;
+    ServeFeed(Feed({Ad("menu_a", 1, Url("/a.png"))}));
+    Serve("/a.png", {200, Png(64, 32), "image/png", {}});
+    content::RegisterScenes();
+    E().scenes().LoadScene("Gameplay");
+    ASSERT_TRUE(RunUntil([&] {
+        auto& l = Manager().m_AdvertList;
+        return l && !l->empty() && l->front()->image;
+    }));
+    EXPECT_EQ(Requests("/ads/true"), 1);
+    EXPECT_FALSE(promo::BQConsentForm::downloadedEEALocation);
+    auto* gm = game::GameManager::instance.get();
+    ASSERT_TRUE(gm);
+    EXPECT_FALSE(gm->HouseAd->activeSelf());
+
+    // Once the region answers, the menu's display shows the picture already there.
+    ServeText("/getconfig/pubvendors", R"({"is_request_in_eea_or_unknown":false})");
+    ASSERT_TRUE(RunUntil([&] {
+        auto* o = E().FindObject("MenuAdvert");
+        return o && o->activeInHierarchy();
+    }));
+    auto* raw = E().FindObject("MenuAdvert")->GetComponent<engine::RawImage>();
+    EXPECT_EQ(raw->picture, Manager().m_AdvertList->front()->image);
+    EXPECT_EQ(Requests("/ads/true"), 1);
+    promo::BQConsentForm::downloadedEEALocation = false;
 }
 
 }  // namespace

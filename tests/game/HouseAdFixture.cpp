@@ -43,7 +43,8 @@ engine::EngineConfig HouseAdFixture::MakeConfig() {
     std::ofstream(keys)
         << R"({"BaseLibrary":{"AndroidPackage":"com.skypaw.bounce"},"HouseAds":{"AndroidLink":")"
         << keysBase_ << R"("},"Publisher":{"AdvertHost":")"
-        << (advertHost_.empty() ? server_.url("") : advertHost_) << R"("}})";
+        << (advertHost_.empty() ? server_.url("") : advertHost_) << R"(","ConsentHost":")"
+        << server_.url("") << R"("}})";
     cfg.keysPath = keys;
     return cfg;
 }
