@@ -50,11 +50,11 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
     platform::TestMediationSdk::Settings m;
     m.autoClose = headless;
     m.seed = seed;
-    e.InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
+    e.devices().InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
     platform::TestMobileAdsSdk::Settings a;
     a.autoClose = headless;
     a.seed = seed + 1;
-    e.InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
+    e.devices().InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
     platform::DesktopJavaBridge::Options b;
     b.dataDir = e.dataDir();
     try {
@@ -78,7 +78,7 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
         return std::string(buf);
     };
     b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
-    e.InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
+    e.devices().InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
 }
 
 // A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
@@ -94,9 +94,10 @@ std::shared_ptr<engine::OperatingSystem> PickOperatingSystem(
 
 // Reads the store without writing anything: no folder or file is made, nothing damaged is moved.
 int PrintPrefs(const app::CommandLine& cl) {
-    const std::string dir =
-        cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
-    engine::PreferenceStore store(dir + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
+    platform::HeadlessSystem os;
+    const std::string dir = cl.dataDir.empty() ? os.DefaultDataFolder() : cl.dataDir;
+    engine::PreferenceStore store(
+        os.OpenStore(dir + "/prefs.db", engine::KeyValueStore::Access::ReadOnly));
     if (!store.problem().empty()) return 1;  // the store has said why on the standard error
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [key, value] : store.Entries()) {

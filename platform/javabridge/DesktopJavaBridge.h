@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 #include "platform/javabridge/AnalyticsManagerPlugin.h"
 #include "platform/javabridge/NotificationManagerPlugin.h"
 

@@ -14,6 +14,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 
 namespace fs = std::filesystem;
 using engine::EngineLog;
@@ -94,7 +95,7 @@ const std::string kOddText = std::string("line\nbreak, 'quote', nul\0inside", 30
 }  // namespace
 
 TEST(PreferenceStoreTest, ValuesReadBackOnlyAsTheirOwnType) {
-    PreferenceStore store("");
+    PreferenceStore store;
     store.SetInt("coins", 42);
     store.SetString("name", "Mia");
     store.SetInt("best", -7);
@@ -133,7 +134,7 @@ TEST(PreferenceStoreTest, DeletedKeysAreGoneInMemoryAndOnDisk) {
     TempDir dir;
     const std::string path = dir / "prefs.db";
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         store.SetInt("a", 1);
         store.SetInt("b", 2);
         store.SetString("c", "three");
@@ -146,7 +147,7 @@ TEST(PreferenceStoreTest, DeletedKeysAreGoneInMemoryAndOnDisk) {
     }
     EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"a", "c"}));
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         EXPECT_FALSE(store.HasKey("b"));
         store.DeleteAll();
         EXPECT_TRUE(store.Entries().empty());
@@ -170,7 +171,7 @@ TEST(PreferenceStoreTest, SavedValuesSurviveAProcessAndUnsavedOnesDoNot) {
         if (child == 0) {
             bool saved = false;
             {
-                PreferenceStore store(path);
+                PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
                 store.SetInt("level", 12);
                 store.SetString(kQuoteKey, kOddText);
                 saved = store.Save();
@@ -185,7 +186,7 @@ TEST(PreferenceStoreTest, SavedValuesSurviveAProcessAndUnsavedOnesDoNot) {
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0) << "Save failed in the writer";
 
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         EXPECT_EQ(store.GetInt("level"), 12);
         EXPECT_EQ(store.GetString(kQuoteKey), kOddText);
         EXPECT_FALSE(store.HasKey("unsaved"));
@@ -197,7 +198,7 @@ TEST(PreferenceStoreTest, SaveIsAllOrNothingAndCanBeRetried) {
     TempDir dir;
     const std::string path = dir / "prefs.db";
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         store.SetInt("seed", 1);
         ASSERT_TRUE(store.Save());
     }
@@ -206,7 +207,7 @@ TEST(PreferenceStoreTest, SaveIsAllOrNothingAndCanBeRetried) {
          "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'z' "
          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
 
-    PreferenceStore store(path);
+    PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
     store.SetInt("a", 1);
     store.SetString("b", "two");
     store.DeleteKey("seed");
@@ -262,7 +263,7 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
 
         LogCapture log;
         {
-            PreferenceStore store(path.string());
+            PreferenceStore store(platform::SqliteKeyValueStore::Open(path.string()));
             EXPECT_TRUE(store.Entries().empty());
             ASSERT_EQ(log.errors.size(), 1u);
             EXPECT_NE(log.errors[0].find(path.string()), std::string::npos) << log.errors[0];
@@ -283,7 +284,7 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
         EXPECT_TRUE(ReadFile(keptAside[0]) == original)
             << "the kept file differs from the unreadable one";
 
-        PreferenceStore reopened(path.string());
+        PreferenceStore reopened(platform::SqliteKeyValueStore::Open(path.string()));
         EXPECT_EQ(reopened.GetInt("coins"), 5);
         EXPECT_EQ(log.errors.size(), 1u);
     }
@@ -293,7 +294,7 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     TempDir dir;
     const std::string path = dir / "prefs.db";
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         store.SetInt("seed", 1);
         ASSERT_TRUE(store.Save());
     }
@@ -314,7 +315,7 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     Exec(path, sql);
 
     for (auto access : {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
-        PreferenceStore store(path, access);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path, access));
         for (auto& c : cases) {
             SCOPED_TRACE(c.key);
             EXPECT_EQ(store.HasKey(c.key), c.readable);
@@ -339,7 +340,7 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     EXPECT_EQ(aside, (std::set<std::string>{"big=2147483648", "small=-2147483649", "fraction=3.7",
                                             "trailing='12abc'", "empty=NULL"}));
     EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"seed", "top", "bottom", "digits"}));
-    PreferenceStore again(path);
+    PreferenceStore again(platform::SqliteKeyValueStore::Open(path));
     EXPECT_EQ(again.GetInt("top"), 2147483647);
     EXPECT_EQ(again.GetInt("digits"), 42);
 }
