@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/ReminderAgentStart.h"
 #include "content/scenes/Scenes.h"
 #include "engine/AppFacts.h"
 #include "engine/Engine.h"
@@ -56,6 +57,7 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
     a.seed = seed + 1;
     e.devices().InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
     platform::DesktopJavaBridge::Options b;
+    b.files = &e.os().files();
     b.dataDir = e.dataDir();
     try {
         b.storeSite = services::PluginInterface::GetKey("Publisher/StoreSite");
@@ -254,14 +256,20 @@ int RunGame(const app::CommandLine& cl) {
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;
     if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
+    int status = 0;
     if (!cl.headless) {
 #ifdef SKYPAW_HAVE_DESKTOP
-        return RunWindow(e, cl, bot.get());
+        status = RunWindow(e, cl, bot.get());
 #else
         std::cerr << "This build has no window front end; running headless.\n";
+        status = RunHeadless(e, cl, bot.get());
 #endif
+    } else {
+        status = RunHeadless(e, cl, bot.get());
     }
-    return RunHeadless(e, cl, bot.get());
+    // The quit has written the reminders.
+    if (status == 0) app::ReminderAgentStart::AtQuit(e.os().files(), cfg.dataDir, cl);
+    return status;
 }
 
 }  // namespace

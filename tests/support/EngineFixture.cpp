@@ -63,6 +63,7 @@ void EngineFixture::InstallServices() {
     mobileAds_ = mobile.get();
     engine_->devices().InstallMobileAds(std::move(mobile));
     platform::DesktopJavaBridge::Options b;
+    b.files = &os_->files();
     b.dataDir = dataDir_.string();
     b.storeSite = "http://store.test";
     b.packageId = "com.skypaw.bounce";
