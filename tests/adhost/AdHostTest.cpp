@@ -148,12 +148,20 @@ TEST(AdHostTest, LogLinesCannotBeForged) {
     ASSERT_TRUE(client.Get("/" + std::string(5000, 'a')));
     auto lines = host.lines(3);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("GET /getconfig/pubvendors 200 ", 0), 0u) << lines[0];
+    // Each line is written after its reply has gone, from the worker that served it, so the
+    // order of the lines is not the order of the requests.
+    int genuine = 0, forged = 0;
     for (const auto& line : lines) {
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         EXPECT_LT(line.size(), 300u);
+        if (line.rfind("GET /getconfig/pubvendors 200 ", 0) == 0) ++genuine;
+        if (line.rfind("GET /no\\n", 0) == 0) {
+            ++forged;
+            EXPECT_NE(line.find(" 404 "), std::string::npos) << line;
+        }
     }
-    EXPECT_NE(lines[1].find("404"), std::string::npos) << lines[1];
+    EXPECT_EQ(genuine, 1);
+    EXPECT_EQ(forged, 1);
 }
 
 // The program itself: its first line is the port alone, then one line per request.
