@@ -26,7 +26,9 @@ class BackgroundWork;
 class PictureMemory;
 
 struct EngineConfig {
-    std::shared_ptr<OperatingSystem> os;  // required: the front end's operating-system services
+    // Required: the front end's operating system, which also hands out its files, HTTP client
+    // and key-value store.
+    std::shared_ptr<OperatingSystem> os;
     std::string dataDir;   // persistent data folder; empty: the operating system's default
     std::string keysPath;  // the "Keys" resource; empty: the built-in assets/Keys.json
     std::uint64_t seed = 1;

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -91,6 +94,37 @@ std::set<std::string> KeysOnDisk(const fs::path& path) {
 // Keys and values that would break any SQL built by pasting text together.
 const std::string kQuoteKey = "it's \"quoted\"; DROP TABLE prefs; --";
 const std::string kOddText = std::string("line\nbreak, 'quote', nul\0inside", 30);
+
+// What the store hands to the platform's storage: each changed key once, deletions as keys without
+// a value, a DeleteAll as one wipe before them; nothing when nothing changed; after a refused
+// commit, the same again.
+class RecordingStorage : public engine::KeyValueStore {
+  public:
+    struct Recorded {
+        bool clearAll;
+        std::map<std::string, std::optional<Value>> changes;
+    };
+    std::vector<Recorded> commits;
+    bool refuse = false;
+
+    const std::string& path() const override { return path_; }
+    const std::string& problem() const override { return problem_; }
+    std::map<std::string, Value> TakeStored() override {
+        return {{"kept", 1}, {"gone", std::string("old")}};
+    }
+    bool Commit(bool clearAll, const std::vector<Change>& changes, int,
+                std::string& error) override {
+        Recorded c{clearAll, {}};
+        for (auto& change : changes)
+            EXPECT_TRUE(c.changes.emplace(change.key, change.value).second);
+        commits.push_back(c);
+        if (refuse) error = "refused";
+        return !refuse;
+    }
+
+  private:
+    std::string path_ = "recorded", problem_;
+};
 
 }  // namespace
 
@@ -343,4 +377,37 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     PreferenceStore again(platform::SqliteKeyValueStore::Open(path));
     EXPECT_EQ(again.GetInt("top"), 2147483647);
     EXPECT_EQ(again.GetInt("digits"), 42);
+}
+
+TEST(PreferenceStoreTest, StorageIsHandedEachChangeOnceAndOnlyWhatChanged) {
+    auto owned = std::make_unique<RecordingStorage>();
+    RecordingStorage& storage = *owned;
+    LogCapture log;
+    PreferenceStore store(std::move(owned));
+    EXPECT_EQ(store.GetInt("kept"), 1);
+
+    store.SetInt("kept", 1);  // the value it has: no change
+    store.SetInt("a", 2);
+    store.SetString("a", "two");
+    store.DeleteKey("gone");
+    store.DeleteKey("never there");
+    storage.refuse = true;
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(log.errors, std::vector<std::string>{"Preferences: refused"});
+    storage.refuse = false;
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(store.Save());  // nothing left to write
+    store.DeleteAll();
+    store.SetInt("b", 3);
+    EXPECT_TRUE(store.Save());
+
+    using Changes = std::map<std::string, std::optional<PreferenceStore::Value>>;
+    const Changes first{{"a", PreferenceStore::Value(std::string("two"))}, {"gone", std::nullopt}};
+    ASSERT_EQ(storage.commits.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(storage.commits[i].clearAll);
+        EXPECT_EQ(storage.commits[i].changes, first) << "commit " << i;
+    }
+    EXPECT_TRUE(storage.commits[2].clearAll);
+    EXPECT_EQ(storage.commits[2].changes, (Changes{{"b", PreferenceStore::Value(3)}}));
 }
