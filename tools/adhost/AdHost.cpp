@@ -8,6 +8,7 @@
 #include "tools/adhost/ConsentRoutes.h"
 #include "tools/adhost/HouseAdRoutes.h"
 #include "tools/adhost/MoreGamesRoutes.h"
+#include "tools/adhost/WebPageRoutes.h"
 
 namespace adhost {
 
@@ -23,6 +24,7 @@ AdHost::AdHost(AdHostOptions options, LogLine log)
     server_->set_keep_alive_max_count(
         static_cast<std::size_t>(std::max(1, options_.keepAliveRequests)));
     RegisterConsentRoutes(*server_, options_);
+    RegisterWebPageRoutes(*server_);
     std::string error;
     if (!RegisterHouseAdRoutes(*server_, options_.feedFile, error) ||
         !RegisterMoreGamesRoutes(*server_, options_.moreGamesFile, error))
