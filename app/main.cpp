@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,9 +19,9 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/ports/OperatingSystem.h"
-#include "game/RunRecord.h"
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -33,6 +34,7 @@
 #include "platform/desktop/DesktopSystem.h"
 #endif
 #include "tools/bot/AutoplayBot.h"
+#include "tools/stats/PlayObserver.h"
 
 namespace {
 
@@ -46,12 +48,15 @@ void InstallStopSignals() {
 }
 
 // The advert networks in test mode and the device bridge with its desktop plug-ins. With no one
-// at a screen, adverts close by themselves after their time.
-void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
+// at a screen, adverts close by themselves after their time. Returns what they count, for the
+// summary.
+tools::PlayObserver::Sources InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
     platform::TestMediationSdk::Settings m;
     m.autoClose = headless;
     m.seed = seed;
-    e.devices().InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
+    auto mediation = std::make_unique<platform::TestMediationSdk>(m);
+    const platform::TestMediationSdk* sdk = mediation.get();
+    e.devices().InstallMediation(std::move(mediation));
     platform::TestMobileAdsSdk::Settings a;
     a.autoClose = headless;
     a.seed = seed + 1;
@@ -81,7 +86,19 @@ void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
         return std::string(buf);
     };
     b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
-    e.devices().InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
+    auto desktopBridge = std::make_unique<platform::DesktopJavaBridge>(b);
+    platform::DesktopJavaBridge* bridge = desktopBridge.get();
+    e.devices().InstallJavaBridge(std::move(desktopBridge));
+
+    using engine::AdFormat;
+    tools::PlayObserver::Sources s;
+    s.interstitials = [sdk] { return sdk->told(AdFormat::Interstitial, "show"); };
+    s.rewarded = [sdk] {
+        return sdk->told(AdFormat::Incentivized, "incentivized_result_complete");
+    };
+    s.analytics = [bridge] { return bridge->analytics().linesWritten(); };
+    s.reminders = [bridge] { return static_cast<long>(bridge->notifications().schedule().size()); };
+    return s;
 }
 
 // A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
@@ -132,8 +149,31 @@ bool CheckKeysFile(const std::string& path, std::string& error) {
     return true;
 }
 
-void PrintSummary(const platform::HeadlessRunner::Result& r) {
-    const auto& g = game::RunRecord::Get();
+// --tuning: a tuning.json, or a folder whose designer files replace the shipped ones. Nothing
+// there to read is an error, or the run would quietly measure the shipped tuning.
+bool ReplaceTuning(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        if (!fs::is_regular_file(path, ec)) {
+            error = "--tuning: cannot read " + path;
+            return false;
+        }
+        engine::Resources::Replace("tuning.json", path);
+        return true;
+    }
+    bool any = false;
+    for (const char* name : {"tuning.json", "rings.json", "catalogue.json"}) {
+        const fs::path file = fs::path(path) / name;
+        if (!fs::is_regular_file(file, ec)) continue;
+        engine::Resources::Replace(name, file.string());
+        any = true;
+    }
+    if (!any) error = "--tuning: " + path + " holds no tuning.json, rings.json or catalogue.json";
+    return any;
+}
+
+void PrintSummary(const platform::HeadlessRunner::Result& r, const tools::PlayTally& g) {
     nlohmann::ordered_json j;
     j["frames"] = r.frames;
     j["game_seconds"] = std::round(r.gameSeconds * 1000.0) / 1000.0;
@@ -198,9 +238,22 @@ bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
     return true;
 }
 
-int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot* bot) {
+int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot* bot,
+                tools::PlayObserver& observer) {
     if (!cl.screenshot.empty())
         std::cerr << "--screenshot needs the window front end; ignored headless\n";
+    // Each run's line is on disk when the run ends, so a run cut short keeps what it played.
+    std::ofstream runs;
+    if (!cl.runs.empty()) {
+        runs.open(cl.runs, std::ios::binary | std::ios::app);
+        if (!runs) {
+            std::cerr << "skypaw: --runs: cannot write " << cl.runs << "\n";
+            return 1;
+        }
+        observer.onRun = [&runs](const tools::RunRecord& r) {
+            runs << r.ToJson().dump() << '\n' << std::flush;
+        };
+    }
     platform::HeadlessRunner::Options o;
     o.frames = cl.frames;
     o.seconds = cl.seconds;
@@ -209,10 +262,16 @@ int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBo
     platform::HeadlessRunner runner;
     auto result = runner.Run(e, o, [&] {
         if (g_stopRequested) e.Quit();
+        observer.Look();
         if (bot) bot->Tick();
     });
     e.Quit();
-    PrintSummary(result);
+    observer.Finish();
+    PrintSummary(result, observer.Tally());
+    if (runs.is_open() && !runs) {
+        std::cerr << "skypaw: --runs: writing " << cl.runs << " failed\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -252,7 +311,7 @@ int RunGame(const app::CommandLine& cl) {
     std::unique_ptr<engine::FileSystem::Lock> lock;
     if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
     engine::Engine e(cfg);
-    InstallServices(e, cl.headless, cfg.seed);
+    tools::PlayObserver observer(cfg.seed, InstallServices(e, cl.headless, cfg.seed));
     content::RegisterScenes();
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;
@@ -263,10 +322,10 @@ int RunGame(const app::CommandLine& cl) {
         status = RunWindow(e, cl, bot.get());
 #else
         std::cerr << "This build has no window front end; running headless.\n";
-        status = RunHeadless(e, cl, bot.get());
+        status = RunHeadless(e, cl, bot.get(), observer);
 #endif
     } else {
-        status = RunHeadless(e, cl, bot.get());
+        status = RunHeadless(e, cl, bot.get(), observer);
     }
     // The quit has written the reminders.
     if (status == 0) app::ReminderAgentStart::AtQuit(e.os().files(), cfg.dataDir, cl);
@@ -279,6 +338,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto parsed = app::CommandLine::Parse(argc, argv, error);
     if (parsed && !parsed->keys.empty() && !CheckKeysFile(parsed->keys, error)) parsed.reset();
+    if (parsed && !parsed->tuning.empty() && !ReplaceTuning(parsed->tuning, error)) parsed.reset();
     if (!parsed) {
         std::cerr << error << "\n" << app::CommandLine::Usage();
         return 2;
