@@ -7,6 +7,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/FalseWarnings.h"
 #include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
@@ -34,16 +35,10 @@ class MoreGamesTest : public HouseAdFixture {
     }
     std::string FeedOf(const std::vector<std::string>& adurls) {
         std::string s = R"({"slots":[)";
-        // GCC 12 warns falsely of an overlapping copy inside this literal-plus-string.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+        SKYPAW_FALSE_RESTRICT_WARNING_OFF
         for (std::size_t i = 0; i < adurls.size(); ++i)
             s += (i ? "," : "") + Entry(adurls[i], Url("/tile" + std::to_string(i) + ".png"));
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
+        SKYPAW_FALSE_RESTRICT_WARNING_ON
         return s + "]}";
     }
     void ServeTiles(int n) {
@@ -260,7 +255,7 @@ TEST_F(MoreGamesTest, TooManyEntriesAreCutToTheTileCap) {
     big.insert(big.size() - 1, std::string(promo::HouseAdLimits::kMaxJsonBytes, ' '));
     Serve("/ad/68.json", {200, big, "application/json", {}});
     m = Panel(false, 0);
-    ASSERT_TRUE(RunUntil([&] { return Logged("JSON ERROR"); }));
+    ASSERT_TRUE(RunUntil([&] { return LoggedContaining("JSON ERROR"); }));
     EXPECT_FALSE(m->gotAds);
 }
 
