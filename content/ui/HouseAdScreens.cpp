@@ -94,7 +94,8 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     tiles->AddComponent<TileGrid>();
     auto* notice = panel->AddComponent<MoreGamesNotice>();
     notice->tiles = tiles;
-    notice->text = u::Label(panel, "MoreGamesNotice", {100, 500, 520, 240}, "", 40, u::kInk);
+    // As wide as the tile grid, so the second line keeps to one line.
+    notice->text = u::Label(panel, "MoreGamesNotice", {80, 500, 560, 240}, "", 40, u::kInk);
 
     auto* managerObj = SceneObject::Create("MoreGamesManager", canvas);
     auto* m = managerObj->AddComponent<promo::RedMapleMoreGamesManager>();

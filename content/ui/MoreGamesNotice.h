@@ -12,7 +12,7 @@ namespace content {
 class MoreGamesNotice : public engine::Component {
   public:
     static constexpr const char* kOffline =
-        "NO CONNECTION\n<size=30>THE GAMES CANNOT BE LOADED\nWITHOUT A CONNECTION</size>";
+        "NO CONNECTION\n<size=28>THE GAMES CANNOT BE LOADED\nWITHOUT A CONNECTION</size>";
     static constexpr const char* kLoading = "LOADING THE GAMES...";
 
     engine::Ref<engine::SceneObject> tiles;  // the panel's tile grid
