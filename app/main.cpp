@@ -1,9 +1,7 @@
 // skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,23 +11,18 @@
 
 #include "app/CommandLine.h"
 #include "app/DataFolderLock.h"
+#include "app/GameServices.h"
 #include "app/LogFile.h"
 #include "content/scenes/Scenes.h"
-#include "engine/AppFacts.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
-#include "game/RunRecord.h"
-#include "platform/adsdk/TestMediationSdk.h"
-#include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessSystem.h"
-#include "platform/javabridge/DesktopJavaBridge.h"
-#include "promo/BQConsentForm.h"
-#include "services/PluginInterface.h"
+#include "platform/javabridge/DesktopNotifier.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/desktop/DesktopSystem.h"
@@ -45,43 +38,6 @@ void RequestStop(int) { g_stopRequested = 1; }
 
 void InstallStopSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RequestStop);
-}
-
-// The advert networks in test mode and the device bridge with its desktop plug-ins. With no one
-// at a screen, adverts close by themselves after their time.
-void InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
-    platform::TestMediationSdk::Settings m;
-    m.autoClose = headless;
-    m.seed = seed;
-    e.InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
-    platform::TestMobileAdsSdk::Settings a;
-    a.autoClose = headless;
-    a.seed = seed + 1;
-    e.InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
-    platform::DesktopJavaBridge::Options b;
-    b.dataDir = e.dataDir();
-    try {
-        b.storeSite = services::PluginInterface::GetKey("Publisher/StoreSite");
-    } catch (const std::exception& ex) {
-        // Store pages then go nowhere; the game itself does not need them.
-        engine::EngineLog::LogWarning(std::string("No store site for store links: ") + ex.what());
-    }
-    b.packageId = e.app().identifier;
-    b.localNow = [&e] {
-        return std::chrono::floor<std::chrono::seconds>(e.os().LocalNow())
-            .time_since_epoch()
-            .count();
-    };
-    b.wallTime = [&e] {
-        const auto t = std::chrono::system_clock::to_time_t(e.os().Now());
-        std::tm utc{};
-        gmtime_r(&t, &utc);
-        char buf[32];
-        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        return std::string(buf);
-    };
-    b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
-    e.InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
 }
 
 // A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
@@ -132,34 +88,7 @@ bool CheckKeysFile(const std::string& path, std::string& error) {
 }
 
 void PrintSummary(const platform::HeadlessRunner::Result& r) {
-    const auto& g = game::RunRecord::Get();
-    nlohmann::ordered_json j;
-    j["frames"] = r.frames;
-    j["game_seconds"] = std::round(r.gameSeconds * 1000.0) / 1000.0;
-    j["wall_seconds"] = std::round(r.wallSeconds * 1000.0) / 1000.0;
-    j["fps"] = r.wallSeconds > 0 ? std::round(static_cast<double>(r.frames) / r.wallSeconds) : 0.0;
-    j["plays"] = g.plays;
-    j["respawns"] = g.respawns;
-    j["best_score"] = g.bestScore;
-    j["total_score"] = g.totalScore;
-    j["coins"] = g.coins;
-    j["smashed"] = g.smashed;
-    j["powerups"] = g.powerups;
-    j["unlocks"] = g.unlocks;
-    using promo::BQConsentForm;
-    j["region"] = !BQConsentForm::downloadedEEALocation ? "unknown"
-                  : BQConsentForm::isInEEAOrUnknown     ? "inside"
-                                                        : "outside";
-    j["consent"] = !BQConsentForm::hasPickedConsent()        ? "none"
-                   : BQConsentForm::personalisedAdsAllowed() ? "yes"
-                                                             : "no";
-    j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
-    j["interstitials"] = g.interstitials;
-    j["rewarded"] = g.rewarded;
-    j["analytics"] = g.analytics;
-    j["reminders"] = g.reminders;
-    j["errors"] = engine::EngineLog::ErrorCount();
-    std::cout << j.dump() << std::endl;
+    std::cout << app::RunSummary(r.frames, r.gameSeconds, r.wallSeconds) << std::endl;
 }
 
 engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
@@ -240,7 +169,7 @@ int RunGame(const app::CommandLine& cl) {
     app::DataFolderLock lock;
     if (!TakeDataFolder(cfg.dataDir, lock)) return 1;
     engine::Engine e(cfg);
-    InstallServices(e, cl.headless, cfg.seed);
+    app::InstallGameServices(e, cl.headless, cfg.seed, platform::DesktopNotifier::Notify);
     content::RegisterScenes();
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <utility>
 
 #include "engine/Picture.h"
 #include "platform/desktop/gl/PictureTextures.h"
@@ -16,6 +17,9 @@ namespace platform {
 // Draws one frame of the running engine into the current GL ES context: the world, then the UI.
 class GlRenderer {
   public:
+    // The front end brings its font and its way of playing videos.
+    GlRenderer(std::unique_ptr<FontRasteriser> font, VideoTextures::Opener openVideo)
+        : ui_(std::move(font), std::move(openVideo)) {}
     bool Init(engine::Engine& engine);
     void Render(engine::Engine& engine, int width, int height);
     // The frame just drawn (before it is presented), rows top to bottom.

@@ -13,6 +13,7 @@ struct AdHostOptions {
     Region region = Region::Inside;
     std::string feedFile;       // --feed: served as the house-advert feed instead of the made one
     std::string moreGamesFile;  // --moregames: served as the more-games feed
+    std::string webDir;         // --web: a folder served at / (the game's web page)
 
     // Parses argv; on a bad flag returns nothing and sets error.
     static std::optional<AdHostOptions> Parse(int argc, const char* const* argv,

@@ -1,0 +1,44 @@
+#include "app/web/PageState.h"
+
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/EngineLog.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "game/GameManager.h"
+#include "game/HelixController.h"
+#include "game/RunRecord.h"
+#include "promo/BQConsentForm.h"
+
+namespace app {
+
+std::string PageState() {
+    nlohmann::ordered_json j;
+    engine::Engine* e = engine::Engine::TryGet();
+    j["frames"] = e ? e->frameCount() : 0;
+    j["paused"] = e && e->paused();
+    const char* states[] = {"menu", "gameplay", "respawning", "shopping"};
+    auto* gm = e ? e->FindObjectOfType<game::GameManager>() : nullptr;
+    const int state = gm ? static_cast<int>(gm->currentState) : -1;
+    j["state"] = state >= 0 && state < 4 ? states[state] : "none";
+    auto* form = e ? e->FindObjectOfType<promo::BQConsentForm>() : nullptr;
+    j["consent_open"] = form && form->Panel && form->Panel->activeInHierarchy();
+    auto* helix = e ? e->FindObjectOfType<game::HelixController>() : nullptr;
+    j["tower_degrees"] = helix ? helix->transform()->localEulerAngles().y : 0.0f;
+    const auto& g = game::RunRecord::Get();
+    j["plays"] = g.plays;
+    j["coins"] = gm ? gm->Coins : 0;
+    j["errors"] = engine::EngineLog::ErrorCount();
+    return j.dump();
+}
+
+}  // namespace app
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skypaw_web_state() {
+    static std::string last;
+    last = app::PageState();
+    return last.c_str();
+}
