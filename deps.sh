@@ -6,7 +6,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libdbus-1-dev dbus-daemon libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
       libsdl2-dev libsdl2-ttf-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
       libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
-      xvfb xauth clang-format)
+      xvfb xauth clang-format
+      emscripten chromium python3-websocket)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

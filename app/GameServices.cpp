@@ -10,7 +10,7 @@
 #include "engine/AppFacts.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 #include "game/RunRecord.h"
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"

@@ -10,16 +10,13 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
-#include "app/DataFolderLock.h"
 #include "app/GameServices.h"
-#include "app/LogFile.h"
 #include "content/scenes/Scenes.h"
-#include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
+#include "engine/ports/OperatingSystem.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "platform/javabridge/DesktopNotifier.h"
@@ -102,17 +99,24 @@ engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
 }
 
 // The folder, this process's hold on it, then the log file, so that what the engine finds while
-// it starts (a damaged store) is in the log. False when another copy of the game holds it.
-bool TakeDataFolder(const std::string& dir, app::DataFolderLock& lock) {
-    engine::DataFolder::Ensure(dir);
+// it starts (a damaged store) is in the log. False when another copy of the game holds it: it
+// would write its stale progress over this one's.
+bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
+                    std::unique_ptr<engine::FileSystem::Lock>& lock) {
     std::string error;
-    if (!lock.Acquire(dir, error)) {
-        std::cerr << "skypaw: " << error << "\n";
-        return false;
+    if (!files.MakeFolder(dir, error)) throw std::runtime_error("no data folder: " + error);
+    switch (files.TakeLock(dir + "/skypaw.lock", lock, error)) {
+        case engine::FileSystem::LockResult::Taken:
+            break;
+        case engine::FileSystem::LockResult::HeldElsewhere:
+            std::cerr << "skypaw: the game is already running with the data folder " << dir << "\n";
+            return false;
+        case engine::FileSystem::LockResult::Failed:
+            std::cerr << "skypaw: " << error << "\n";
+            return false;
     }
     try {
-        engine::EngineLog::AddSink(
-            engine::EngineLog::FileSink(dir + "/skypaw.log", app::OpenLogFile));
+        engine::EngineLog::AddSink(engine::EngineLog::FileSink(dir + "/skypaw.log", files));
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: no log file: " << ex.what() << "\n";
     }
@@ -166,8 +170,8 @@ int RunWindow(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot*
 
 int RunGame(const app::CommandLine& cl) {
     engine::EngineConfig cfg = MakeConfig(cl);
-    app::DataFolderLock lock;
-    if (!TakeDataFolder(cfg.dataDir, lock)) return 1;
+    std::unique_ptr<engine::FileSystem::Lock> lock;
+    if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
     engine::Engine e(cfg);
     app::InstallGameServices(e, cl.headless, cfg.seed, platform::DesktopNotifier::Notify);
     content::RegisterScenes();

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace engine {
 

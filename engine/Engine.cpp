@@ -6,7 +6,6 @@
 #include "engine/AdMediationSdk.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSystem.h"
-#include "engine/DataFolder.h"
 #include "engine/Downloader.h"
 #include "engine/EngineLog.h"
 #include "engine/Input.h"
@@ -17,6 +16,7 @@
 #include "engine/RandomGenerator.h"
 #include "engine/SceneLoader.h"
 #include "engine/UISystem.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace engine {
 
@@ -45,7 +45,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (g_engine) throw std::logic_error("Only one engine may run at a time");
     if (!config_.os) throw std::logic_error("The engine needs the front end's operating system");
     dataDir_ = config_.dataDir.empty() ? config_.os->DefaultDataFolder() : config_.dataDir;
-    if (!config_.memoryPrefs) DataFolder::Ensure(dataDir_);
+    if (std::string error; !config_.memoryPrefs && !config_.os->files().MakeFolder(dataDir_, error))
+        throw std::runtime_error("Cannot create the data folder: " + error);
     prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
     downloader_ = std::make_unique<Downloader>(config_.offline);
     Downloader::SetCurrent(downloader_.get());

@@ -1,7 +1,10 @@
 #include "engine/EngineLog.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/ports/FileSystem.h"
 
 namespace engine {
 
@@ -58,16 +61,18 @@ EngineLog::Sink EngineLog::StderrSink(bool infoLines) {
     };
 }
 
-EngineLog::Sink EngineLog::FileSink(const std::string& path, const LogOpener& open) {
+EngineLog::Sink EngineLog::FileSink(const std::string& path, FileSystem& files) {
     // Runs append to the file; once it is past the limit it becomes path.1 (replacing an older
     // one) and a new file starts, so the log never holds much more than twice the limit.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) &&
-        std::filesystem::file_size(path, ec) > kFileLimitBytes && !ec)
-        std::filesystem::rename(path, path + ".1", ec);
-    LineWriter write = open(path);
-    return [write](LogLevel level, const std::string& msg) {
-        write('[' + std::string(LevelName(level)) + "] " + msg + '\n');
+    std::string error;
+    std::shared_ptr<FileSystem::AppendFile> file = files.OpenAppend(path, error);
+    if (file && file->size() > kFileLimitBytes) {
+        file.reset();
+        if (files.Rename(path, path + ".1", error)) file = files.OpenAppend(path, error);
+    }
+    if (!file) throw std::runtime_error(error);
+    return [file](LogLevel level, const std::string& msg) {
+        file->Append('[' + std::string(LevelName(level)) + "] " + msg + '\n');
     };
 }
 

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class FileSystem;
+
 enum class LogLevel { Info, Warning, Error };
 
 // The engine log: every line goes to each registered sink; error lines are counted.
@@ -29,13 +31,10 @@ class EngineLog {
     // Ready-made sinks.
     static Sink StderrSink(bool infoLines);
     static constexpr std::uintmax_t kFileLimitBytes = 1u << 20;
-    // Writes one whole line (with its newline) to an open log file.
-    using LineWriter = std::function<void(const std::string& line)>;
-    // Opens a file for appending; throws std::runtime_error when it cannot, or when what has that
-    // name is not a regular file. The front end brings it, since opening safely needs the system.
-    using LogOpener = std::function<LineWriter(const std::string& path)>;
-    // Appends to the file through what open returns, starting a new file past the limit.
-    static Sink FileSink(const std::string& path, const LogOpener& open);
+    // Appends to the file, starting a new one past the limit; throws std::runtime_error when it
+    // cannot be opened or what has that name is not a regular file. A full disk loses lines,
+    // never the game.
+    static Sink FileSink(const std::string& path, FileSystem& files);
 
   private:
     struct Entry {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/BuildScope.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 
@@ -58,13 +59,12 @@ void SceneLoader::Perform(const std::string& name) {
     e.DestroySceneObjects();
     active_ = name;
     ++loads_;
-    e.BeginBuild();
+    BuildScope scope;
     try {
         builders_.at(name)();
     } catch (const std::exception& ex) {
         EngineLog::LogError("Building scene '" + name + "' failed: " + ex.what());
     }
-    e.EndBuild();
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/Engine.h"
+#include "engine/BuildScope.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
@@ -20,34 +20,17 @@ class Template {
 
     SceneObject* Instantiate(Transform* parent = nullptr) const {
         if (!build_) return nullptr;
-        auto& e = Engine::Get();
-        e.BeginBuild();
-        SceneObject* root = nullptr;
-        try {
-            root = build_(parent);
-        } catch (...) {
-            e.EndBuild();
-            throw;
-        }
-        e.EndBuild();
-        return root;
+        BuildScope scope;
+        return build_(parent);
     }
     SceneObject* Instantiate(Vec3 position, Quat rotation, Transform* parent = nullptr) const {
         if (!build_) return nullptr;
-        auto& e = Engine::Get();
-        e.BeginBuild();
-        SceneObject* root = nullptr;
-        try {
-            root = build_(parent);
-            if (root) {
-                root->transform().SetPosition(position);
-                root->transform().SetRotation(rotation);
-            }
-        } catch (...) {
-            e.EndBuild();
-            throw;
+        BuildScope scope;
+        SceneObject* root = build_(parent);
+        if (root) {
+            root->transform().SetPosition(position);
+            root->transform().SetRotation(rotation);
         }
-        e.EndBuild();
         return root;
     }
 

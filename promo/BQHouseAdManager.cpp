@@ -4,13 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
+#include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
@@ -30,11 +31,12 @@ struct Stored {
     std::string writeError;   // the cache file was not written
 };
 
-Stored StoreDownload(std::vector<std::uint8_t> bytes, const std::string& savePath, bool video) {
+Stored StoreDownload(engine::FileSystem& files, std::vector<std::uint8_t> bytes,
+                     const std::string& savePath, bool video) {
     Stored s;
     if (video) {
         if (savePath.empty()) return s;
-        HouseAdFiles::WriteAtomically(savePath, bytes.data(), bytes.size(), &s.writeError);
+        HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(), &s.writeError);
         return s;
     }
     std::string why;
@@ -50,10 +52,12 @@ Stored StoreDownload(std::vector<std::uint8_t> bytes, const std::string& savePat
         if (png.empty())
             s.writeError = "cannot encode " + savePath;
         else
-            HouseAdFiles::WriteAtomically(savePath, png.data(), png.size(), &s.writeError);
+            HouseAdFiles::WriteAtomically(files, savePath, png.data(), png.size(), &s.writeError);
     }
     return s;
 }
+
+engine::FileSystem& Files() { return engine::Engine::Get().os().files(); }
 
 bool ContainsFallBack(const std::string& s) {
     std::string lower(s);
@@ -117,7 +121,8 @@ void BQHouseAdManager::LoadXmlFromCache() {
     std::error_code ec;
     if (std::filesystem::exists(xmlCacheFilePath, ec)) {
         std::string why;
-        if (auto bytes = HouseAdFiles::Read(xmlCacheFilePath, HouseAdLimits::kMaxFeedBytes, &why))
+        if (auto bytes =
+                HouseAdFiles::Read(Files(), xmlCacheFilePath, HouseAdLimits::kMaxFeedBytes, &why))
             m_XmlSrc = HouseAdFeed::DecodeAscii(*bytes);
         else
             EngineLog::LogError("BQHouseAdManager: the cached feed " + xmlCacheFilePath +
@@ -191,7 +196,7 @@ std::shared_ptr<const engine::Picture> BQHouseAdManager::GetLocalImage(const std
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) return nullptr;
     std::optional<engine::Picture> pic;
-    if (auto bytes = HouseAdFiles::Read(path, HouseAdLimits::kMaxPictureBytes))
+    if (auto bytes = HouseAdFiles::Read(Files(), path, HouseAdLimits::kMaxPictureBytes))
         pic = engine::Picture::Decode(bytes->data(), bytes->size());
     if (pic && pic->width > 20 && pic->height > 20)
         return std::make_shared<const engine::Picture>(std::move(*pic));
@@ -215,7 +220,7 @@ engine::TimedTask BQHouseAdManager::DownloadXmlFromServer() {
     if (!m_AdSlots) m_AdSlots.emplace();
     m_AdSlots->clear();
     m_IsDownloadingNewXML = false;
-    if (OnAdsFetched.HasListeners()) OnAdsFetched.Raise();
+    OnAdsFetched.Raise();
 }
 
 engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
@@ -248,7 +253,7 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
             EngineLog::Log("BQHouseAdManager xml = " + ForLog(text));
             prefs.SetString("HOUSEADXML", text);
             std::string writeError;
-            if (!HouseAdFiles::WriteAtomically(xmlCacheFilePath, text.data(), text.size(),
+            if (!HouseAdFiles::WriteAtomically(Files(), xmlCacheFilePath, text.data(), text.size(),
                                                &writeError))
                 EngineLog::LogError("BQHouseAdManager: " + writeError);
             AdvertDataUpdated();
@@ -327,7 +332,8 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
     } else {
         // Decoding, encoding and writing stay off the frame.
         auto job = std::make_shared<std::future<Stored>>(
-            std::async(std::launch::async, StoreDownload, request->bytes(), savePath, video));
+            std::async(std::launch::async, StoreDownload, std::ref(Files()), request->bytes(),
+                       savePath, video));
         request.reset();
         engine::Engine::Get().os().ReleaseFreedMemory();
         auto ready = [job] {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 #include "promo/BQHouseAd.h"
 #include "promo/BQHouseAdSlot.h"
 #include "promo/Notification.h"

@@ -1,15 +1,8 @@
 #include "promo/HouseAdFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
+#include "engine/ports/FileSystem.h"
 #include "promo/HouseAdLimits.h"
 
 namespace promo {
@@ -63,69 +56,24 @@ std::string HouseAdFiles::VideoName(const std::string& slotId) {
     return stem.empty() ? std::string() : stem + ".mp4";
 }
 
-bool HouseAdFiles::WriteAtomically(const std::string& path, const void* data, std::size_t size,
-                                   std::string* error) {
-    namespace fs = std::filesystem;
-    static std::atomic<unsigned> serial{0};
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    std::error_code ec;
-    fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    if (ec) return fail("cannot create " + target.parent_path().string() + ": " + ec.message());
-    std::string temp = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return fail("cannot create " + temp + ": " + std::strerror(errno));
-    const auto* p = static_cast<const char*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail("cannot write " + temp + ": " + why);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return fail("cannot finish " + temp + ": " + why);
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return fail("cannot rename " + temp + " to " + path + ": " + why);
-    }
-    return true;
+bool HouseAdFiles::WriteAtomically(engine::FileSystem& files, const std::string& path,
+                                   const void* data, std::size_t size, std::string* error) {
+    std::string why;
+    const auto slash = path.find_last_of('/');
+    const bool done = (slash == std::string::npos || slash == 0 ||
+                       files.MakeFolder(path.substr(0, slash), why)) &&
+                      files.WriteAtomically(path, data, size, why);
+    if (!done && error) *error = why;
+    return done;
 }
 
-std::optional<std::vector<std::uint8_t>> HouseAdFiles::Read(const std::string& path,
+std::optional<std::vector<std::uint8_t>> HouseAdFiles::Read(engine::FileSystem& files,
+                                                            const std::string& path,
                                                             std::size_t maxBytes,
                                                             std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        if (error) *error = "not a file";
-        return std::nullopt;
-    }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > maxBytes) {
-        if (error)
-            *error = ec ? ec.message() : "larger than " + std::to_string(maxBytes) + " bytes";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()))) {
-        if (error) *error = "cannot read";
-        return std::nullopt;
-    }
+    std::string why;
+    auto bytes = files.Read(path, maxBytes, why);
+    if (!bytes && error) *error = why;
     return bytes;
 }
 

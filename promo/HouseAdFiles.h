@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class FileSystem;
+}
+
 namespace promo {
 
 // File names and file access of the house-advert cache. Slot ids come from the host, so they pass
@@ -21,10 +25,11 @@ struct HouseAdFiles {
 
     // Writes to a temporary name beside the file and renames it over the file, so a crash never
     // leaves half a file under the real name. Creates the folder. False with a reason on failure.
-    static bool WriteAtomically(const std::string& path, const void* data, std::size_t size,
-                                std::string* error = nullptr);
+    static bool WriteAtomically(engine::FileSystem& files, const std::string& path,
+                                const void* data, std::size_t size, std::string* error = nullptr);
     // The whole file, or nothing when it is missing, unreadable or longer than maxBytes.
-    static std::optional<std::vector<std::uint8_t>> Read(const std::string& path,
+    static std::optional<std::vector<std::uint8_t>> Read(engine::FileSystem& files,
+                                                         const std::string& path,
                                                          std::size_t maxBytes,
                                                          std::string* error = nullptr);
 };

@@ -7,7 +7,7 @@
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace services {
 

@@ -51,6 +51,11 @@ PageQuery PageQuery::Parse(const std::string& search) {
                 q.seed = n;
                 q.seedGiven = true;
             }
+        } else if (name == "speed") {
+            char* stop = nullptr;
+            const long n = std::strtol(value.c_str(), &stop, 10);
+            ok = !value.empty() && *stop == '\0' && n >= 1 && n <= kMaxSpeed;
+            if (ok) q.speed = static_cast<int>(n);
         } else {
             q.problems.push_back("unknown setting " + name);
             continue;

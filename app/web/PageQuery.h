@@ -5,7 +5,8 @@
 
 namespace app {
 
-// The page's query string: the headless flags as ?autoplay=1&seconds=S&seed=N&offline=1.
+// The page's query string: the headless flags as ?autoplay=1&seconds=S&seed=N&offline=1, and
+// speed=N (1 to 16) for tools that want game time to pass N times as fast as the wall clock.
 // Anything else, or a value that does not read, is left out and named in problems.
 struct PageQuery {
     bool autoplay = false;
@@ -13,6 +14,8 @@ struct PageQuery {
     std::uint64_t seed = 0;
     bool seedGiven = false;
     bool offline = false;
+    int speed = 1;
+    static constexpr int kMaxSpeed = 16;
     std::vector<std::string> problems;
 
     static PageQuery Parse(const std::string& search);

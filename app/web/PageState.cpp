@@ -27,7 +27,7 @@ std::string PageState() {
     auto* form = e ? e->FindObjectOfType<promo::BQConsentForm>() : nullptr;
     j["consent_open"] = form && form->Panel && form->Panel->activeInHierarchy();
     auto* helix = e ? e->FindObjectOfType<game::HelixController>() : nullptr;
-    j["tower_degrees"] = helix ? helix->transform()->localEulerAngles().y : 0.0f;
+    j["tower_degrees"] = helix ? helix->transform()->rotation().YawDegrees() : 0.0f;
     const auto& g = game::RunRecord::Get();
     j["plays"] = g.plays;
     j["coins"] = gm ? gm->Coins : 0;

@@ -24,6 +24,7 @@
 
 namespace {
 
+// clang-format off
 EM_JS(char*, skypaw_query, (), { return allocateUTF8(window.location.search || ""); });
 EM_JS(char*, skypaw_origin, (), { return allocateUTF8(window.location.origin || ""); });
 
@@ -41,6 +42,7 @@ EM_JS(void, skypaw_show_problem, (const char* text), {
         note.hidden = false;
     }
 });
+// clang-format on
 
 std::string Take(char* text) {
     std::string s = text ? text : "";
@@ -98,6 +100,7 @@ int main() {
         if (query.autoplay) g_page->bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
         platform::WebRunner::Options o;
         o.seconds = query.seconds;
+        o.stepsPerFrame = query.speed;
         o.onEnd = [](long frames, double gameSeconds, double wallSeconds,
                      const std::string& stats) {
             skypaw_show_summary(app::RunSummary(frames, gameSeconds, wallSeconds).c_str());

@@ -2,6 +2,7 @@
 #include "content/ui/DeathBeat.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Camera.h"
 #include "game/CameraMovement.h"
 #include "game/GameManager.h"
@@ -33,12 +34,12 @@ void BuildDeathScreen(engine::SceneObject* parent, game::GameManager& gm,
     auto* payout = u::Label(cardObj, "Payout", {380, 415, 150, 70}, "+0", 40, u::kPayout,
                             engine::TextAlign::Left);
     auto* restart =
-        u::MakeButton(cardObj, "RestartButton", {70, 580, 400, 120}, "RESTART", u::kGreen,
+        u::MakeButton(cardObj, widgets::kRestartButton, {70, 580, 400, 120}, "RESTART", u::kGreen,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.ResetGame(); }), 56);
     gm.RestartGameBttn = restart->gameObject();
-    auto* respawn =
-        u::MakeButton(cardObj, "RespawnButton", {70, 725, 400, 110}, "CONTINUE (VIDEO)", u::kAccent,
-                      u::Bind(&gm, [](game::GameManager& g) { g.ShowRespawnAd(); }), 38);
+    auto* respawn = u::MakeButton(
+        cardObj, widgets::kRespawnButton, {70, 725, 400, 110}, "CONTINUE (VIDEO)", u::kAccent,
+        u::Bind(&gm, [](game::GameManager& g) { g.ShowRespawnAd(); }), 38);
     respawn->gameObject()->SetActive(false);
     gm.RespawnButton = respawn->gameObject();
 

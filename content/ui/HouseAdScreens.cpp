@@ -3,6 +3,7 @@
 #include "content/ui/AdvertGate.h"
 #include "content/ui/TileGrid.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
 #include "engine/RawImage.h"
 #include "engine/ScrollView.h"
@@ -47,11 +48,11 @@ void BuildMenuHouseAds(SceneObject* houseAdGroup) {
     // The game manager shows the group; the picture display waits in it for the feed.
     auto* pictures = SceneObject::Create("MenuAdverts", houseAdGroup);
     pictures->SetActive(false);
-    Display(pictures, "MenuAdvert", {40, 560, 400, 200}, "menu", promo::AdvertType::Small);
+    Display(pictures, widgets::kMenuAdvert, {40, 560, 400, 200}, "menu", promo::AdvertType::Small);
     auto* gate = houseAdGroup->AddComponent<AdvertGate>();
     gate->target = pictures;
     gate->needsAdverts = true;
-    auto* video = Display(houseAdGroup, "VideoAdvert", {460, 560, 220, 132}, "video",
+    auto* video = Display(houseAdGroup, widgets::kVideoAdvert, {460, 560, 220, 132}, "video",
                           promo::AdvertType::FullScreen, false);
     auto* starter =
         SceneObject::Create("HouseAdStarter", houseAdGroup)->AddComponent<promo::Test>();
@@ -108,7 +109,8 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     m->Back->AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
     });
-    u::MakeButton(menu, "MoreGamesButton", {30, 40, 250, 70}, "MORE GAMES", {0.45f, 0.5f, 0.85f, 1},
+    u::MakeButton(menu, widgets::kMoreGamesButton, {30, 40, 250, 70}, "MORE GAMES",
+                  {0.45f, 0.5f, 0.85f, 1},
                   u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 26);
 }
 

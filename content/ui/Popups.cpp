@@ -4,6 +4,7 @@
 #include "content/ui/PauseCard.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "game/GameManager.h"
 #include "game/RateMeMenu.h"
 #include "player/CharacterMovement.h"
@@ -22,7 +23,7 @@ void BuildRewardPopup(SceneObject* parent, game::GameManager& gm, const Tuning& 
              44, u::kInk);
     int amount = tuning.rewardVideoCoins;
     Ref<SceneObject> rewardRef(reward);
-    u::MakeButton(reward, "ClaimButton", {210, 700, 300, 100}, "CLAIM", u::kGreen,
+    u::MakeButton(reward, widgets::kClaimButton, {210, 700, 300, 100}, "CLAIM", u::kGreen,
                   [ref = Ref<game::GameManager>(&gm), rewardRef, amount] {
                       if (ref) ref->AddCoins(amount);
                       if (rewardRef) rewardRef->SetActive(false);
@@ -38,7 +39,8 @@ void BuildRateMePopup(SceneObject* parent, game::GameManager& gm) {
              u::kInk);
     u::MakeButton(rate, "RateUsButton", {160, 815, 400, 100}, "RATE US", u::kGreen,
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.RateUs(); }));
-    u::MakeButton(rate, "RateNotNowButton", {160, 935, 400, 80}, "NOT NOW", {0.6f, 0.62f, 0.7f, 1},
+    u::MakeButton(rate, widgets::kRateNotNowButton, {160, 935, 400, 80}, "NOT NOW",
+                  {0.6f, 0.62f, 0.7f, 1},
                   u::Bind(rateMenu, [](game::RateMeMenu& r) { r.ClosePopup(); }), 36);
 }
 
@@ -53,7 +55,7 @@ void BuildUnlockPopup(SceneObject* parent, player::CharacterMovement& character)
     // Small words round the number's own size, so the number is what stands out.
     character.UnlockText = u::Label(unlock, "UnlockText", {90, 620, 540, 210}, "", 22, u::kInk);
     character.UnlockText->scale = 1.6f;
-    u::MakeButton(unlock, "UnlockOkButton", {210, 860, 300, 100}, "GREAT!", u::kGreen,
+    u::MakeButton(unlock, widgets::kUnlockOkButton, {210, 860, 300, 100}, "GREAT!", u::kGreen,
                   u::Bind(&character, [](player::CharacterMovement& c) { c.CloseUnlockPopup(); }));
 }
 

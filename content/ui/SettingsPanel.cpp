@@ -1,6 +1,7 @@
 #include "content/ui/Screens.h"
 #include "content/ui/ToggleLook.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "game/GameManager.h"
 #include "game/SettingsMenu.h"
 
@@ -35,8 +36,8 @@ void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm) {
         return icon;
     };
     menuSettings->MusicBttn =
-        toggle("MusicButton", 140, "MUSIC", menuSettings->MusicBttnOn, menuSettings->MusicBttnOff,
-               [](game::SettingsMenu& m) { m.ToggleMusic(); });
+        toggle(widgets::kMusicButton, 140, "MUSIC", menuSettings->MusicBttnOn,
+               menuSettings->MusicBttnOff, [](game::SettingsMenu& m) { m.ToggleMusic(); });
     menuSettings->SFXBttn =
         toggle("SFXButton", 380, "SOUND", menuSettings->SFXBttnOn, menuSettings->SFXBttnOff,
                [](game::SettingsMenu& m) { m.ToggleSFX(); });
@@ -52,7 +53,7 @@ void BuildSettingsPanel(engine::SceneObject* parent, game::GameManager& gm) {
     menuSettings->ConsentForm = consent;
     menuSettings->versionText =
         u::Label(settings, "VersionText", {90, 878, 540, 40}, "", 26, u::kInk);
-    u::MakeButton(settings, "CloseSettingsButton", {210, 930, 300, 70}, "CLOSE", u::kAccent,
+    u::MakeButton(settings, widgets::kCloseSettingsButton, {210, 930, 300, 70}, "CLOSE", u::kAccent,
                   u::Bind(&gm, [](game::GameManager& g) { g.CloseSettings(); }), 36);
 }
 

@@ -10,6 +10,7 @@
 #include "content/ui/SectionTab.h"
 #include "content/ui/ShopLook.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Canvas.h"
 #include "game/CameraMovement.h"
 #include "game/GameManager.h"
@@ -106,12 +107,12 @@ void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
         shop->ProgressBarFill = fill;
         shop->ProgressBarText = u::Label(bar, "Text", {110, 900, 500, 44}, "", 30, u::kInk);
     }
-    auto* buy = u::MakeButton(ui, "BuyButton", {110, 975, 500, 100}, "", u::kGold,
+    auto* buy = u::MakeButton(ui, widgets::kBuyButton, {110, 975, 500, 100}, "", u::kGold,
                               u::Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
     shop->BuyBttnGO = buy->gameObject();
     // Pressable from the start: with too few coins a press shows the not-enough-coins popup.
     shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {20, 0, 460, 100}, "", 38, u::kInk);
-    auto* use = u::MakeButton(ui, "UseButton", {110, 975, 500, 100}, "", u::kGreen,
+    auto* use = u::MakeButton(ui, widgets::kUseButton, {110, 975, 500, 100}, "", u::kGreen,
                               u::Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
     shop->UseBttnGO = use->gameObject();
     shop->UseBttnText = u::Label(use->gameObject(), "Text", {20, 0, 460, 100}, "", 38);
@@ -162,7 +163,8 @@ void TutorialHands(SceneObject* ui, game::GameManager& gm) {
     u::Label(ponyHand->gameObject(), "Caption", {-110, 80, 300, 50}, "TRY A PONY!", 30, u::kGold);
     ponyHand->gameObject()->SetActive(false);
     gm.ShopTutorialPonyHand = ponyHand->gameObject();
-    auto* buyHand = u::Panel(ui, "ShopTutorialBuyHand", {560, 1050, 80, 80}, u::kWhite, "hand");
+    auto* buyHand =
+        u::Panel(ui, widgets::kShopTutorialBuyHand, {560, 1050, 80, 80}, u::kWhite, "hand");
     buyHand->raycastTarget = false;
     buyHand->gameObject()->AddComponent<Pulse>();
     buyHand->gameObject()->SetActive(false);
@@ -170,13 +172,14 @@ void TutorialHands(SceneObject* ui, game::GameManager& gm) {
 }
 
 void NotEnoughCoinsPopup(SceneObject* parent, shop::ShopManager* shop) {
-    auto* poor = u::Popup(parent, "NotEnoughCoinsPopup", {110, 470, 500, 340});
+    auto* poor = u::Popup(parent, widgets::kNotEnoughCoinsPopup, {110, 470, 500, 340});
     shop->NotEnoughCoinsPopup = poor;
     u::Label(poor, "Text", {110, 510, 500, 140}, "NOT ENOUGH\n<size=60>COINS</size>", 44, u::kInk);
     Ref<SceneObject> poorRef(poor);
-    u::MakeButton(poor, "NotEnoughCoinsOkButton", {210, 690, 300, 90}, "OK", u::kAccent, [poorRef] {
-        if (poorRef) poorRef->SetActive(false);
-    });
+    u::MakeButton(poor, widgets::kNotEnoughCoinsOkButton, {210, 690, 300, 90}, "OK", u::kAccent,
+                  [poorRef] {
+                      if (poorRef) poorRef->SetActive(false);
+                  });
 }
 }  // namespace
 
@@ -195,7 +198,7 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     InfoCard(ui, shop);
     PanelLook(root, ui, shop, gm);
     gm.ShopBackBttn =
-        u::MakeButton(ui, "ShopBackButton", {40, 1140, 200, 100}, "BACK", u::kAccent,
+        u::MakeButton(ui, widgets::kShopBackButton, {40, 1140, 200, 100}, "BACK", u::kAccent,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
     u::Padlock(gm.ShopBackBttn.get());
     TutorialHands(ui, gm);

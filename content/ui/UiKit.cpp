@@ -1,8 +1,5 @@
 #include "content/ui/UiKit.h"
 
-#include <map>
-#include <memory>
-
 #include "content/ui/LockBadge.h"
 
 namespace content::ui {
@@ -20,47 +17,6 @@ const engine::Color kPayout{0.12f, 0.58f, 0.30f, 1};
 const engine::Color kDeepShade{0.05f, 0.06f, 0.15f, 0.82f};
 const engine::Color kBadge{0.36f, 0.22f, 0.62f, 1};
 const engine::Color kShieldTime{0.35f, 0.75f, 1.0f, 1};
-
-engine::SpritePtr Shape(const std::string& shape) {
-    static std::map<std::string, engine::SpritePtr> cache;
-    auto& s = cache[shape];
-    if (!s) {
-        auto sp = std::make_shared<engine::Sprite>();
-        sp->name = shape;
-        sp->shape = shape;
-        s = sp;
-    }
-    return s;
-}
-
-engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name, bool active) {
-    auto* o = engine::SceneObject::Create(name, parent);
-    o->SetActive(active);
-    return o;
-}
-
-engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                     engine::Color c, const std::string& shape) {
-    auto* o = engine::SceneObject::Create(name, parent);
-    auto* img = o->AddComponent<engine::Image>();
-    img->rect = r;
-    img->color = c;
-    img->sprite = Shape(shape);
-    return img;
-}
-
-engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                    const std::string& text, int size, engine::Color c, engine::TextAlign align) {
-    auto* o = engine::SceneObject::Create(name, parent);
-    auto* t = o->AddComponent<engine::Text>();
-    t->rect = r;
-    t->text = text;
-    t->fontSize = size;
-    t->color = c;
-    t->alignment = align;
-    t->raycastTarget = false;
-    return t;
-}
 
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r) {
     auto* pill = Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});

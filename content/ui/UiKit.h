@@ -6,6 +6,7 @@
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
+#include "engine/UiKit.h"
 
 namespace content {
 
@@ -20,15 +21,12 @@ extern const engine::Color kPayout, kDeepShade;
 // Power-up badges: their frame and the shield's running time.
 extern const engine::Color kBadge, kShieldTime;
 
-engine::SpritePtr Shape(const std::string& shape);
+// The shapes, groups, panels and labels every screen is made of.
+using engine::ui::Group;
+using engine::ui::Label;
+using engine::ui::Panel;
+using engine::ui::Shape;
 
-engine::SceneObject* Group(engine::SceneObject* parent, const std::string& name,
-                           bool active = true);
-engine::Image* Panel(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                     engine::Color c, const std::string& shape = "rounded");
-engine::Text* Label(engine::SceneObject* parent, const std::string& name, engine::Rect r,
-                    const std::string& text, int size, engine::Color c = kWhite,
-                    engine::TextAlign align = engine::TextAlign::Center);
 // A coin icon and a number on a pill; returns the number's text.
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r);
 

@@ -11,6 +11,7 @@
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
+#include "engine/UiKit.h"
 
 namespace platform {
 
@@ -24,13 +25,6 @@ namespace {
 constexpr int kFullScreenOrder = 30000;
 constexpr int kBannerOrder = 29000;
 
-engine::SpritePtr Shape(const char* shape) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = shape;
-    s->shape = shape;
-    return s;
-}
-
 SceneObject* NewCanvas(const std::string& name, int order) {
     auto* o = SceneObject::Create(name);
     o->AddComponent<engine::Canvas>()->sortingOrder = order;
@@ -38,25 +32,14 @@ SceneObject* NewCanvas(const std::string& name, int order) {
     return o;
 }
 
+// The advert's panels leave clicks to its buttons.
 engine::Image* Panel(SceneObject* parent, const char* name, Rect r, Color c, const char* shape) {
-    auto* img = SceneObject::Create(name, parent)->AddComponent<engine::Image>();
-    img->rect = r;
-    img->color = c;
-    img->sprite = Shape(shape);
+    auto* img = engine::ui::Panel(parent, name, r, c, shape);
     img->raycastTarget = false;
     return img;
 }
 
-engine::Text* Label(SceneObject* parent, const char* name, Rect r, const std::string& text,
-                    int size, Color c) {
-    auto* t = SceneObject::Create(name, parent)->AddComponent<engine::Text>();
-    t->rect = r;
-    t->text = text;
-    t->fontSize = size;
-    t->color = c;
-    t->raycastTarget = false;
-    return t;
-}
+using engine::ui::Label;
 
 const Color kBackdrop{0.09f, 0.10f, 0.20f, 1};
 const Color kCard{0.20f, 0.36f, 0.78f, 1};

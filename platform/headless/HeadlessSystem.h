@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace platform {
 
 // The machine without a desktop session: links are only recorded, and the clock, the time zone
-// and the reachability can be set (tests and tools drive them). Until set they are the machine's.
+// and the reachability can be set (tests and tools drive them). Until set they are the machine's;
+// its files are the POSIX ones.
 class HeadlessSystem : public engine::OperatingSystem {
   public:
     bool OpenLink(const std::string& url) override;
@@ -17,6 +19,7 @@ class HeadlessSystem : public engine::OperatingSystem {
     std::chrono::system_clock::time_point Now() const override;
     engine::TimeZone ZoneAt(std::chrono::system_clock::time_point moment) const override;
     void ReleaseFreedMemory() override;
+    engine::FileSystem& files() override { return files_; }
 
     void SetReachability(engine::NetworkReachability r) { reachability_ = r; }
     // The clock stands at that moment until it is set again or advanced.
@@ -34,6 +37,7 @@ class HeadlessSystem : public engine::OperatingSystem {
     std::optional<engine::TimeZone> zone_;
     std::vector<std::string> opened_;
     int releases_ = 0;
+    PosixFileSystem files_;
 };
 
 }  // namespace platform

@@ -8,9 +8,10 @@ namespace platform {
 
 namespace {
 
+// clang-format off
 EM_JS(void, skypaw_notify_ask, (), {
-    if (!("Notification" in window) || Notification.permission != = "default") return;
-    const ask = () = > {
+    if (!("Notification" in window) || Notification.permission !== "default") return;
+    const ask = () => {
         window.removeEventListener("pointerup", ask, true);
         try {
             Notification.requestPermission();
@@ -23,7 +24,7 @@ EM_JS(void, skypaw_notify_ask, (), {
 // Empty when shown, else why not.
 EM_JS(char*, skypaw_notify, (const char* app, const char* title, const char* body), {
     if (!("Notification" in window)) return allocateUTF8("this browser has no notifications");
-    if (Notification.permission != = "granted")
+    if (Notification.permission !== "granted")
         return allocateUTF8("notifications are not permitted (" + Notification.permission + ")");
     try {
         new Notification(UTF8ToString(title), {body : UTF8ToString(body), tag : UTF8ToString(app)});
@@ -32,6 +33,7 @@ EM_JS(char*, skypaw_notify, (const char* app, const char* title, const char* bod
         return allocateUTF8(String(e && e.message || e));
     }
 });
+// clang-format on
 
 }  // namespace
 

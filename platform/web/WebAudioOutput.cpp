@@ -12,16 +12,17 @@ namespace {
 
 WebAudioOutput* g_output = nullptr;
 
+// clang-format off
 // A script processor: the mixer runs on the page's thread between frames, which is the only
 // thread this build has.
 EM_JS(void, skypaw_audio_install, (int framesPerBlock), {
-    const start = () = > {
+    const start = () => {
         if (Module.skypawAudio) return;
         const Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) return;
         const context = new Context();
         const node = context.createScriptProcessor(framesPerBlock, 0, 2);
-        node.onaudioprocess = (event) = > {
+        node.onaudioprocess = (event) => {
             const out = event.outputBuffer;
             const frames = out.length;
             const left = out.getChannelData(0), right = out.getChannelData(1);
@@ -41,7 +42,7 @@ EM_JS(void, skypaw_audio_install, (int framesPerBlock), {
         Module.skypawAudio = context;
         context.resume();
     };
-    for (const type of["pointerdown", "touchend", "keydown", "mousedown"])
+    for (const type of ["pointerdown", "touchend", "keydown", "mousedown"])
         window.addEventListener(type, start, {capture : true});
 });
 
@@ -53,6 +54,7 @@ EM_JS(void, skypaw_audio_pause, (int paused), {
     else
         context.resume();
 });
+// clang-format on
 
 }  // namespace
 

@@ -17,6 +17,7 @@ namespace {
 
 const char* const kKeyPrefix = "skypaw-bounce:";
 
+// clang-format off
 EM_JS(char*, skypaw_storage_get, (const char* key), {
     let value = null;
     try {
@@ -24,7 +25,7 @@ EM_JS(char*, skypaw_storage_get, (const char* key), {
     } catch (e) {
         return 0;
     }
-    return value == = null ? 0 : allocateUTF8(value);
+    return value === null ? 0 : allocateUTF8(value);
 });
 
 // Empty when stored, else why not (a full quota, storage switched off).
@@ -36,6 +37,7 @@ EM_JS(char*, skypaw_storage_set, (const char* key, const char* value), {
         return allocateUTF8(String(e && e.message || e));
     }
 });
+// clang-format on
 
 bool Read(const std::string& key, std::string& out) {
     char* text = skypaw_storage_get(key.c_str());

@@ -20,17 +20,19 @@ namespace platform {
 
 namespace {
 
+// clang-format off
 // IDBFS keeps the data folder in memory; this copies what changed to IndexedDB in one
 // transaction. One copy at a time: a second request while one runs waits for the next turn.
 EM_JS(void, skypaw_persist, (), {
     if (Module.skypawSyncing) return;
     Module.skypawSyncing = true;
     FS.syncfs(
-        false, (error) = > {
+        false, (error) => {
             Module.skypawSyncing = false;
             if (error) console.warn("Skypaw Bounce: the data folder was not stored: " + error);
         });
 });
+// clang-format on
 
 double Seconds() { return emscripten_get_now() / 1000.0; }
 
@@ -109,19 +111,29 @@ void WebRunner::Step() {
     lastStart_ = frameStart;
     dt = std::clamp(dt, 0.0, kMaxFrameTime);
     bool last = false;
-    if (options_.seconds >= 0) {
-        const double remaining = options_.seconds - (engine.time() - startTime_);
-        if (dt >= remaining - 1e-9) {
-            dt = std::max(remaining, 0.0);
-            last = true;
+    const int steps = std::max(1, options_.stepsPerFrame);
+    for (int i = 0; i < steps && !last && !engine.quitRequested(); ++i) {
+        double step = dt;
+        if (options_.seconds >= 0) {
+            const double remaining = options_.seconds - (engine.time() - startTime_);
+            if (step >= remaining - 1e-9) {
+                step = std::max(remaining, 0.0);
+                last = true;
+            }
         }
+        // Only the animation frame's last step is drawn.
+        drawing_ = i + 1 == steps || last;
+        if (beforeFrame_) beforeFrame_();
+        engine.Step(step);
+        audio_->Pump(engine.audio());
+        ++frames_;
     }
-    if (beforeFrame_) beforeFrame_();
-    engine.Step(dt);
-    audio_->Pump(engine.audio());
-    ++frames_;
+    drawing_ = true;
     const double workEnd = Seconds();
-    if (frames_ == 1) stats_.SetFirstFrame(workEnd);  // from the page's navigation start
+    if (!firstFrameSeen_) {
+        firstFrameSeen_ = true;
+        stats_.SetFirstFrame(workEnd);  // from the page's navigation start
+    }
     stats_.Add(interval, workEnd - frameStart, renderer_->stats().drawCalls);
     if (last || engine.quitRequested()) Finish();
 }

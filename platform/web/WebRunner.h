@@ -24,7 +24,8 @@ class WebRunner {
     static constexpr double kPersistSeconds = 2.0;  // how often the data folder reaches storage
 
     struct Options {
-        double seconds = -1;  // stop after this much game time (-1: while the page is open)
+        double seconds = -1;    // stop after this much game time (-1: while the page is open)
+        int stepsPerFrame = 1;  // > 1: game time runs that many times as fast (one frame drawn)
         // Called once when a run with an end has ended, with its frames and times.
         std::function<void(long frames, double gameSeconds, double wallSeconds,
                            const std::string& frameStats)>
@@ -60,6 +61,8 @@ class WebRunner {
     double lastPersist_ = 0;
     long frames_ = 0;
     bool audioPaused_ = false;
+    bool drawing_ = true;
+    bool firstFrameSeen_ = false;
     bool finished_ = false;
 };
 

@@ -10,6 +10,7 @@ namespace platform {
 
 namespace {
 
+// clang-format off
 // noopener: the new tab gets no handle on the game's page.
 EM_JS(int, skypaw_open_tab, (const char* url), {
     const w = window.open(UTF8ToString(url), "_blank", "noopener");
@@ -29,12 +30,13 @@ EM_JS(char*, skypaw_zone_name, (double ms), {
     try {
         const parts = new Intl.DateTimeFormat(undefined, {timeZoneName : "short"})
                           .formatToParts(new Date(ms));
-        const part = parts.find(p = > p.type == = "timeZoneName");
+        const part = parts.find(p => p.type === "timeZoneName");
         if (part) name = part.value;
     } catch (e) {
     }
     return allocateUTF8(name);
 });
+// clang-format on
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
+#include "platform/web/WebFileSystem.h"
 
 namespace platform {
 
@@ -16,6 +17,10 @@ class WebSystem : public engine::OperatingSystem {
     engine::TimeZone ZoneAt(std::chrono::system_clock::time_point moment) const override;
     // The page's heap only grows; there is nothing to give back.
     void ReleaseFreedMemory() override {}
+    engine::FileSystem& files() override { return files_; }
+
+  private:
+    WebFileSystem files_;
 };
 
 }  // namespace platform

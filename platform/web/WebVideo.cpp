@@ -9,6 +9,7 @@ namespace platform {
 
 namespace {
 
+// clang-format off
 // Players live in Module.skypawVideos by number. The file is read from the data folder into a
 // blob the element plays; nothing is fetched.
 EM_JS(int, skypaw_video_open, (const char* path, int maxSide), {
@@ -30,7 +31,7 @@ EM_JS(int, skypaw_video_open, (const char* path, int maxSide), {
     video.muted = true;
     video.loop = true;
     video.playsInline = true;
-    video.onerror = () = > {
+    video.onerror = () => {
         const codes =
             [ "", "aborted", "network error", "cannot be decoded", "format not supported" ];
         entry.error = (video.error && codes[video.error.code]) || "does not play";
@@ -40,10 +41,10 @@ EM_JS(int, skypaw_video_open, (const char* path, int maxSide), {
     entry.maxSide = maxSide;
     const played = video.play();
     if (played && played.catch)
-        played.catch(e = > {
+        played.catch(e => {
             if (!entry.error) entry.error = String(e.message || e);
         });
-    const onFrame = () = > {
+    const onFrame = () => {
         entry.frame++;
         if (video.requestVideoFrameCallback) video.requestVideoFrameCallback(onFrame);
     };
@@ -74,7 +75,7 @@ EM_JS(char*, skypaw_video_error, (int id), {
 // Copies a new frame as RGBA into a buffer made with malloc: [width, height, pixels...].
 EM_JS(int*, skypaw_video_frame, (int id), {
     const entry = Module.skypawVideos && Module.skypawVideos[id];
-    if (!entry || entry.error || entry.frame == = entry.taken) return 0;
+    if (!entry || entry.error || entry.frame === entry.taken) return 0;
     const video = entry.video;
     if (!video || video.readyState < 2 || !video.videoWidth) return 0;
     entry.taken = entry.frame;
@@ -84,7 +85,7 @@ EM_JS(int*, skypaw_video_frame, (int id), {
     h = Math.max(1, Math.round(h * scale));
     if (!entry.canvas) entry.canvas = document.createElement("canvas");
     const canvas = entry.canvas;
-    if (canvas.width != = w || canvas.height != = h) {
+    if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
         canvas.height = h;
     }
@@ -98,6 +99,7 @@ EM_JS(int*, skypaw_video_frame, (int id), {
     HEAPU8.set(pixels, out + 8);
     return out;
 });
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/Scenes.h"
+#include "content/ui/WidgetNames.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/SceneLoader.h"
@@ -66,12 +67,12 @@ class AdvertScreensTest : public DesktopFixture {
 
 TEST_F(AdvertScreensTest, TheInterstitialARestartShowsClosesWithItsButton) {
     game::AdvertTimeManager::instance->AdvertTimer = 5;  // the countdown has run out
-    Tap("PlayButton");
+    Tap(content::widgets::kPlayButton);
     Frames(2);
     GM().OnPlayerDeath();
     Frames(2);
     ASSERT_TRUE(game::AdvertTimeManager::instance->showingAd);
-    Tap("RestartButton");
+    Tap(content::widgets::kRestartButton);
     auto r = Show(20);
     ASSERT_NE(Advert(), nullptr);
     ExpectAdvertOnScreen(r.lastFrame);
@@ -87,11 +88,11 @@ TEST_F(AdvertScreensTest, TheInterstitialARestartShowsClosesWithItsButton) {
 }
 
 TEST_F(AdvertScreensTest, TheRespawnVideoCountsDownAndRespawnsWhenClosedAtTheEnd) {
-    Tap("PlayButton");
+    Tap(content::widgets::kPlayButton);
     Frames(2);
     GM().OnPlayerDeath();
     Frames(2);
-    Tap("RespawnButton");
+    Tap(content::widgets::kRespawnButton);
     auto r = Show(70);
     ASSERT_NE(Advert(), nullptr);
     ExpectAdvertOnScreen(r.lastFrame);

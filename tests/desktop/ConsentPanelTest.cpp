@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "content/scenes/Scenes.h"
+#include "content/ui/WidgetNames.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/Downloader.h"
@@ -112,7 +113,8 @@ TEST_F(ConsentPanelTest, ThePanelShowsOverTheMenuAndAClickOnNoAnswersIt) {
 }
 
 TEST_F(ConsentPanelTest, ThePanelStaysOverTheShopAndAnswersThere) {
-    ASSERT_TRUE(E().FindObject("ShopButton")->GetComponent<engine::Button>()->Click());
+    ASSERT_TRUE(
+        E().FindObject(content::widgets::kShopButton)->GetComponent<engine::Button>()->Click());
     engine::Button& no = *Form().NoButton;
     auto shown = Show(60);
     PictureProbe p(shown.lastFrame);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/desktop/DesktopSystem.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -22,12 +23,9 @@ class DesktopSystemTest : public ::testing::Test {
         std::random_device rd;
         dir_ = fs::temp_directory_path() / ("skypaw-opener-" + std::to_string(rd()));
         fs::create_directories(dir_);
-        const char* path = std::getenv("PATH");
-        oldPath_ = path ? path : "";
-        ::setenv("PATH", dir_.c_str(), 1);
+        path_.Set(dir_.string());
     }
     void TearDown() override {
-        ::setenv("PATH", oldPath_.c_str(), 1);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -53,7 +51,7 @@ class DesktopSystemTest : public ::testing::Test {
     }
 
     fs::path dir_;
-    std::string oldPath_;
+    testsupport::ScopedEnv path_{"PATH"};
 };
 
 TEST_F(DesktopSystemTest, TheLinkReachesTheOpenerWholeAndUnread) {

@@ -6,6 +6,7 @@
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/Scenes.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/Input.h"
@@ -62,24 +63,29 @@ class GameScreensTest : public DesktopFixture {
 TEST_F(GameScreensTest, MenuShowsTitleAndPlayButton) {
     auto r = Show(20);
     PictureProbe p(r.lastFrame);
-    EXPECT_GT(p.FractionNear(Face("PlayButton"), ColorOf("PlayButton"), 0.04f), 0.9f);
-    EXPECT_GT(p.FractionWhite(Part("PlayButton", 0.2f, 0.2f, 0.8f, 0.8f)), 0.05f);  // its caption
-    EXPECT_GT(p.FractionWhite({0.1f, 0.1f, 0.9f, 0.4f}), 0.03f);                    // the title
+    EXPECT_GT(p.FractionNear(Face(content::widgets::kPlayButton),
+                             ColorOf(content::widgets::kPlayButton), 0.04f),
+              0.9f);
+    EXPECT_GT(p.FractionWhite(Part(content::widgets::kPlayButton, 0.2f, 0.2f, 0.8f, 0.8f)),
+              0.05f);                                             // its caption
+    EXPECT_GT(p.FractionWhite({0.1f, 0.1f, 0.9f, 0.4f}), 0.03f);  // the title
     EXPECT_GT(p.FractionNear({0, 0, 0.04f, 0.02f}, sky_, 0.03f), 0.9f);
     EXPECT_LE(r.maxDrawCalls, 100);
 }
 
 TEST_F(GameScreensTest, ARunHidesTheMenuAndShowsTheScore) {
-    Tap("PlayButton");
+    Tap(content::widgets::kPlayButton);
     auto r = Show(60);
     PictureProbe p(r.lastFrame);
-    EXPECT_LT(p.FractionNear(Face("PlayButton"), ColorOf("PlayButton"), 0.04f), 0.2f);
+    EXPECT_LT(p.FractionNear(Face(content::widgets::kPlayButton),
+                             ColorOf(content::widgets::kPlayButton), 0.04f),
+              0.2f);
     EXPECT_GT(p.FractionWhite(Part("ScoreText", 0.2f, 0.1f, 0.8f, 0.9f)), 0.05f);
     EXPECT_GT(p.FractionDiffering({0.3f, 0.35f, 0.7f, 0.65f}, sky_, 0.03f), 0.5f);
 }
 
 TEST_F(GameScreensTest, DeathShowsACardOverTheShadedGame) {
-    Tap("PlayButton");
+    Tap(content::widgets::kPlayButton);
     Frames(30);
     GM().OnPlayerDeath();
     auto r = Show(30);
@@ -88,35 +94,45 @@ TEST_F(GameScreensTest, DeathShowsACardOverTheShadedGame) {
     EXPECT_GT(p.FractionNear(card, ColorOf("Card"), 0.05f), 0.5f);
     // Dark score text on the light card.
     EXPECT_GT(p.FractionNear(card, ColorOf("EndingText"), 0.2f), 0.005f);
-    EXPECT_GT(p.FractionNear(Face("RestartButton"), ColorOf("RestartButton"), 0.04f), 0.9f);
+    EXPECT_GT(p.FractionNear(Face(content::widgets::kRestartButton),
+                             ColorOf(content::widgets::kRestartButton), 0.04f),
+              0.9f);
     // The shade dims the sky around the card.
     engine::Color corner = p.Average({0, 0, 0.04f, 0.02f});
     EXPECT_LT(corner.r + corner.g + corner.b, (sky_.r + sky_.g + sky_.b) * 0.75f);
 }
 
 TEST_F(GameScreensTest, ShopOpensWithItsBackButton) {
-    Tap("ShopButton");
+    Tap(content::widgets::kShopButton);
     auto r = Show(90);
     PictureProbe p(r.lastFrame);
-    EXPECT_GT(p.FractionNear(Face("ShopBackButton"), ColorOf("ShopBackButton"), 0.04f), 0.9f);
-    EXPECT_GT(p.FractionWhite(Part("ShopBackButton", 0.2f, 0.2f, 0.8f, 0.8f)), 0.05f);
+    EXPECT_GT(p.FractionNear(Face(content::widgets::kShopBackButton),
+                             ColorOf(content::widgets::kShopBackButton), 0.04f),
+              0.9f);
+    EXPECT_GT(p.FractionWhite(Part(content::widgets::kShopBackButton, 0.2f, 0.2f, 0.8f, 0.8f)),
+              0.05f);
     // The centred model and its pedestal stand out from the sky between the tabs and the panel.
     EXPECT_GT(p.FractionDiffering({0.35f, 0.3f, 0.65f, 0.55f}, sky_, 0.05f), 0.3f);
     EXPECT_LE(r.maxDrawCalls, 100);
 }
 
 TEST_F(GameScreensTest, SettingsShowTheirTogglesOnACard) {
-    Tap("SettingsButton");
+    Tap(content::widgets::kSettingsButton);
     auto r = Show(10);
     PictureProbe p(r.lastFrame);
-    EXPECT_GT(p.FractionNear(Face("MusicButton"), ColorOf("MusicButton"), 0.04f), 0.9f);
-    EXPECT_GT(p.FractionNear(Face("CloseSettingsButton"), ColorOf("CloseSettingsButton"), 0.04f),
+    EXPECT_GT(p.FractionNear(Face(content::widgets::kMusicButton),
+                             ColorOf(content::widgets::kMusicButton), 0.04f),
+              0.9f);
+    EXPECT_GT(p.FractionNear(Face(content::widgets::kCloseSettingsButton),
+                             ColorOf(content::widgets::kCloseSettingsButton), 0.04f),
               0.9f);
     // Closing takes the card away again.
-    Tap("CloseSettingsButton");
+    Tap(content::widgets::kCloseSettingsButton);
     auto after = Show(5);
     PictureProbe q(after.lastFrame);
-    EXPECT_LT(q.FractionNear(Face("MusicButton"), ColorOf("MusicButton"), 0.04f), 0.2f);
+    EXPECT_LT(q.FractionNear(Face(content::widgets::kMusicButton),
+                             ColorOf(content::widgets::kMusicButton), 0.04f),
+              0.2f);
 }
 
 // A button a rule has locked carries a padlock, rather than only turning dark.
@@ -126,7 +142,7 @@ float PadlockShare(PictureProbe& p, PictureProbe::Region r) {
 }
 
 TEST_F(GameScreensTest, DeathCardShowsTheScoreLarge) {
-    Tap("PlayButton");
+    Tap(content::widgets::kPlayButton);
     Frames(30);
     GM().Score = 42;
     GM().OnPlayerDeath();
@@ -137,7 +153,9 @@ TEST_F(GameScreensTest, DeathCardShowsTheScoreLarge) {
         p.BoundsDiffering(Part("EndingText", 0.25f, 0.45f, 0.75f, 1.0f), ColorOf("Card"), 0.3f);
     ASSERT_FALSE(box.empty());
     EXPECT_GT(box.height(), 800 * 0.06f) << "digits " << box.height() << " px high";
-    EXPECT_GT(p.FractionNear(Face("RestartButton"), ColorOf("RestartButton"), 0.04f), 0.9f);
+    EXPECT_GT(p.FractionNear(Face(content::widgets::kRestartButton),
+                             ColorOf(content::widgets::kRestartButton), 0.04f),
+              0.9f);
 }
 
 TEST_F(GameScreensTest, FirstDeathMenuLocksWithPadlocksAndPointsAtTheShop) {
@@ -148,10 +166,11 @@ TEST_F(GameScreensTest, FirstDeathMenuLocksWithPadlocksAndPointsAtTheShop) {
     EXPECT_GT(PadlockShare(p, Part("PlayButtonPadlock", 0.2f, 0.2f, 0.8f, 0.8f)), 0.1f);
     EXPECT_GT(PadlockShare(p, Part("SettingsButtonPadlock", 0.2f, 0.2f, 0.8f, 0.8f)), 0.1f);
     // Locked, not broken: the play button keeps most of its green.
-    engine::Color face = p.Average(Face("PlayButton"));
+    engine::Color face = p.Average(Face(content::widgets::kPlayButton));
     EXPECT_GT(face.g, face.r + 0.1f) << PictureProbe::Describe(face);
     // The hand points at the shop; the drag hint, which the lock would make a lie, is gone.
-    EXPECT_GT(p.FractionWhite(Part("ShopTutorialHand", 0.2f, 0.2f, 0.8f, 0.8f)), 0.2f);
+    EXPECT_GT(p.FractionWhite(Part(content::widgets::kShopTutorialHand, 0.2f, 0.2f, 0.8f, 0.8f)),
+              0.2f);
     EXPECT_LT(p.FractionWhite(Part("DragHintText", 0.0f, 0.0f, 1.0f, 1.0f)), 0.01f);
 }
 
@@ -160,24 +179,25 @@ TEST_F(GameScreensTest, TutorialHandStaysUnderThePopupShade) {
     GM().TimesPlayed = 1;
     GM().Coins = 0;
     Frames(2);
-    Tap("ShopButton");
+    Tap(content::widgets::kShopButton);
     Frames(5);
     Tap("TabPONY");
     // Pony item 1 is a coin item the player cannot afford yet.
     auto* shop = E().FindObject("ShopMenu")->GetComponent<shop::ShopManager>();
     shop->ShopItem2Parent->transform().SetPosition({-5, shop::ShopManager::kStripHeight, 0});
     Frames(30);
-    auto* hand = E().FindObject("ShopTutorialBuyHand");
+    auto* hand = E().FindObject(content::widgets::kShopTutorialBuyHand);
     ASSERT_TRUE(hand && hand->activeSelf());
-    Tap("BuyButton");  // too few coins: the popup comes up
+    Tap(content::widgets::kBuyButton);  // too few coins: the popup comes up
     auto r = Show(20);
     PictureProbe p(r.lastFrame);
-    ASSERT_TRUE(E().FindObject("NotEnoughCoinsPopup")->activeSelf());
-    EXPECT_LT(p.FractionWhite(Part("ShopTutorialBuyHand", 0.0f, 0.0f, 1.0f, 1.0f)), 0.02f);
+    ASSERT_TRUE(E().FindObject(content::widgets::kNotEnoughCoinsPopup)->activeSelf());
+    EXPECT_LT(p.FractionWhite(Part(content::widgets::kShopTutorialBuyHand, 0.0f, 0.0f, 1.0f, 1.0f)),
+              0.02f);
 }
 
 TEST_F(GameScreensTest, ShopShowsALockedItemLocked) {
-    Tap("ShopButton");
+    Tap(content::widgets::kShopButton);
     Frames(5);
     // Item 2 of the dog strip unlocks by score; its USE button cannot be pressed.
     auto* shop = E().FindObject("ShopMenu")->GetComponent<shop::ShopManager>();
@@ -231,7 +251,7 @@ platform::DesktopRunner::Result FocusLossAndReturn(engine::Engine& e, bool tap, 
 }
 
 TEST_F(GameScreensTest, PauseCardShowsOnFocusLossAndTheGameWaitsForATap) {
-    Tap("PlayButton");
+    Tap(content::widgets::kPlayButton);
     bool held = false;
     auto r = FocusLossAndReturn(E(), false, held);
     ASSERT_TRUE(r.ok) << r.error;
@@ -245,7 +265,7 @@ TEST_F(GameScreensTest, PauseCardShowsOnFocusLossAndTheGameWaitsForATap) {
 }
 
 TEST_F(GameScreensTest, ATapAfterThePauseResumesTheRunAndIsNotTheGames) {
-    Tap("PlayButton");
+    Tap(content::widgets::kPlayButton);
     bool held = false;
     auto r = FocusLossAndReturn(E(), true, held);
     ASSERT_TRUE(r.ok) << r.error;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "content/scenes/Scenes.h"
+#include "content/ui/WidgetNames.h"
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/Downloader.h"
@@ -77,7 +78,10 @@ class HouseAdWindowTest : public DesktopFixture {
         // The next scene (a restart) shows the cached adverts from its first frame.
         E().scenes().LoadScene("Gameplay");
         Frames(2);  // the load happens at the end of the frame
-        ASSERT_TRUE(Until([&] { return Display("MenuAdvert") && Display("VideoAdvert"); }));
+        ASSERT_TRUE(Until([&] {
+            return Display(content::widgets::kMenuAdvert) &&
+                   Display(content::widgets::kVideoAdvert);
+        }));
     }
     void TearDown() override {
         DesktopFixture::TearDown();
@@ -132,7 +136,7 @@ class HouseAdWindowTest : public DesktopFixture {
 };
 
 TEST_F(HouseAdWindowTest, TheMenuShowsAPictureAdvertAndAPlayingVideo) {
-    auto* menu = Display("MenuAdvert");
+    auto* menu = Display(content::widgets::kMenuAdvert);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->advert);
     EXPECT_EQ(menu->advert->slotId, "menu_a");
@@ -141,7 +145,7 @@ TEST_F(HouseAdWindowTest, TheMenuShowsAPictureAdvertAndAPlayingVideo) {
     PictureProbe p(first.lastFrame);
     EXPECT_GT(p.FractionNear(Of(*menu->GetComponent<engine::RawImage>()), kPoster, 0.08f), 0.8f);
 
-    auto* video = Display("VideoAdvert");
+    auto* video = Display(content::widgets::kVideoAdvert);
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(video->GetComponent<engine::VideoPlayer>()->isPlaying());
     const Region where = Of(*video->GetComponent<engine::RawImage>(), 0.05f);
@@ -171,7 +175,9 @@ TEST_F(HouseAdWindowTest, TheMenuShowsAPictureAdvertAndAPlayingVideo) {
 TEST_F(HouseAdWindowTest, TheMoreGamesPanelShowsItsTilesInTwoColumns) {
     auto* m = E().FindObjectOfType<promo::RedMapleMoreGamesManager>();
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(E().FindObject("MoreGamesButton")->GetComponent<engine::Button>()->Click());
+    ASSERT_TRUE(E().FindObject(content::widgets::kMoreGamesButton)
+                    ->GetComponent<engine::Button>()
+                    ->Click());
     ASSERT_TRUE(Until([&] {
         return m->gotAds && m->adverts.size() == 5 &&
                std::all_of(m->adverts.begin(), m->adverts.end(),

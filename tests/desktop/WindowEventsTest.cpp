@@ -15,6 +15,7 @@
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "support/ScopedEnv.h"
 
 namespace desktop_tests {
 namespace {
@@ -198,19 +199,13 @@ TEST_F(WindowEventsTest, RunsSilentWithoutASoundDeviceAndMixesWithOne) {
     clip->samples.assign(2000, 0.3f);
     beeper->clip = clip;
 
-    const char* was = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = was ? was : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     auto silent = Show(5);
     EXPECT_FALSE(silent.audioOpen);
     EXPECT_FALSE(E().audio().collecting);
 
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    driver.Set("dummy");
     auto heard = Show(5);
-    if (was)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
     EXPECT_TRUE(heard.audioOpen);
     // Each frame's sounds were taken by the mixer, none left behind.
     EXPECT_TRUE(E().audio().Drain().empty());

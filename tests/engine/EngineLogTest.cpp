@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include "engine/EngineLog.h"
+#include "platform/posix/PosixFileSystem.h"
 
 using namespace engine;
 
@@ -23,6 +23,7 @@ TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
         std::filesystem::temp_directory_path() / ("skypaw-log-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "skypaw.log";
+    platform::PosixFileSystem files;
     struct Case {
         const char* name;
         std::size_t before;  // bytes already in the file
@@ -33,10 +34,7 @@ TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path.string() + ".1");
         std::ofstream(path, std::ios::trunc) << std::string(c.before, 'o');
-        int id = EngineLog::AddSink(EngineLog::FileSink(path.string(), [](const std::string& name) {
-            auto out = std::make_shared<std::ofstream>(name, std::ios::app);
-            return [out](const std::string& line) { *out << line << std::flush; };
-        }));
+        int id = EngineLog::AddSink(EngineLog::FileSink(path.string(), files));
         EngineLog::Log("fresh line");
         EngineLog::RemoveSink(id);
         const std::string now = ReadAll(path);

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "support/EngineFixture.h"
+#include "support/ScopedEnv.h"
 
 using namespace engine;
 using namespace std::chrono;
@@ -70,7 +71,7 @@ TEST_F(OperatingSystemTest, ASetClockStandsStillAndLocalTimeIsShiftedByTheZone) 
 TEST(HeadlessSystemTest, TheMachinesZoneFollowsSummerTime) {
     // A rule of its own, so the test needs no zone database: UTC+1, +2 from late March to late
     // October.
-    ::setenv("TZ", "TST-1TDT,M3.5.0,M10.5.0/3", 1);
+    testsupport::ScopedEnv tz("TZ", "TST-1TDT,M3.5.0,M10.5.0/3");
     ::tzset();
     platform::HeadlessSystem os;
     struct Case {
@@ -107,9 +108,10 @@ TEST(HeadlessSystemTest, TheDefaultDataFolderFollowsTheDesktopConvention) {
         {nullptr, "/home/pat", "/home/pat/.local/share/skypaw-bounce"},
         {nullptr, nullptr, "./skypaw-data"},
     };
+    testsupport::ScopedEnv xdg("XDG_DATA_HOME"), home("HOME");
     for (const auto& c : cases) {
-        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
-        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        c.xdg ? xdg.Set(c.xdg) : xdg.Unset();
+        c.home ? home.Set(c.home) : home.Unset();
         auto os = std::make_shared<platform::HeadlessSystem>();
         EXPECT_EQ(os->DefaultDataFolder(), c.folder);
         EngineConfig config;

@@ -177,7 +177,7 @@ TEST_F(AdServicesTest, AfterARestartOnlyTheNewSceneHelperIsRewarded) {
     camera->ResetGame();
     Frames(2);
     ASSERT_FALSE(old);
-    EXPECT_EQ(Adapter().OnVideoWatched.subscriberCount(), 1u);
+    EXPECT_EQ(Adapter().OnVideoWatched.size(), 1u);
 
     VideoRewardHelper::Instance()->lastVideoRewardType = RewardType::basicCoins;
     Adapter().OnVideoWatched.Raise();

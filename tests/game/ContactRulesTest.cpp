@@ -24,42 +24,45 @@ struct ContactCase {
     bool dust;
 };
 
-TEST_F(ContactRulesTest, SegmentContactsFollowTheComboAndShield) {
-    const ContactCase cases[] = {
-        {"BasePlatform", 0, false, false, false, true},
-        {"BasePlatform", 2, false, false, false, true},
-        {"BasePlatform", 3, false, false, true, false},
-        {"KillPlatform", 2, false, true, false, true},
-        {"KillPlatform", 3, false, false, true, false},
-        {"KillPlatform", 0, true, false, false, false},
-        {"KillPlatform", 3, true, false, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.segment) + " combo " + std::to_string(c.combo) +
-                     (c.shield ? " shield" : ""));
-        TearDown();
-        SetUp();
-        ForceLayout(0, c.segment);
-        Player().GoalCombo = c.combo;
-        Player().rainbowShieldPowerup = c.shield;
-        GM().PlayGame();
-        ASSERT_TRUE(RunUntil(
-            [&] { return Bounced() || GM().currentState == game::GameState::Respawning; }, 1.0));
-        EXPECT_EQ(GM().currentState == game::GameState::Respawning, c.dies);
-        EXPECT_EQ(GM().TimesPlayed, c.dies ? 1 : 0);
-        EXPECT_EQ(GM().PlatformsSmashed, c.smashes ? 1 : 0);
-        EXPECT_EQ(Player().GoalCombo, 0);
-        EXPECT_TRUE(Player().hitCollider);
-        // A smash or a death recycles the ring below the tower.
-        EXPECT_EQ(RingHeight(0), (c.smashes || c.dies) ? -18.0f : 0.0f);
-        EXPECT_EQ(Count("DustParticle") > 0, c.dust);
-        EXPECT_EQ(Count("DestroyPlatform") > 0, c.smashes);
-        if (c.dies) {
-            EXPECT_FALSE(Player().Dog_InGameMesh->activeSelf());
-            EXPECT_TRUE(Player().rb->isKinematic());
-        }
+class SegmentContactTest : public ContactRulesTest,
+                           public ::testing::WithParamInterface<ContactCase> {};
+
+TEST_P(SegmentContactTest, FollowsTheComboAndShield) {
+    const ContactCase& c = GetParam();
+    ForceLayout(0, c.segment);
+    Player().GoalCombo = c.combo;
+    Player().rainbowShieldPowerup = c.shield;
+    GM().PlayGame();
+    ASSERT_TRUE(RunUntil(
+        [&] { return Bounced() || GM().currentState == game::GameState::Respawning; }, 1.0));
+    EXPECT_EQ(GM().currentState == game::GameState::Respawning, c.dies);
+    EXPECT_EQ(GM().TimesPlayed, c.dies ? 1 : 0);
+    EXPECT_EQ(GM().PlatformsSmashed, c.smashes ? 1 : 0);
+    EXPECT_EQ(Player().GoalCombo, 0);
+    EXPECT_TRUE(Player().hitCollider);
+    // A smash or a death recycles the ring below the tower.
+    EXPECT_EQ(RingHeight(0), (c.smashes || c.dies) ? -18.0f : 0.0f);
+    EXPECT_EQ(Count("DustParticle") > 0, c.dust);
+    EXPECT_EQ(Count("DestroyPlatform") > 0, c.smashes);
+    if (c.dies) {
+        EXPECT_FALSE(Player().Dog_InGameMesh->activeSelf());
+        EXPECT_TRUE(Player().rb->isKinematic());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ContactRulesTest, SegmentContactTest,
+    ::testing::Values(ContactCase{"BasePlatform", 0, false, false, false, true},
+                      ContactCase{"BasePlatform", 2, false, false, false, true},
+                      ContactCase{"BasePlatform", 3, false, false, true, false},
+                      ContactCase{"KillPlatform", 2, false, true, false, true},
+                      ContactCase{"KillPlatform", 3, false, false, true, false},
+                      ContactCase{"KillPlatform", 0, true, false, false, false},
+                      ContactCase{"KillPlatform", 3, true, false, true, false}),
+    [](const ::testing::TestParamInfo<ContactCase>& p) {
+        return std::string(p.param.segment) + "Combo" + std::to_string(p.param.combo) +
+               (p.param.shield ? "Shield" : "");
+    });
 
 TEST_F(ContactRulesTest, ASecondContactWithinATenthOfASecondIsIgnored) {
     ForceLayout(0, "BasePlatform");

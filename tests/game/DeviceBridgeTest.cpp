@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/JavaBridge.h"
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 #include "game/RunRecord.h"
 #include "services/DateTime.h"
 #include "services/GoogleAnalytics.h"

@@ -43,7 +43,7 @@ TEST_F(HouseAdFeedTest, FirstStartWithoutNetworkLogsInOrderAndLeavesNoAdverts) {
     RestartEngine();
     services::PluginInterface::ForgetKeys();
     int fetched = 0;
-    Manager().OnAdsFetched.Subscribe([&] { ++fetched; });
+    Manager().OnAdsFetched.Add([&] { ++fetched; });
     Manager().GetXMLFromServer(false);
     EXPECT_TRUE(Logged("BQHouseAdManager: XML Cache Not Found"));
     RunSeconds(1.9);
@@ -205,7 +205,7 @@ TEST_F(HouseAdFeedTest, ASuccessfulFetchStoresTheFeedAndTheNextStartShowsItFromT
 
     RestartEngine();
     int pictures = 0;
-    Manager().advertImageDownloaded.Subscribe(
+    Manager().advertImageDownloaded.Add(
         [&](const std::string& slot) { pictures += slot == "menu"; });
     Manager().LoadXmlFromCache();
     ASSERT_TRUE(Manager().m_AdvertList.has_value());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/ui/WidgetNames.h"
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/RawImage.h"
@@ -159,7 +160,7 @@ TEST_F(HouseAdSlotTest, AVideoAdvertPlaysItsCachedFileInALoop) {
 TEST_F(HouseAdSlotTest, TheTestComponentStartsTheFeedAndShowsItsObjectOnceTheFirstAdvertHasAVideo) {
     Serve("/ads/true", {200, Feed({Ad("video", 1, Url("/v.mp4"))}), "text/xml", {}});
     Serve("/v.mp4", {200, "not really a video", "video/mp4", {}});
-    auto* shown = engine::SceneObject::Create("VideoAdvert");
+    auto* shown = engine::SceneObject::Create(content::widgets::kVideoAdvert);
     shown->SetActive(false);
     auto* t = engine::SceneObject::Create("Test")->AddComponent<promo::Test>();
     t->advert = shown;

@@ -3,6 +3,7 @@
 
 #include "SceneFixture.h"
 #include "content/Tuning.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
@@ -60,39 +61,47 @@ TEST_F(MenusTest, SettingsToggleSoundAndShowTheVersion) {
     EXPECT_NE(links[1].find("/privacy"), std::string::npos);
 }
 
-TEST_F(MenusTest, SettingsOpenShowingWhatIsMuted) {
-    for (auto [music, sfx] : {std::pair{false, true}, {true, true}, {false, false}}) {
-        SCOPED_TRACE(std::string(music ? "music muted " : "") + (sfx ? "sfx muted" : ""));
-        TearDown();
-        SetUp();
-        GM().MuteMusic = music;
-        GM().MuteSFX = sfx;
-        GM().OpenSettings();
-        Frame();
-        auto& s = Settings();
-        EXPECT_EQ(s.MusicBttn->sprite, music ? s.MusicBttnOff : s.MusicBttnOn);
-        EXPECT_EQ(s.SFXBttn->sprite, sfx ? s.SFXBttnOff : s.SFXBttnOn);
-    }
+// Whether music, then sound effects, are muted.
+class SettingsMutedTest : public MenusTest,
+                          public ::testing::WithParamInterface<std::pair<bool, bool>> {};
+
+TEST_P(SettingsMutedTest, SettingsOpenShowingWhatIsMuted) {
+    auto [music, sfx] = GetParam();
+    GM().MuteMusic = music;
+    GM().MuteSFX = sfx;
+    GM().OpenSettings();
+    Frame();
+    auto& s = Settings();
+    EXPECT_EQ(s.MusicBttn->sprite, music ? s.MusicBttnOff : s.MusicBttnOn);
+    EXPECT_EQ(s.SFXBttn->sprite, sfx ? s.SFXBttnOff : s.SFXBttnOn);
 }
+
+INSTANTIATE_TEST_SUITE_P(MenusTest, SettingsMutedTest,
+                         ::testing::Values(std::pair{false, true}, std::pair{true, true},
+                                           std::pair{false, false}),
+                         [](const ::testing::TestParamInfo<std::pair<bool, bool>>& p) {
+                             return std::string(p.param.first ? "Music" : "NoMusic") +
+                                    (p.param.second ? "Sfx" : "NoSfx");
+                         });
 
 TEST_F(MenusTest, ClaimingTheCoinVideoRewardPaysTheCoins) {
     int coins = GM().Coins;
     GM().EnablePopup();  // what the watched coin video leads to
     ASSERT_TRUE(GM().InterstitialRewardVideoPopup->activeSelf());
-    auto* claim = E().FindObject("ClaimButton")->GetComponent<engine::Button>();
+    auto* claim = E().FindObject(content::widgets::kClaimButton)->GetComponent<engine::Button>();
     ASSERT_TRUE(claim->Click());
     EXPECT_EQ(GM().Coins, coins + content::Tuning::Get().rewardVideoCoins);
     EXPECT_FALSE(GM().InterstitialRewardVideoPopup->activeSelf());
 }
 
 TEST_F(MenusTest, TheMenuSaysWhenProgressCannotBeSaved) {
-    EXPECT_EQ(E().FindObject("SaveNotice"), nullptr);
+    EXPECT_EQ(E().FindObject(content::widgets::kSaveNotice), nullptr);
     engine_.reset();
     std::filesystem::remove(dataDir_ / "prefs.db");
     std::filesystem::create_directories(dataDir_ / "prefs.db");  // a store that cannot be opened
     RestartEngine();
     LoadScene();
-    engine::SceneObject* notice = E().FindObject("SaveNotice");
+    engine::SceneObject* notice = E().FindObject(content::widgets::kSaveNotice);
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->activeInHierarchy());
     EXPECT_EQ(notice->GetComponent<engine::Text>()->text,

@@ -41,23 +41,31 @@ TEST_F(PickupsTest, PassingAGapScoresWithAPopupAndSwitchesTheRingOff) {
     EXPECT_EQ(Count("PopupText"), 0);
 }
 
-TEST_F(PickupsTest, NewHighscoreShowsOnlyWhenThePreviousBestIsFirstPassed) {
-    struct Case {
-        int highScore, scoreBefore;
-        bool shows;
-    } cases[] = {{12, 11, false}, {12, 12, true}, {12, 13, false}, {0, 0, false}};
-    for (auto c : cases) {
-        SCOPED_TRACE("high " + std::to_string(c.highScore) + " before " +
-                     std::to_string(c.scoreBefore));
-        TearDown();
-        SetUp();
-        GM().highScore = c.highScore;
-        GM().Score = c.scoreBefore;
-        Take("GoalTrigger");
-        EXPECT_EQ(GM().Score, c.scoreBefore + 1);
-        EXPECT_EQ(CentreShows("NEW HIGHSCORE"), c.shows);
-    }
+struct HighscoreCase {
+    int highScore, scoreBefore;
+    bool shows;
+};
+
+class NewHighscoreTest : public PickupsTest, public ::testing::WithParamInterface<HighscoreCase> {};
+
+TEST_P(NewHighscoreTest, ShowsOnlyWhenThePreviousBestIsFirstPassed) {
+    const HighscoreCase& c = GetParam();
+    GM().highScore = c.highScore;
+    GM().Score = c.scoreBefore;
+    Take("GoalTrigger");
+    EXPECT_EQ(GM().Score, c.scoreBefore + 1);
+    EXPECT_EQ(CentreShows("NEW HIGHSCORE"), c.shows);
 }
+
+INSTANTIATE_TEST_SUITE_P(PickupsTest, NewHighscoreTest,
+                         ::testing::Values(HighscoreCase{12, 11, false},
+                                           HighscoreCase{12, 12, true},
+                                           HighscoreCase{12, 13, false},
+                                           HighscoreCase{0, 0, false}),
+                         [](const ::testing::TestParamInfo<HighscoreCase>& p) {
+                             return "High" + std::to_string(p.param.highScore) + "Before" +
+                                    std::to_string(p.param.scoreBefore);
+                         });
 
 TEST_F(PickupsTest, NothingIsPickedUpOutsideARun) {
     using S = game::GameState;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/OperatingSystem.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SceneObject.h"
+#include "engine/ports/OperatingSystem.h"
 #include "game/RunRecord.h"
 #include "services/DateTime.h"
 #include "services/NativeManagerAndroid.h"

@@ -96,27 +96,28 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
     EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
 }
 
-TEST_F(TowerTest, NoTurningOnTheDeathScreenNorInTheShop) {
-    for (const char* screen : {"death screen", "shop"}) {
-        SCOPED_TRACE(screen);
-        TearDown();
-        SetUp();
-        GM().PlayGame();
-        Frame();
-        if (std::string(screen) == "shop")
-            E().FindObjectOfType<game::CameraMovement>()->OpenShop();
-        else
-            GM().OnPlayerDeath();
-        Frame();
-        float start = Yaw();
-        Down(400);
-        Move(300);
-        Move(200);
-        EXPECT_FLOAT_EQ(Yaw(), start);
-        E().input().FingerUp(0, {200, 700});
-        Frame();
-    }
+// true: the shop; false: the death screen.
+class NoTurningTest : public TowerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NoTurningTest, OnTheDeathScreenNorInTheShop) {
+    GM().PlayGame();
+    Frame();
+    if (GetParam())
+        E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+    else
+        GM().OnPlayerDeath();
+    Frame();
+    float start = Yaw();
+    Down(400);
+    Move(300);
+    Move(200);
+    EXPECT_FLOAT_EQ(Yaw(), start);
 }
+
+INSTANTIATE_TEST_SUITE_P(TowerTest, NoTurningTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Shop" : "DeathScreen");
+                         });
 
 TEST_F(TowerTest, BandsHoldScorePlusFiveUpToTheirMaximumAndTheTrailTakesTheScoresBand) {
     auto& pc = Ring(1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/javabridge/DesktopNotifier.h"
+#include "support/ScopedEnv.h"
 
 extern char** environ;
 
@@ -134,9 +135,7 @@ class FakeNotificationService {
 TEST(DesktopNotifierTest, AReminderReachesTheSessionBusNotificationService) {
     PrivateBus bus;
     if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to start a session bus";
-    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::string keep = saved ? saved : "";
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    testsupport::ScopedEnv busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address());
 
     std::string why;
     // Nobody owns the service's name yet: the bus says so.
@@ -153,11 +152,6 @@ TEST(DesktopNotifierTest, AReminderReachesTheSessionBusNotificationService) {
     // Text that is not UTF-8 is refused before it reaches the bus, which would drop the connection.
     EXPECT_FALSE(platform::DesktopNotifier::Notify("t", "\xff\xfe", why));
     EXPECT_EQ(service.received().size(), 1u);
-
-    if (saved)
-        setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
-    else
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "engine/JavaBridge.h"
-#include "engine/OperatingSystem.h"
+#include "engine/ports/OperatingSystem.h"
 #include "platform/javabridge/DesktopNotifier.h"
 #include "support/EngineFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace platform_test {
 namespace {
@@ -158,21 +159,16 @@ TEST_F(DesktopPluginsTest, UnknownNamesAreTheBridgesErrors) {
 }
 
 TEST_F(DesktopPluginsTest, WithoutASessionBusNotificationsSayWhy) {
-    const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::string keep = saved ? saved : "";
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    testsupport::ScopedEnv busAddress("DBUS_SESSION_BUS_ADDRESS");
+    busAddress.Unset();
     std::string why;
     EXPECT_FALSE(platform::DesktopNotifier::Notify("t", "b", why));
     EXPECT_EQ(why, "no session bus");
     // An address where nothing listens.
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dataDir_ / "no-bus").string()).c_str(), 1);
+    busAddress.Set("unix:path=" + (dataDir_ / "no-bus").string());
     why.clear();
     EXPECT_FALSE(platform::DesktopNotifier::Notify("t", "b", why));
     EXPECT_FALSE(why.empty());
-    if (saved)
-        setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
-    else
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "engine/OperatingSystem.h"
 #include "engine/Resources.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace testing_support {
 

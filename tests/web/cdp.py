@@ -38,7 +38,8 @@ class Chromium:
                 self.close()
                 raise RuntimeError("chromium did not start")
             time.sleep(0.05)
-        port = int(open(port_file).read().split()[0])
+        with open(port_file) as f:
+            port = int(f.read().split()[0])
         pages = []
         while not pages:
             with urllib.request.urlopen("http://127.0.0.1:%d/json" % port) as r:
@@ -53,9 +54,16 @@ class Chromium:
         self.send("Emulation.setDeviceMetricsOverride", **PHONE)
         self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
-    def send(self, method, **params):
+    def post(self, method, **params):
+        """Sends a command without waiting for its answer; returns its id for wait()."""
         message_id = next(self.ids)
         self.ws.send(json.dumps({"id": message_id, "method": method, "params": params}))
+        return message_id
+
+    def send(self, method, **params):
+        return self.wait(self.post(method, **params), method)
+
+    def wait(self, message_id, method=""):
         while True:
             message = json.loads(self.ws.recv())
             if message.get("id") == message_id:
@@ -100,20 +108,26 @@ class Chromium:
     def state(self):
         """The page's own account of itself (see app/web/PageState.h), or None before it runs."""
         text = self.evaluate(
-            "typeof Module !== 'undefined' && Module._skypaw_web_state ? "
+            "typeof Module !== 'undefined' && Module.calledRun && Module._skypaw_web_state ? "
             "UTF8ToString(Module._skypaw_web_state()) : ''")
         return json.loads(text) if text else None
 
-    def touch_drag(self, start, end, steps=12, step_seconds=1 / 60):
-        """One finger down at start, moved to end over a few frames, lifted."""
+    def touch_drag(self, start, end, steps=30, step_seconds=1 / 120):
+        """One finger down at start, moved to end, lifted. The moves go out at a steady pace
+        without waiting for each to be handled (the browser hands moves to the page once a frame),
+        so the finger moves at every frame, as a real one does."""
         def point(p):
             return [{"x": p[0], "y": p[1], "id": 1}]
         self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=point(start))
+        posted = []
         for i in range(1, steps + 1):
             p = (start[0] + (end[0] - start[0]) * i / steps,
                  start[1] + (end[1] - start[1]) * i / steps)
-            self.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=point(p))
+            posted.append(self.post("Input.dispatchTouchEvent", type="touchMove",
+                                    touchPoints=point(p)))
             time.sleep(step_seconds)
+        for message_id in posted:
+            self.wait(message_id, "Input.dispatchTouchEvent")
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def tap(self, at):

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
 #include "engine/Collider.h"
 #include "engine/Engine.h"
@@ -180,7 +181,7 @@ void AutoplayBot::Shop() {
     auto* shop = gm->ShopMenu ? gm->ShopMenu->GetComponent<shop::ShopManager>() : nullptr;
     if (!shop) return;
     auto& in = engine::Engine::Get().input();
-    if (TapObject("NotEnoughCoinsOkButton")) return;
+    if (TapObject(content::widgets::kNotEnoughCoinsOkButton)) return;
     switch (shopStep_) {
         case 0: {  // pick a strip (the tutorial asks for the pony) and an item
             std::uniform_int_distribution<int> tab(1, 3), item(0, 7);
@@ -217,12 +218,12 @@ void AutoplayBot::Shop() {
         }
         case 2:  // buy it when it is for sale and affordable
             shopStep_ = 3;
-            if (TapObject("BuyButton")) return;
+            if (TapObject(content::widgets::kBuyButton)) return;
             return;
         default:  // wear it, or leave; while the tutorial locks the way out, wear the first item
             shopStep_ = 0;
-            if (TapObject("UseButton")) return;
-            if (TapObject("ShopBackButton")) return;
+            if (TapObject(content::widgets::kUseButton)) return;
+            if (TapObject(content::widgets::kShopBackButton)) return;
             shopItem_ = 0;
             shopStep_ = 1;
             return;
@@ -271,35 +272,38 @@ void AutoplayBot::Tick() {
             break;
         case game::GameState::Menu:
             // Popups first, as a player would clear them.
-            if (TapObject("UnlockOkButton") || TapObject("RateNotNowButton") ||
-                TapObject("ClaimButton"))
+            if (TapObject(content::widgets::kUnlockOkButton) ||
+                TapObject(content::widgets::kRateNotNowButton) ||
+                TapObject(content::widgets::kClaimButton))
                 return;
             // Now and then, with coins to spend, a look in the shop first.
             if (!menuDecided_) {
                 menuDecided_ = true;
                 std::uniform_real_distribution<double> u(0, 1);
-                if (gm->Coins >= 100 && u(rng_) < 0.3 && TapObject("ShopButton")) return;
-                if (u(rng_) < kEarnCoinsRate && TapObject("EarnCoinsButton")) return;
+                if (gm->Coins >= 100 && u(rng_) < 0.3 && TapObject(content::widgets::kShopButton))
+                    return;
+                if (u(rng_) < kEarnCoinsRate && TapObject(content::widgets::kEarnCoinsButton))
+                    return;
             }
-            if (TapObject("PlayButton")) return;
+            if (TapObject(content::widgets::kPlayButton)) return;
             // The first-death shop tutorial locks the menu; follow it through the shop.
-            TapObject("ShopButton");
+            TapObject(content::widgets::kShopButton);
             break;
         case game::GameState::Shopping:
             Shop();
             break;
         case game::GameState::Respawning:
-            if (TapObject("UnlockOkButton")) return;
+            if (TapObject(content::widgets::kUnlockOkButton)) return;
             if (!deathDecided_) {
                 deathDecided_ = true;
                 std::bernoulli_distribution take(kRespawnRate);
                 takeRespawn_ = take(rng_);
             }
-            if (takeRespawn_ && TapObject("RespawnButton")) {
+            if (takeRespawn_ && TapObject(content::widgets::kRespawnButton)) {
                 takeRespawn_ = false;  // one ask; the video decides the rest
                 return;
             }
-            TapObject("RestartButton");
+            TapObject(content::widgets::kRestartButton);
             break;
     }
 }

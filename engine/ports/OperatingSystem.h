@@ -2,6 +2,8 @@
 #include <chrono>
 #include <string>
 
+#include "engine/ports/FileSystem.h"
+
 namespace engine {
 
 enum class NetworkReachability {
@@ -36,6 +38,8 @@ class OperatingSystem {
     virtual TimeZone ZoneAt(std::chrono::system_clock::time_point moment) const = 0;
     // Gives heap memory the app has freed back to the system.
     virtual void ReleaseFreedMemory() = 0;
+    // The device's files; it lives as long as this object.
+    virtual FileSystem& files() = 0;
 
     LocalTime LocalNow() const {
         auto now = Now();
