@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -38,6 +39,7 @@ const char* CommandLine::Usage() {
            "  --offline          no network: every download fails, the device reports no "
            "reachability\n"
            "  --screenshot FILE  with --seconds: save the last frame as PNG\n"
+           "  --window WxH       open the window at that size in pixels\n"
            "  --frame-stats      print frame-time percentiles and draw calls at exit\n"
            "  --print-prefs      print the preference store as one JSON object and exit\n"
            "  --scene NAME       start in another registered scene (Demo shows the engine alone)\n"
@@ -96,6 +98,18 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
         } else if (a == "--screenshot") {
             if (!value(v)) return std::nullopt;
             c.screenshot = v;
+        } else if (a == "--window") {
+            if (!value(v)) return std::nullopt;
+            long w = 0, h = 0;
+            std::string_view sv = v;
+            auto x = sv.find('x');
+            if (x == std::string_view::npos ||
+                !ParseLong(std::string(sv.substr(0, x)).c_str(), w) ||
+                !ParseLong(std::string(sv.substr(x + 1)).c_str(), h) || w < 180 || h < 180 ||
+                w > 8192 || h > 8192)
+                return fail("--window needs a size such as 540x960 (180 to 8192 pixels a side)");
+            c.windowWidth = static_cast<int>(w);
+            c.windowHeight = static_cast<int>(h);
         } else if (a == "--scene") {
             if (!value(v)) return std::nullopt;
             c.scene = v;

@@ -17,6 +17,7 @@ struct CommandLine {
     std::string keys;
     bool offline = false;
     std::string screenshot;
+    int windowWidth = 0, windowHeight = 0;  // 0: the window's own size
     bool printPrefs = false;
     bool frameStats = false;
     bool help = false;

@@ -147,6 +147,10 @@ int RunWindow(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot*
     d.frames = cl.frames;
     d.seconds = cl.seconds;
     d.screenshot = cl.screenshot;
+    if (cl.windowWidth > 0) {
+        d.width = cl.windowWidth;
+        d.height = cl.windowHeight;
+    }
     d.measureGpu = cl.frameStats;
     // A screenshot with no stopping point would never be taken.
     if (!d.screenshot.empty() && d.frames < 0 && d.seconds < 0) d.seconds = 2;

@@ -12,10 +12,12 @@
 #include "engine/JavaBridge.h"
 #include "engine/MobileAdsSdk.h"
 #include "engine/PhysicsWorld.h"
+#include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SceneLoader.h"
 #include "engine/UISystem.h"
+#include "engine/WorkerThreads.h"
 #include "engine/ports/OperatingSystem.h"
 
 namespace engine {
@@ -47,6 +49,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     dataDir_ = config_.dataDir.empty() ? config_.os->DefaultDataFolder() : config_.dataDir;
     if (std::string error; !config_.memoryPrefs && !config_.os->files().MakeFolder(dataDir_, error))
         throw std::runtime_error("Cannot create the data folder: " + error);
+    work_ = config_.work ? config_.work : std::make_shared<WorkerThreads>(2);
+    pictures_ = std::make_unique<PictureMemory>(*work_);
     prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
     downloader_ = std::make_unique<Downloader>(config_.offline);
     Downloader::SetCurrent(downloader_.get());
@@ -85,6 +89,7 @@ SceneObject* Engine::NewObject(const std::string& name) {
     std::unique_ptr<SceneObject> o(new SceneObject(name));
     o->index_ = objects_.size();
     objects_.push_back(std::move(o));
+    ++objectsCreated_;
     return objects_.back().get();
 }
 
@@ -287,6 +292,8 @@ void Engine::Step(double dt) {
     scheduler_.RunDue(time_);
     downloader_->Poll();
     PumpServices();
+    work_->Pump();
+    pictures_->Pump();
     if (onRender) onRender();
     EndFrame();
 }

@@ -24,6 +24,8 @@ class AdMediationSdk;
 class MobileAdsSdk;
 class JavaBridge;
 class OperatingSystem;
+class BackgroundWork;
+class PictureMemory;
 
 struct EngineConfig {
     std::shared_ptr<OperatingSystem> os;  // required: the front end's operating-system services
@@ -32,6 +34,9 @@ struct EngineConfig {
     std::uint64_t seed = 1;
     bool offline = false;
     bool memoryPrefs = false;  // keep the preference store in memory only
+    // Where work off the frame runs; null: two worker threads. A platform without threads gives
+    // a SlicedWork.
+    std::shared_ptr<BackgroundWork> work;
     int screenWidth = 720;
     int screenHeight = 1280;
 };
@@ -85,6 +90,8 @@ class Engine {
     AppFacts& app() { return *app_; }
     OperatingSystem& os() { return *config_.os; }
     Scheduler& scheduler() { return scheduler_; }
+    BackgroundWork& work() { return *work_; }
+    PictureMemory& pictures() { return *pictures_; }
 
     // Outside services a backend installs: the advert networks and the device bridge. Asking for
     // one that was never installed throws std::logic_error.
@@ -101,6 +108,8 @@ class Engine {
     // Live objects, in creation order of their slots (not stable across destroys).
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     std::size_t componentCount() const { return componentCount_; }
+    // Scene objects created so far: a lookup that missed need not scan again until it moves.
+    std::uint64_t objectsCreated() const { return objectsCreated_; }
 
     template <typename T>
     T* FindObjectOfType() const {
@@ -179,11 +188,15 @@ class Engine {
     std::vector<Component*> deferred_;
     std::vector<SceneObject*> destroyQueue_;
     std::uint64_t nextSeq_ = 1;
+    std::uint64_t objectsCreated_ = 0;
     std::size_t componentCount_ = 0;
     int buildDepth_ = 0;
     bool listsDirty_ = false;
     Scheduler scheduler_{*this};
 
+    // Before the picture memory, which hands its decodes to it, so it goes after it.
+    std::shared_ptr<BackgroundWork> work_;
+    std::unique_ptr<PictureMemory> pictures_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Downloader> downloader_;
     std::unique_ptr<PhysicsWorld> physics_;

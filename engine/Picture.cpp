@@ -1,5 +1,6 @@
 #include "engine/Picture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -135,15 +136,8 @@ std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t siz
 
     if (!IsComplete(data, size)) return Fail(error, "picture data is truncated");
     if (!JpegTablesAreSafe(data, size)) return Fail(error, "damaged JPEG tables");
+    if (!Probe(data, size, error)) return std::nullopt;
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
-        return Fail(error, std::string("not a picture: ") + stbi_failure_reason());
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        static_cast<long>(width) * height > kMaxPixels)
-        return Fail(error, "picture too large: " + std::to_string(width) + "x" +
-                               std::to_string(height) + " (at most " + std::to_string(kMaxSide) +
-                               " a side and " + std::to_string(kMaxPixels) + " pixels)");
-
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels) return Fail(error, std::string("cannot decode picture: ") + stbi_failure_reason());
     Picture picture;
@@ -153,6 +147,70 @@ std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t siz
         pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     stbi_image_free(pixels);
     return picture;
+}
+
+std::optional<Picture::Size> Picture::Probe(const std::uint8_t* data, std::size_t size,
+                                            std::string* error) {
+    auto fail = [error](std::string reason) -> std::optional<Size> {
+        if (error) *error = std::move(reason);
+        return std::nullopt;
+    };
+    if (!data || size == 0) return fail("no picture data");
+    if (size > static_cast<std::size_t>(INT_MAX)) return fail("picture data too large");
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels))
+        return fail(std::string("not a picture: ") + stbi_failure_reason());
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        static_cast<long>(width) * height > kMaxPixels)
+        return fail("picture too large: " + std::to_string(width) + "x" + std::to_string(height) +
+                    " (at most " + std::to_string(kMaxSide) + " a side and " +
+                    std::to_string(kMaxPixels) + " pixels)");
+    return Size{width, height};
+}
+
+Picture Picture::ScaledToFit(Picture picture, int maxWidth, int maxHeight) {
+    const int w = picture.width, h = picture.height;
+    if (!HasValidPixels(picture) || maxWidth <= 0 || maxHeight <= 0 ||
+        (w <= maxWidth && h <= maxHeight))
+        return picture;
+    const double k =
+        std::min(static_cast<double>(maxWidth) / w, static_cast<double>(maxHeight) / h);
+    const int nw = std::clamp(static_cast<int>(w * k), 1, maxWidth);
+    const int nh = std::clamp(static_cast<int>(h * k), 1, maxHeight);
+    Picture out;
+    out.width = nw;
+    out.height = nh;
+    out.rgba.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4u);
+    // Each new pixel averages the block of old ones it covers; blocks tile the picture exactly.
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(nw) * 4u);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(nw));
+    std::vector<int> column(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x)
+        column[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long long>(x) * nw / w);
+    int y = 0;
+    for (int ny = 0; ny < nh; ++ny) {
+        const int yEnd = static_cast<int>(static_cast<long long>(ny + 1) * h / nh);
+        std::fill(sums.begin(), sums.end(), std::uint64_t{0});
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (; y < yEnd; ++y) {
+            const std::uint8_t* row = picture.rgba.data() + static_cast<std::size_t>(y) *
+                                                                static_cast<std::size_t>(w) * 4u;
+            for (int x = 0; x < w; ++x) {
+                const std::size_t c = static_cast<std::size_t>(column[static_cast<std::size_t>(x)]);
+                const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4u;
+                for (std::size_t i = 0; i < 4; ++i) sums[c * 4u + i] += p[i];
+                ++counts[c];
+            }
+        }
+        std::uint8_t* outRow =
+            out.rgba.data() + static_cast<std::size_t>(ny) * static_cast<std::size_t>(nw) * 4u;
+        for (std::size_t c = 0; c < static_cast<std::size_t>(nw); ++c) {
+            const std::uint64_t n = std::max<std::uint64_t>(counts[c], 1u);
+            for (std::size_t i = 0; i < 4; ++i)
+                outRow[c * 4u + i] = static_cast<std::uint8_t>((sums[c * 4u + i] + n / 2) / n);
+        }
+    }
+    return out;
 }
 
 std::vector<std::uint8_t> Picture::EncodePng() const {

@@ -21,6 +21,17 @@ struct Picture {  // 32-bit RGBA, rows top to bottom
     // the reason goes to error when given.
     static std::optional<Picture> Decode(const std::uint8_t* data, std::size_t size,
                                          std::string* error = nullptr);
+    // The size a picture's header claims, with the same limits as Decode; only the start of the
+    // data is needed (a PNG's first 33 bytes). nullopt with the reason otherwise.
+    struct Size {
+        int width = 0, height = 0;
+    };
+    static std::optional<Size> Probe(const std::uint8_t* data, std::size_t size,
+                                     std::string* error = nullptr);
+    // The picture made no larger than maxWidth x maxHeight, its proportions kept (each side at
+    // least one pixel), by averaging the pixels each new one covers; unchanged when it fits.
+    static Picture ScaledToFit(Picture picture, int maxWidth, int maxHeight);
+    std::size_t bytes() const { return rgba.size(); }
     std::vector<std::uint8_t> EncodePng() const;  // empty on failure
     bool SavePng(const std::string& path) const;
 };

@@ -50,6 +50,17 @@ UISystem::Mapping UISystem::MapFor(int w, int h) {
             (static_cast<float>(h) - Canvas::kReferenceHeight * s) * 0.5f};
 }
 
+Vec2 UISystem::MarginsFor(int w, int h) {
+    Mapping m = MapFor(w, h);
+    if (!(m.scale > 0)) return {0, 0};
+    return {m.offsetX / m.scale, m.offsetY / m.scale};
+}
+
+Vec2 UISystem::margins() const {
+    auto& in = Engine::Get().input();
+    return MarginsFor(in.screenWidth(), in.screenHeight());
+}
+
 Vec2 UISystem::ScreenToCanvas(Vec2 p) const {
     auto& in = Engine::Get().input();
     Mapping m = MapFor(in.screenWidth(), in.screenHeight());

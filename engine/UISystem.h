@@ -32,6 +32,10 @@ class UISystem {
         float offsetY;
     };
     static Mapping MapFor(int screenWidth, int screenHeight);
+    // The canvas units a screen of that size shows beyond each side of the reference box, per
+    // axis (one of the two is 0); margins() is this for the current screen.
+    static Vec2 MarginsFor(int screenWidth, int screenHeight);
+    Vec2 margins() const;
     Vec2 ScreenToCanvas(Vec2 screen) const;
     Vec2 CanvasToScreen(Vec2 canvas) const;
 

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "engine/UiAnchor.h"
+
 namespace engine::ui {
 
 SpritePtr Shape(const std::string& shape) {
@@ -15,6 +17,22 @@ SpritePtr Shape(const std::string& shape) {
         s = sp;
     }
     return s;
+}
+
+SceneObject* Pin(SceneObject* o, float x, float y) {
+    auto* a = o->GetComponent<UiAnchor>();
+    if (!a) a = o->AddComponent<UiAnchor>();
+    a->pin = {x, y};
+    return o;
+}
+
+UiAnchor* Cover(Component* widget, bool acrossOnly) {
+    SceneObject* o = widget->gameObject();
+    auto* a = o->GetComponent<UiAnchor>();
+    if (!a) a = o->AddComponent<UiAnchor>();
+    a->stretchX = true;
+    a->stretchY = !acrossOnly;
+    return a;
 }
 
 SceneObject* Group(SceneObject* parent, const std::string& name, bool active) {

@@ -1,13 +1,17 @@
 #include "engine/Widget.h"
 
 #include "engine/Canvas.h"
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/ScrollView.h"
+#include "engine/UISystem.h"
+#include "engine/UiAnchor.h"
 
 namespace engine {
 
 Rect Widget::CanvasRect() const {
     Rect r = rect;
+    const UiAnchor* anchor = gameObject()->GetComponent<UiAnchor>();
     for (const Transform* t = transform()->parent(); t; t = t->parent()) {
         SceneObject* o = t->gameObject();
         if (auto* sv = o->GetComponent<ScrollView>()) {
@@ -22,8 +26,9 @@ Rect Widget::CanvasRect() const {
             r.y += pr.y;
             return r;
         }
+        if (!anchor) anchor = o->GetComponent<UiAnchor>();
     }
-    return r;
+    return anchor ? anchor->Apply(r, Engine::Get().ui().margins()) : r;
 }
 
 Canvas* Widget::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }

@@ -19,23 +19,20 @@ void HelixController::Update() {
     GameManager* gm = GameManager::instance.get();
     bool inMenuOrShop =
         gm && (gm->currentState == GameState::Menu || gm->currentState == GameState::Shopping);
-    bool dragStep = input.touchCount() > 0 &&
-                    input.GetTouch(0).phase == engine::TouchPhase::Moved && !inMenuOrShop &&
-                    canMoveHelix;
-    if (dragStep) {
+    const bool turnAllowed = !inMenuOrShop && canMoveHelix;
+    // No finger reads as a lifted one.
+    const auto phase = input.touchCount() > 0 ? input.GetTouch(0).phase : engine::TouchPhase::Ended;
+    if (phase == engine::TouchPhase::Moved && turnAllowed) {
         if (Tutorial && Tutorial->activeSelf()) Tutorial->SetActive(false);
         engine::Vec2 p = input.GetTouch(0).position;
         if (lastTapPos == engine::Vec2{0, 0}) lastTapPos = p;
         delta = std::clamp(lastTapPos.x - p.x, -40.0f, 40.0f);
         lastTapPos = p;
         transform()->Rotate(engine::Vec3::up(), delta / 1.6f);
-    } else {
+    } else if (phase != engine::TouchPhase::Stationary || !turnAllowed) {
+        // A finger resting mid-drag keeps the drag, so slow nudges still turn the tower; lifting
+        // or cancelling it, a new touch, or a state that allows no turning ends the drag.
         lastTapPos = {0, 0};
-    }
-    if (input.touchCount() > 0) {
-        auto phase = input.GetTouch(0).phase;
-        if (phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Canceled)
-            lastTapPos = {0, 0};
     }
 }
 

@@ -16,8 +16,8 @@
 namespace promo {
 
 namespace {
-std::string PictureText(const std::shared_ptr<const engine::Picture>& p) {
-    return p ? "Picture(" + std::to_string(p->width) + "x" + std::to_string(p->height) + ")"
+std::string PictureText(const std::shared_ptr<engine::PictureAsset>& p) {
+    return p ? "Picture(" + std::to_string(p->width()) + "x" + std::to_string(p->height()) + ")"
              : std::string();
 }
 }  // namespace
@@ -39,8 +39,20 @@ void BQAdRenderer::OnEnable() {
         SetAdvert(a);
 }
 
+void BQAdRenderer::Update() {
+    if (!advert || shown_) return;
+    // Not re-picked from the rotation: the advert chosen at enabling is the one that appears.
+    std::error_code ec;
+    const bool ready = advert->IsVideo()
+                           ? !advert->videoClipPath.empty() &&
+                                 std::filesystem::is_regular_file(advert->videoClipPath, ec)
+                           : advert->image != nullptr;
+    if (ready) SetAdvert(advert);
+}
+
 void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
     if (!a) return;
+    shown_ = false;
     engine::EngineLog::Log("Setting image " + PictureText(a->image) + " , " + a->slotId);
     advert = a;
     // A link the store would not take leaves the advert on show but not clickable.
@@ -51,19 +63,22 @@ void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
     if (a->IsVideo()) {
         std::error_code ec;
         // Not cached yet: nothing is played.
-        if (a->videoClipPath.empty() || !std::filesystem::is_regular_file(a->videoClipPath, ec) ||
-            !video)
+        if (a->videoClipPath.empty() || !std::filesystem::is_regular_file(a->videoClipPath, ec))
             return;
+        shown_ = true;
+        if (!video) return;
         engine::EngineLog::Log("Setting image " + a->videoClipPath);
         video->url = a->videoClipPath;
         video->isLooping = true;
         video->Play();
         return;
     }
-    if (!a->image || !raw) return;
+    if (!a->image) return;
+    shown_ = true;
+    if (!raw) return;
     engine::EngineLog::Log("Setting image " + PictureText(a->image));
     if (video) video->Stop();  // the picture replaces a video shown before
-    raw->texture = a->image;
+    raw->picture = a->image;
 }
 
 void BQAdRenderer::Close() { gameObject()->SetActive(false); }

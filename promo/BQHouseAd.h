@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Picture.h"
+#include "engine/PictureAsset.h"
 
 namespace promo {
 
@@ -19,7 +19,9 @@ struct BQHouseAd {
     std::string adURL;          // store package id of the promoted app
     std::string imageURL;       // picture or video address
     std::string videoClipPath;  // cached video file; empty for picture adverts
-    std::shared_ptr<const engine::Picture> image;
+    // Decoded by the picture memory while a display shows it; null until the picture is cached
+    // or downloaded.
+    std::shared_ptr<engine::PictureAsset> image;
 
     bool IsVideo() const { return imageURL.find(".mp4") != std::string::npos; }
     // Opens the promoted app's store page.

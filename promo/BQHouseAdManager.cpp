@@ -4,13 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <future>
 
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
+#include "engine/ports/BackgroundWork.h"
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdFeed.h"
@@ -24,37 +23,53 @@ namespace promo {
 using engine::EngineLog;
 
 namespace {
-// What the worker thread made of a downloaded picture or video.
+// A cached picture must pass GetLocalImage's minimum side ("more than 20 pixels").
+constexpr int kMinCachedSide = 21;
+
+// What the background work made of a downloaded picture or video.
 struct Stored {
-    std::shared_ptr<const engine::Picture> picture;
+    bool written = false;
     std::string decodeError;  // the download is no usable picture
     std::string writeError;   // the cache file was not written
 };
 
-Stored StoreDownload(engine::FileSystem& files, std::vector<std::uint8_t> bytes,
-                     const std::string& savePath, bool video) {
-    Stored s;
+// The PNG stored for a picture. The cache is read back with the download's byte cap, and a PNG
+// can be several times the size of the JPEG it came from: a picture whose PNG would be over the
+// cap is stored smaller, so what is stored can always be read.
+std::vector<std::uint8_t> EncodeForCache(engine::Picture picture) {
+    auto png = picture.EncodePng();
+    while (png.size() > HouseAdLimits::kMaxPictureBytes && picture.width > kMinCachedSide &&
+           picture.height > kMinCachedSide) {
+        const int w = std::max(kMinCachedSide, picture.width * 7 / 10);
+        const int h = std::max(kMinCachedSide, picture.height * 7 / 10);
+        picture = engine::Picture::ScaledToFit(std::move(picture), w, h);
+        png = picture.EncodePng();
+    }
+    if (png.size() > HouseAdLimits::kMaxPictureBytes) png.clear();
+    return png;
+}
+
+void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& bytes,
+                   const std::string& savePath, bool video, Stored& s) {
     if (video) {
-        if (savePath.empty()) return s;
-        HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(), &s.writeError);
-        return s;
+        if (savePath.empty()) return;
+        s.written = HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(),
+                                                  &s.writeError);
+        return;
     }
     std::string why;
     auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &why);
     if (!pic) {
         s.decodeError = "the picture does not decode: " + why;
-        return s;
+        return;
     }
-    auto shared = std::make_shared<const engine::Picture>(std::move(*pic));
-    s.picture = shared;
-    if (!savePath.empty()) {
-        auto png = shared->EncodePng();
-        if (png.empty())
-            s.writeError = "cannot encode " + savePath;
-        else
+    if (savePath.empty()) return;
+    auto png = EncodeForCache(std::move(*pic));
+    if (png.empty())
+        s.writeError = "cannot encode " + savePath;
+    else
+        s.written =
             HouseAdFiles::WriteAtomically(files, savePath, png.data(), png.size(), &s.writeError);
-    }
-    return s;
 }
 
 engine::FileSystem& Files() { return engine::Engine::Get().os().files(); }
@@ -192,16 +207,35 @@ bool BQHouseAdManager::Usable(const std::string& text, std::string& why) const {
     return true;
 }
 
-std::shared_ptr<const engine::Picture> BQHouseAdManager::GetLocalImage(const std::string& path) {
+std::shared_ptr<engine::PictureAsset> BQHouseAdManager::GetLocalImage(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return nullptr;
-    std::optional<engine::Picture> pic;
-    if (auto bytes = HouseAdFiles::Read(Files(), path, HouseAdLimits::kMaxPictureBytes))
-        pic = engine::Picture::Decode(bytes->data(), bytes->size());
-    if (pic && pic->width > 20 && pic->height > 20)
-        return std::make_shared<const engine::Picture>(std::move(*pic));
-    EngineLog::LogError("BQHouseAdManager.GetLocalImage() - Error loading image: " + path);
-    return nullptr;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
+    // Read and decoded only when a display shows it; a file that does not decode then is
+    // reported by the picture scan and fetched again.
+    return engine::PictureAsset::FromSource(
+        path,
+        [path,
+         &files = Files()](std::string* why) -> std::shared_ptr<const std::vector<std::uint8_t>> {
+            auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, why);
+            if (!bytes) return nullptr;
+            return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+        },
+        kMinCachedSide);
+}
+
+bool BQHouseAdManager::ForgetFailedPicture(const BQHouseAdPtr& ad) {
+    if (!ad->image || !ad->image->failed()) return false;
+    if (!ad->image->name().empty()) {
+        EngineLog::LogError("BQHouseAdManager.GetLocalImage() - Error loading image: " +
+                            ad->image->name());
+        StateOf(ad).cacheRefused = true;
+    } else {
+        EngineLog::LogError("Image Download error: the picture does not decode: " +
+                            ForLog(ad->image->error()));
+        NoteFailure(ad);
+    }
+    ad->image = nullptr;
+    return true;
 }
 
 engine::TimedTask BQHouseAdManager::DownloadXmlFromServer() {
@@ -282,6 +316,7 @@ void BQHouseAdManager::Update() {
     if (m_IsDownloadingNewXML || m_IsDownloadingImage || !m_AdvertList) return;
     const double now = engine::Engine::Get().time();
     for (auto& ad : *m_AdvertList) {
+        ForgetFailedPicture(ad);
         if (!ad->active || ad->image) continue;
         auto it = fetch_.find(ad.get());
         if (it != fetch_.end() && it->second.advert.lock() == ad) {
@@ -312,7 +347,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageForAdvert(BQHouseAdPtr advert) 
             StateOf(advert).videoCached = true;
             co_return;
         }
-    } else if (!savePath.empty()) {
+    } else if (!savePath.empty() && !StateOf(advert).cacheRefused) {
         advert->image = GetLocalImage(savePath);
         if (advert->image) co_return;
     }
@@ -331,23 +366,30 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
         NoteFailure(advert);
     } else {
         // Decoding, encoding and writing stay off the frame.
-        auto job = std::make_shared<std::future<Stored>>(
-            std::async(std::launch::async, StoreDownload, std::ref(Files()), request->bytes(),
-                       savePath, video));
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(request->bytes());
         request.reset();
         engine::Engine::Get().os().ReleaseFreedMemory();
-        auto ready = [job] {
-            return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        };
+        auto s = std::make_shared<Stored>();
+        auto finished = std::make_shared<bool>(false);
+        engine::Engine::Get().work().Post(
+            [&files = Files(), bytes, savePath, video, s] {
+                StoreDownload(files, *bytes, savePath, video, *s);
+            },
+            [finished] { *finished = true; });
+        auto ready = [finished] { return *finished; };
         co_await engine::WaitUntil(ready);
-        Stored s = job->get();
-        if (!s.decodeError.empty()) {
-            EngineLog::LogError("Image Download error: " + s.decodeError);
+        if (!s->decodeError.empty()) {
+            EngineLog::LogError("Image Download error: " + s->decodeError);
             NoteFailure(advert);
         } else {
-            if (!video) advert->image = s.picture;
-            if (!s.writeError.empty()) {
-                EngineLog::LogError("BQHouseAdManager: " + s.writeError);
+            if (!video) {
+                // Shown from the file just stored; without one, from the downloaded bytes.
+                advert->image = s->written ? GetLocalImage(savePath) : nullptr;
+                if (!advert->image) advert->image = engine::PictureAsset::FromBytes(*bytes);
+                StateOf(advert).cacheRefused = false;
+            }
+            if (!s->writeError.empty()) {
+                EngineLog::LogError("BQHouseAdManager: " + s->writeError);
                 if (video) NoteFailure(advert);
             } else if (video) {
                 StateOf(advert).videoCached = true;

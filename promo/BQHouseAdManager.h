@@ -57,7 +57,8 @@ class BQHouseAdManager : public engine::Component {
     bool RequiresXmlUpdate();
     void ParseXmlFile();
     static BQHouseAdPtr GetAdFromCurrentNode(const pugi::xml_node& reader);
-    std::shared_ptr<const engine::Picture> GetLocalImage(const std::string& path);
+    // The cached picture at path, to be decoded when shown; null when there is no such file.
+    std::shared_ptr<engine::PictureAsset> GetLocalImage(const std::string& path);
 
     engine::TimedTask DownloadXmlFromServer();
     engine::TimedTask DownloadXML(std::string xmlURL);
@@ -80,10 +81,14 @@ class BQHouseAdManager : public engine::Component {
         int failures = 0;
         double nextTry = 0;
         bool videoCached = false;
-        bool noFile = false;  // a video advert without a slot id has nowhere to go
+        bool noFile = false;        // a video advert without a slot id has nowhere to go
+        bool cacheRefused = false;  // its cached picture did not decode: download it again
     };
     FetchState& StateOf(const BQHouseAdPtr& ad);
     void NoteFailure(const BQHouseAdPtr& ad);
+    // A picture that turned out not to decode when shown is logged and let go, so the scan
+    // fetches it again; true when it did so.
+    bool ForgetFailedPicture(const BQHouseAdPtr& ad);
     const std::string& CachePath();
     std::string SavePathFor(const BQHouseAd& ad);
     // A downloaded feed worth keeping: well-formed and holding at least one advert.

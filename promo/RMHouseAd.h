@@ -4,7 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include "engine/Picture.h"
+#include "engine/PictureAsset.h"
 
 namespace promo {
 
@@ -19,7 +19,7 @@ struct RMHouseAd {
     std::string slotid;
     std::string adurl;
     std::string imgurl;
-    std::shared_ptr<const engine::Picture> image;  // never in the feed
+    std::shared_ptr<engine::PictureAsset> image;  // never in the feed
 };
 
 // Fills the fields whose keys are present with a value of the field's kind; others stay as they

@@ -1,8 +1,5 @@
 #include "promo/RedMapleMoreGamesManager.h"
 
-#include <chrono>
-#include <future>
-
 #include "engine/AppFacts.h"
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
@@ -12,6 +9,7 @@
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
 #include "promo/LogText.h"
+#include "promo/MoreGamesStore.h"
 #include "promo/RedMapleMoreGamesRenderer.h"
 #include "services/PluginInterface.h"
 
@@ -22,16 +20,6 @@ using engine::EngineLog;
 namespace {
 const char* Flag(bool b) { return b ? "True" : "False"; }
 
-struct Decoded {
-    std::shared_ptr<const engine::Picture> picture;
-    std::string error;
-};
-Decoded DecodePicture(std::vector<std::uint8_t> bytes) {
-    Decoded d;
-    auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &d.error);
-    if (pic) d.picture = std::make_shared<const engine::Picture>(std::move(*pic));
-    return d;
-}
 }  // namespace
 
 std::string RedMapleMoreGamesManager::FeedAddress() {
@@ -66,10 +54,19 @@ engine::TimedTask RedMapleMoreGamesManager::PeriodicallyTryGettingJSON(std::stri
             auto list = adverts;
             for (auto& ad : list) StartTask(DownloadImageForAd(ad));
             gotImages = true;
-        } else if (!gotImages && engine::Engine::Get().app().online() && !settingUp) {
-            settingUp = true;
-            EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
-            StartTask(SetUp(filename));
+        } else if (!gotImages && !settingUp) {
+            // A feed of this run or of the disk serves until it is stale; a stale one also
+            // serves while the host is out of reach or in its pause after a failure.
+            MoreGamesStore& store = MoreGamesStore::Get();
+            const bool online = engine::Engine::Get().app().online();
+            const bool ask = online && store.MayAsk();
+            if (store.Entries() && (!store.Stale() || !ask)) {
+                UseEntries(*store.Entries());
+            } else if (ask) {
+                settingUp = true;
+                EngineLog::Log(std::string("JSON = SETTING UP: ") + Flag(true));
+                StartTask(SetUp(filename));
+            }
         }
         co_await engine::WaitSeconds(0.5);
     }
@@ -89,12 +86,14 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
             engine::Engine::Get().os().ReleaseFreedMemory();
             downloadAttempts = 0;
             EngineLog::Log("JSON canceled");
+            MoreGamesStore::Get().Failed();
             co_return;
         }
         co_await engine::WaitSeconds(kCheckSeconds);
     }
     if (!request->error().empty()) {
         EngineLog::Log("JSON ERROR");
+        MoreGamesStore::Get().Failed();
         request.reset();
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
@@ -106,6 +105,7 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
     auto list = JsonHelper::FromJson<RMHouseAd>(text, &why);
     if (!list) {
         EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " + why);
+        MoreGamesStore::Get().Failed();
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
@@ -115,11 +115,16 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
                               std::to_string(HouseAdLimits::kMaxTiles) + " are shown");
         list->resize(HouseAdLimits::kMaxTiles);
     }
-    m_AdList = std::move(*list);
+    MoreGamesStore::Get().Fetched(text, *list);
+    UseEntries(std::move(*list));
+    engine::Engine::Get().os().ReleaseFreedMemory();
+}
+
+void RedMapleMoreGamesManager::UseEntries(std::vector<RMHouseAd> entries) {
+    m_AdList = std::move(entries);
     BuildTiles();
     gotAds = true;
     EngineLog::Log(std::string("JSON = GotAds: ") + Flag(true));
-    engine::Engine::Get().os().ReleaseFreedMemory();
 }
 
 void RedMapleMoreGamesManager::BuildTiles() {
@@ -182,23 +187,45 @@ void RedMapleMoreGamesManager::BuildTiles() {
 }
 
 engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr advert) {
+    // Kept from an earlier scene or an earlier ask, or on its way for another tile.
+    if (MoreGamesStore::Get().Busy(*advert)) {
+        engine::Ref<MoreGamesStore> kept(&MoreGamesStore::Get());
+        // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+        auto done = [kept, advert] { return !kept || !kept->Busy(*advert); };
+        co_await engine::WaitUntil(done);
+    }
+    MoreGamesStore& store = MoreGamesStore::Get();
+    if (auto kept = store.Picture(*advert)) {
+        advert->image = kept;
+        co_return;
+    }
+    if (auto cached = store.CachedPicture(*advert)) {
+        advert->image = cached;
+        co_return;
+    }
+    store.SetBusy(*advert, true);
+    struct Release {
+        engine::Ref<MoreGamesStore> store;
+        BQHouseAdPtr advert;
+        ~Release() {
+            if (store) store->SetBusy(*advert, false);
+        }
+    } release{&store, advert};
     auto request = engine::DownloadRequest::Get(advert->imageURL);
     request->SetMaxBytes(HouseAdLimits::kMaxPictureBytes);
     request->Send();
     co_await request;
     if (request->error().empty()) {
-        auto job = std::make_shared<std::future<Decoded>>(
-            std::async(std::launch::async, DecodePicture, request->bytes()));
+        // Only the header is read here; the tile decodes it, at its own size, when it is shown.
+        auto bytes = request->bytes();
         request.reset();
-        auto ready = [job] {
-            return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        };
-        co_await engine::WaitUntil(ready);
-        Decoded d = job->get();
-        if (d.picture)
-            advert->image = d.picture;
-        else
-            EngineLog::LogError("Image Download Error: " + ForLog(d.error));
+        auto picture = engine::PictureAsset::FromBytes(bytes);
+        if (!picture->failed()) {
+            advert->image = picture;
+            if (release.store) release.store->Keep(*advert, picture, std::move(bytes));
+        } else {
+            EngineLog::LogError("Image Download Error: " + ForLog(picture->error()));
+        }
     } else {
         EngineLog::LogError("Image Download Error: " + ForLog(request->error()));
     }

@@ -15,7 +15,9 @@
 namespace promo {
 
 // The more-games panel: fetches the publisher's JSON list of apps, builds a tile per app (this
-// app left out) in two columns under adParent and fetches the tile pictures.
+// app left out) in two columns under adParent and fetches the tile pictures. The feed and the
+// pictures are kept for the run and on disk (MoreGamesStore), so a new scene asks again only a
+// stale feed and a picture never seen.
 class RedMapleMoreGamesManager : public engine::Component {
   public:
     // A request still running after this many checks, kCheckSeconds apart, is cancelled.
@@ -60,6 +62,8 @@ class RedMapleMoreGamesManager : public engine::Component {
     engine::TimedTask DownloadImageForAd(BQHouseAdPtr advert);
 
   private:
+    // Builds the tiles of a feed (fetched now or kept from earlier) and ends the feed requests.
+    void UseEntries(std::vector<RMHouseAd> entries);
     void BuildTiles();
 };
 

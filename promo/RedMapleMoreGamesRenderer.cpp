@@ -21,13 +21,13 @@ void RedMapleMoreGamesRenderer::Start() {
         });
     }
     auto* raw = GetComponent<engine::RawImage>();
-    if (raw && advert && advert->image) raw->texture = advert->image;
+    if (raw && advert && advert->image) raw->picture = advert->image;
 }
 
 void RedMapleMoreGamesRenderer::Update() {
     if (!advert) return;
     auto* raw = GetComponent<engine::RawImage>();
-    if (raw && !raw->texture) raw->texture = advert->image;
+    if (raw && !raw->picture) raw->picture = advert->image;
 }
 
 void RedMapleMoreGamesRenderer::Click() {

@@ -1,5 +1,7 @@
 #include "promo/Test.h"
 
+#include "engine/AppFacts.h"
+#include "engine/Engine.h"
 #include "promo/BQHouseAdManager.h"
 #include "services/PluginInterface.h"
 
@@ -7,11 +9,20 @@ namespace promo {
 
 void Test::Start() {
     auto* manager = services::PluginInterface::HouseAdInstance();
-    if (!manager->downloaded) manager->GetXMLFromServer(true);
+    if (manager->downloaded) return;
+    // Without reachability a fetch can only fail; it waits for the device to come online.
+    if (engine::Engine::Get().app().online())
+        manager->GetXMLFromServer(true);
+    else
+        waitingForNetwork_ = true;
 }
 
 void Test::Update() {
     auto* manager = services::PluginInterface::HouseAdInstance();
+    if (waitingForNetwork_ && engine::Engine::Get().app().online()) {
+        waitingForNetwork_ = false;
+        if (!manager->downloaded) manager->GetXMLFromServer(true);
+    }
     if (!manager->m_AdvertList || manager->m_AdvertList->empty()) return;
     if (!manager->m_AdvertList->front()->videoClipPath.empty() && advert && !advert->activeSelf())
         advert->SetActive(true);

@@ -5,14 +5,17 @@
 
 namespace promo {
 
-// Starts the house-advert feed and shows its video-advert object once the first advert has a
-// video file.
+// Starts the house-advert feed (once the device is online) and shows its video-advert object once
+// the first advert has a video file.
 class Test : public engine::Component {
   public:
     engine::Ref<engine::SceneObject> advert;
 
     void Start() override;
     void Update() override;
+
+  private:
+    bool waitingForNetwork_ = false;
 };
 
 }  // namespace promo

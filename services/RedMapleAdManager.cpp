@@ -1,5 +1,8 @@
 #include "services/RedMapleAdManager.h"
 
+#include <exception>
+#include <string>
+
 #include "engine/AdMediationSdk.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -15,10 +18,22 @@ using promo::BQConsentForm;
 
 void RedMapleAdManager::CreateAds() {
     EngineLog::Log("Heyzap: Video --- Set Up Ads");
-    PluginInterface::HeyZapInstance()->Create();
+    // A network that cannot start (a key missing from the configuration) leaves adverts off; it
+    // must not take the caller down with it, and every set-up after the first fails the same way.
+    try {
+        PluginInterface::HeyZapInstance()->Create();
+    } catch (const std::exception& e) {
+        if (!setUpFailed_)
+            EngineLog::LogError(std::string("Heyzap: the advert network is not started, adverts "
+                                            "stay off: ") +
+                                e.what());
+        setUpFailed_ = true;
+        return;
+    }
     // A network set up again must not fall back to personalised adverts for a player who
-    // refused them in an earlier run: the stored answer goes with every set-up.
-    SetGDPR(BQConsentForm::personalisedAdsAllowed());
+    // refused them in an earlier run: the stored answer goes with every set-up. A player never
+    // asked (outside the consent region) has no answer, and the network keeps its own default.
+    if (BQConsentForm::hasPickedConsent()) SetGDPR(BQConsentForm::personalisedAdsAllowed());
 }
 
 void RedMapleAdManager::SetGDPR(bool isConsentGiven) {

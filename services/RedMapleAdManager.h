@@ -21,6 +21,10 @@ class RedMapleAdManager : public engine::Component {
     void HideBanner();
     // The player's answer on personalised adverts, passed to the ad-mediation SDK.
     static void SetGDPR(bool isConsentGiven);
+
+  private:
+    // The network failed to start once: later failures are not logged again.
+    bool setUpFailed_ = false;
 };
 
 }  // namespace services

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
 #include "engine/Canvas.h"
@@ -8,17 +10,23 @@ namespace content {
 
 namespace u = ui;
 
-promo::BQConsentForm* BuildConsentForm() {
+promo::BQConsentForm* BuildConsentForm(std::function<void()> openPrivacy) {
     auto* canvas = engine::SceneObject::Create("ConsentCanvas");
     canvas->AddComponent<engine::Canvas>()->sortingOrder = 2;
-    auto* panel = u::Popup(canvas, "ConsentPanel", {80, 360, 560, 560});
-    u::Label(panel, "Title", {80, 400, 560, 80}, "ADVERTS", 56, u::kInk);
-    u::Label(panel, "Question", {100, 500, 520, 130}, "MAY WE PERSONALISE\nYOUR ADVERTS?", 38,
+    auto* panel = u::Popup(canvas, "ConsentPanel", {80, 330, 560, 640});
+    u::Label(panel, "Title", {80, 360, 560, 80}, "ADVERTS", 56, u::kInk);
+    u::Label(panel, "Question", {100, 450, 520, 120}, "MAY WE PERSONALISE\nYOUR ADVERTS?", 38,
              u::kInk);
-    u::Label(panel, "Note", {100, 640, 520, 90}, "YOU CAN CHANGE THIS\nIN SETTINGS.", 26, u::kInk);
-    auto* yes = u::MakeButton(panel, "ConsentYesButton", {120, 770, 230, 110}, "YES", u::kGreen,
+    // What the player agrees to, and where to read more, before answering.
+    u::Label(panel, "Note", {100, 575, 520, 110},
+             "PERSONALISED ADVERTS ARE CHOSEN FROM\nWHAT THE ADVERT NETWORK KNOWS ABOUT\nYOUR "
+             "DEVICE. YOU CAN CHANGE THIS IN SETTINGS.",
+             22, u::kInk);
+    u::MakeButton(panel, "ConsentPrivacyButton", {190, 692, 340, 56}, "PRIVACY POLICY",
+                  {0.6f, 0.62f, 0.7f, 1}, std::move(openPrivacy), 28);
+    auto* yes = u::MakeButton(panel, "ConsentYesButton", {120, 790, 230, 110}, "YES", u::kGreen,
                               nullptr, 48);
-    auto* no = u::MakeButton(panel, "ConsentNoButton", {370, 770, 230, 110}, "NO",
+    auto* no = u::MakeButton(panel, "ConsentNoButton", {370, 790, 230, 110}, "NO",
                              {0.6f, 0.62f, 0.7f, 1}, nullptr, 48);
 
     auto* form = engine::SceneObject::Create("ConsentForm")->AddComponent<promo::BQConsentForm>();

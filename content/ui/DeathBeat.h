@@ -25,6 +25,8 @@ class DeathBeat : public engine::Component {
     engine::Ref<engine::SceneObject> newBest;
     engine::Ref<engine::Text> payout;
     engine::Ref<CameraShake> shake;
+    // The card's house advert, shown once the card stands.
+    engine::Ref<engine::SceneObject> houseAd;
 
     void Start() override {
         if (card) cardRect_ = card->rect;
@@ -33,6 +35,7 @@ class DeathBeat : public engine::Component {
     void Update() override {
         if (!gm || !deathUI || !card) return;
         if (!deathUI->activeInHierarchy()) {
+            if (houseAd && houseAd->activeSelf()) houseAd->SetActive(false);
             best_ = gm->highScore;
             since_ = -1;
             return;
@@ -48,6 +51,7 @@ class DeathBeat : public engine::Component {
         float ease = 1.0f + (s + 1.0f) * u * u * u + s * u * u;
         card->rect = {cardRect_.x, cardRect_.y + (1.0f - ease) * 1100.0f, cardRect_.width,
                       cardRect_.height};
+        if (houseAd && houseAd->activeSelf() != (k >= 1.0f)) houseAd->SetActive(k >= 1.0f);
         if (payout) {
             float p = std::clamp((t - kHold - kRise) / kTick, 0.0f, 1.0f);
             std::string shown(1, '+');

@@ -16,6 +16,7 @@ void BuildDeathScreen(engine::SceneObject* parent, game::GameManager& gm,
     auto* death = u::Group(parent, "DeathUI", false);
     gm.DeathUI = death;
     auto* shade = u::Panel(death, "Shade", {0, 0, 720, 1280}, u::kShade, "rect");
+    u::Cover(shade);
     // Everything of the card sits on it, so the card springs up as one.
     auto* card = u::Panel(death, "Card", {90, 230, 540, 540}, u::kPanel);
     auto* cardObj = card->gameObject();

@@ -23,6 +23,7 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     BuildDeathScreen(gameUI, gm, camera);
     auto* veil = ui::Panel(gameUI, "ShopExitVeil", {0, 0, 720, 1280}, ui::kWhite, "rect");
     veil->raycastTarget = false;
+    ui::Cover(veil);
     veil->gameObject()->SetActive(false);
     auto* fade = canvasObj->AddComponent<ShopExitFade>();
     fade->gm = &gm;
@@ -34,14 +35,16 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     // The menu's house adverts, shown by the game manager once adverts may be shown; the death
     // screen's; the more-games panel opened from the menu.
     gm.HouseAd = ui::Group(gm.StartingUIObject.get(), "HouseAd", false);
-    BuildMenuHouseAds(gm.HouseAd.get());
+    BuildMenuHouseAds(gm.HouseAd.get(), canvasObj);
     BuildDeathHouseAd(gm.DeathUI.get());
     BuildMoreGames(canvasObj, gm.StartingUIObject.get());
     BuildUnlockPopup(canvasObj, character);
-    // The settings card's consent button reopens the consent form.
-    promo::BQConsentForm* consent = BuildConsentForm();
-    if (auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>();
-        settings && settings->ConsentForm)
+    // The settings card's consent button reopens the consent form; the form's privacy link
+    // opens the page the settings card links.
+    auto* settings = gm.SettingsParent->GetComponent<game::SettingsMenu>();
+    promo::BQConsentForm* consent =
+        BuildConsentForm(ui::Bind(settings, [](game::SettingsMenu& m) { m.PP_Bttn(); }));
+    if (settings && settings->ConsentForm)
         settings->ConsentForm->AddListener(
             ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
     BuildPauseCard(canvasObj);  // over everything

@@ -1,6 +1,8 @@
 #include "content/ui/HouseAdScreens.h"
 
 #include "content/ui/AdvertGate.h"
+#include "content/ui/DeathBeat.h"
+#include "content/ui/MoreGamesNotice.h"
 #include "content/ui/TileGrid.h"
 #include "content/ui/UiKit.h"
 #include "content/ui/WidgetNames.h"
@@ -44,26 +46,37 @@ promo::BQAdRenderer* Display(SceneObject* parent, const std::string& name, engin
 }
 }  // namespace
 
-void BuildMenuHouseAds(SceneObject* houseAdGroup) {
+void BuildMenuHouseAds(SceneObject* houseAdGroup, SceneObject* canvas) {
     // The game manager shows the group; the picture display waits in it for the feed.
+    // A row under the title, above the animal on the top ring; it keeps to the top edge with
+    // the title.
+    u::Pin(houseAdGroup, 0, -1);
     auto* pictures = SceneObject::Create("MenuAdverts", houseAdGroup);
     pictures->SetActive(false);
-    Display(pictures, widgets::kMenuAdvert, {40, 560, 400, 200}, "menu", promo::AdvertType::Small);
+    Display(pictures, widgets::kMenuAdvert, {30, 362, 340, 170}, "menu", promo::AdvertType::Small);
     auto* gate = houseAdGroup->AddComponent<AdvertGate>();
     gate->target = pictures;
     gate->needsAdverts = true;
-    auto* video = Display(houseAdGroup, widgets::kVideoAdvert, {460, 560, 220, 132}, "video",
+    auto* video = Display(houseAdGroup, widgets::kVideoAdvert, {392, 362, 298, 170}, "video",
                           promo::AdvertType::FullScreen, false);
-    auto* starter =
-        SceneObject::Create("HouseAdStarter", houseAdGroup)->AddComponent<promo::Test>();
+    // The feed is fetched from the scene's first frame; only the showing waits for the gate.
+    auto* starter = SceneObject::Create("HouseAdStarter", canvas)->AddComponent<promo::Test>();
     starter->advert = video->gameObject();
 }
 
 void BuildDeathHouseAd(SceneObject* deathScreen) {
-    // Over the shade; shown on the same terms as the menu's house adverts.
-    auto* group = SceneObject::Create("GameOverHouseAd", deathScreen);
+    // Over the shade, above the card and its ribbon, at the window's top edge; shown on the same
+    // terms as the menu's house adverts, and only once the card has risen (the death beat holds
+    // `holder` hidden until then), so it never comes before the card.
+    auto* holder = u::Pin(SceneObject::Create("GameOverHouseAdHolder", deathScreen), 0, -1);
+    if (auto* parent = deathScreen->transform().parent())
+        if (auto* beat = parent->gameObject()->GetComponent<DeathBeat>()) {
+            beat->houseAd = holder;
+            holder->SetActive(false);
+        }
+    auto* group = SceneObject::Create("GameOverHouseAd", holder);
     group->SetActive(false);
-    Display(group, "GameOverAdvert", {120, 40, 480, 200}, "gameover",
+    Display(group, "GameOverAdvert", {180, 24, 360, 150}, "gameover",
             promo::AdvertType::FullScreen);
     auto* gate = deathScreen->AddComponent<AdvertGate>();
     gate->target = group;
@@ -79,6 +92,9 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     scroll->contentSize = {560, 790};
     auto* tiles = SceneObject::Create("Tiles", scrollObj);
     tiles->AddComponent<TileGrid>();
+    auto* notice = panel->AddComponent<MoreGamesNotice>();
+    notice->tiles = tiles;
+    notice->text = u::Label(panel, "MoreGamesNotice", {100, 500, 520, 240}, "", 40, u::kInk);
 
     auto* managerObj = SceneObject::Create("MoreGamesManager", canvas);
     auto* m = managerObj->AddComponent<promo::RedMapleMoreGamesManager>();
@@ -109,8 +125,8 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     m->Back->AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
     });
-    u::MakeButton(menu, widgets::kMoreGamesButton, {30, 40, 250, 70}, "MORE GAMES",
-                  {0.45f, 0.5f, 0.85f, 1},
+    u::MakeButton(u::Pin(u::Group(menu, "MoreGamesBar"), 0, -1), widgets::kMoreGamesButton,
+                  {30, 40, 250, 70}, "MORE GAMES", {0.45f, 0.5f, 0.85f, 1},
                   u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 26);
 }
 

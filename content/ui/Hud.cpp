@@ -16,14 +16,16 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     auto* hudObj = engine::SceneObject::Create("HUD", &parent);
     hudObj->AddComponent<engine::Canvas>();
     auto* hud = u::Group(hudObj, "HUDGroup");
+    // The score, coins and badges keep to the window's top edge; the captions stay in the middle.
+    auto* top = u::Pin(u::Group(hud, "Top"), 0, -1);
     // The run's score and coins show only during a run.
-    auto* hudCoins = u::Group(hud, "GameplayCoins", false);
+    auto* hudCoins = u::Group(top, "GameplayCoins", false);
     gm.scoreText = u::Label(hudCoins, "ScoreText", {0, 90, 720, 150}, "00", 120);
     engine::Text* runCoins = u::CoinPill(hudCoins, "GameplayCoinsPill", {500, 40, 190, 70});
     gm.gameplayCoinsText = runCoins;
     gm.gameplayCoinsTextParent = hudCoins;
     // Power-up badges: a framed disc with an icon, the double-coins one under the coins.
-    auto* doubleCoins = u::Panel(hud, "DoubleCoinsText", {520, 122, 170, 64}, u::kBadge);
+    auto* doubleCoins = u::Panel(top, "DoubleCoinsText", {520, 122, 170, 64}, u::kBadge);
     doubleCoins->raycastTarget = false;
     u::Panel(doubleCoins->gameObject(), "Coin", {10, 9, 46, 46}, u::kGold, "coin")->raycastTarget =
         false;
@@ -33,7 +35,7 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     auto* centre = u::Label(hud, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
     centre->gameObject()->SetActive(false);
     character.PowerupCollectText = centre;
-    auto* timer = u::Panel(hud, "RainbowTimer", {40, 40, 110, 110}, u::kShieldTime, "circle");
+    auto* timer = u::Panel(top, "RainbowTimer", {40, 40, 110, 110}, u::kShieldTime, "circle");
     timer->fillMethod = engine::FillMethod::Radial;
     timer->raycastTarget = false;
     u::Panel(timer->gameObject(), "Frame", {-6, -6, 122, 122}, u::kBadge, "ring")->raycastTarget =

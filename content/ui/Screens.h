@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace game {
 class CameraMovement;
@@ -49,7 +50,7 @@ void BuildPauseCard(engine::SceneObject* parent);
 
 // The consent form on an object of its own, with its panel (a question card with Yes and No,
 // hidden until the form shows it) on a canvas above every other, the shop's included: the
-// answer can arrive on any screen.
-promo::BQConsentForm* BuildConsentForm();
+// answer can arrive on any screen. Its privacy link runs `openPrivacy`.
+promo::BQConsentForm* BuildConsentForm(std::function<void()> openPrivacy);
 
 }  // namespace content

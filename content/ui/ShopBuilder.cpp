@@ -198,7 +198,7 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     InfoCard(ui, shop);
     PanelLook(root, ui, shop, gm);
     gm.ShopBackBttn =
-        u::MakeButton(ui, widgets::kShopBackButton, {40, 1140, 200, 100}, "BACK", u::kAccent,
+        u::MakeButton(ui, widgets::kShopBackButton, {40, 1106, 200, 80}, "BACK", u::kAccent,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
     u::Padlock(gm.ShopBackBttn.get());
     TutorialHands(ui, gm);

@@ -33,7 +33,7 @@ engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, eng
 engine::SceneObject* Popup(engine::SceneObject* parent, const std::string& name, engine::Rect card,
                            engine::Color shade) {
     auto* g = Group(parent, name, false);
-    Panel(g, "Shade", {0, 0, 720, 1280}, shade, "rect");
+    Cover(Panel(g, "Shade", {0, 0, 720, 1280}, shade, "rect"));
     Panel(g, "Card", card, kPanel);
     return g;
 }

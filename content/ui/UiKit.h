@@ -26,6 +26,9 @@ using engine::ui::Group;
 using engine::ui::Label;
 using engine::ui::Panel;
 using engine::ui::Shape;
+// Pinning to the window's edges.
+using engine::ui::Cover;
+using engine::ui::Pin;
 
 // A coin icon and a number on a pill; returns the number's text.
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r);

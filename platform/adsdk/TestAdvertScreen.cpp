@@ -11,6 +11,7 @@
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
+#include "engine/UiAnchor.h"
 #include "engine/UiKit.h"
 
 namespace platform {
@@ -74,11 +75,17 @@ void TestAdvertScreen::ShowFullScreen(const FullScreen& advert, Closed onClosed)
     SceneObject* root = NewCanvas(prefix_ + "Advert", kFullScreenOrder);
     fullScreen_ = root;
     const Rect screen{0, 0, engine::Canvas::kReferenceWidth, engine::Canvas::kReferenceHeight};
-    Panel(root, "Backdrop", screen, kBackdrop, "rect");
+    auto* backdrop = Panel(root, "Backdrop", screen, kBackdrop, "rect");
     // A clear button without a handler over it all takes every tap, so none reaches the game.
     auto* blocker = SceneObject::Create("Blocker", root)->AddComponent<engine::Button>();
     blocker->rect = screen;
     blocker->color = {0, 0, 0, 0};
+    // Both cover the whole window, whatever its shape.
+    for (engine::Component* c :
+         {static_cast<engine::Component*>(backdrop), static_cast<engine::Component*>(blocker)}) {
+        auto* fill = c->gameObject()->AddComponent<engine::UiAnchor>();
+        fill->stretchX = fill->stretchY = true;
+    }
 
     Label(root, "Network", {40, 120, 640, 60}, advert.network, 40, kDim);
     Panel(root, "Card", {80, 360, 560, 460}, kCard, "rounded");
@@ -138,14 +145,25 @@ void TestAdvertScreen::ShowBanner(const std::string& network, bool top) {
     HideBanner();
     SceneObject* root = NewCanvas(prefix_ + "Banner", kBannerOrder);
     banner_ = root;
+    // A real banner sits on the window's edge and spans its width, whatever its shape.
+    const float pin = top ? -1.0f : 1.0f;
+    root->AddComponent<engine::UiAnchor>()->pin.y = pin;
     const float y = top ? 0 : engine::Canvas::kReferenceHeight - kBannerHeight;
     bannerRect_ = {0, y, engine::Canvas::kReferenceWidth, kBannerHeight};
     // A button without a handler, so a tap on the strip does not fall through to the game.
     auto* strip = SceneObject::Create("Strip", root)->AddComponent<engine::Button>();
     strip->rect = bannerRect_;
+    strip_ = strip;
     strip->color = {0.97f, 0.97f, 1.0f, 1};
-    Panel(root, "Edge", {0, top ? y + kBannerHeight - 4 : y, engine::Canvas::kReferenceWidth, 4},
-          {0.20f, 0.36f, 0.78f, 1}, "rect");
+    auto* edge = Panel(root, "Edge",
+                       {0, top ? y + kBannerHeight - 4 : y, engine::Canvas::kReferenceWidth, 4},
+                       {0.20f, 0.36f, 0.78f, 1}, "rect");
+    for (engine::Component* c :
+         {static_cast<engine::Component*>(strip), static_cast<engine::Component*>(edge)}) {
+        auto* across = c->gameObject()->AddComponent<engine::UiAnchor>();
+        across->pin.y = pin;
+        across->stretchX = true;
+    }
     Label(root, "Title", {20, y + 12, 680, 44}, "Test banner", 34, {0.16f, 0.18f, 0.30f, 1});
     Label(root, "Network", {20, y + 54, 680, 34}, network, 26, {0.35f, 0.38f, 0.50f, 1});
 }
@@ -157,6 +175,8 @@ void TestAdvertScreen::HideBanner() {
 
 bool TestAdvertScreen::bannerShowing() const { return static_cast<bool>(banner_); }
 
-Rect TestAdvertScreen::bannerCanvasRect() const { return bannerRect_; }
+Rect TestAdvertScreen::bannerCanvasRect() const {
+    return strip_ ? strip_->CanvasRect() : bannerRect_;
+}
 
 }  // namespace platform

@@ -58,6 +58,7 @@ class TestAdvertScreen {
     engine::Ref<engine::Text> countdownText_;
     engine::Ref<engine::Image> progress_;
     engine::Ref<engine::SceneObject> banner_;
+    engine::Ref<engine::Button> strip_;
     engine::Rect bannerRect_;
     Closed onClosed_;
     double countdown_ = 0;

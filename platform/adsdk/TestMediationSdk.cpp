@@ -114,7 +114,7 @@ void TestMediationSdk::Show(AdFormat f) {
     TestAdvertScreen::FullScreen ad;
     ad.network = s.network;
     ad.kind = KindOf(f);
-    ad.personalised = consent_;
+    ad.personalised = consent();
     const bool video = f != AdFormat::Interstitial;
     ad.countdown = video ? settings_.videoSeconds : 0;
     if (settings_.autoClose)
@@ -136,7 +136,7 @@ void TestMediationSdk::ShowBanner(const engine::BannerShowOptions& options) {
     ++bannerShowRequests_;
     if (!started()) return;
     if (bannerNetwork_.empty()) bannerNetwork_ = PickNetwork();
-    screen_.ShowBanner(bannerNetwork_ + (consent_ ? "" : " - not personalised"),
+    screen_.ShowBanner(bannerNetwork_ + (consent() ? "" : " - not personalised"),
                        options.position == "top");
 }
 

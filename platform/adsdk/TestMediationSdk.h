@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -45,7 +46,10 @@ class TestMediationSdk : public engine::AdMediationSdk {
     bool started() const { return starts_ > 0; }
     int starts() const { return starts_; }
     const std::string& publisherId() const { return publisherId_; }
-    bool consent() const { return consent_; }
+    // Personalised adverts: the last consent flag set, and without one the network's own default
+    // (personalised), as for a player outside the consent region who is never asked.
+    bool consent() const { return consent_.value_or(true); }
+    std::optional<bool> consentFlag() const { return consent_; }
     int fetches(engine::AdFormat f) const { return slot(f).fetches; }
     int shows(engine::AdFormat f) const { return slot(f).shows; }
     int showRequests(engine::AdFormat f) const { return slot(f).showRequests; }
@@ -90,7 +94,7 @@ class TestMediationSdk : public engine::AdMediationSdk {
     std::string publisherId_;
     int starts_ = 0;
     bool autoFetch_ = true;
-    bool consent_ = false;
+    std::optional<bool> consent_;
     bool showing_ = false;
     std::string bannerNetwork_;
     int bannerShowRequests_ = 0;

@@ -22,7 +22,7 @@ TEST_F(AutoplayTest, PlaysManyRunsWithoutErrors) {
     EXPECT_GT(rec.totalScore, rec.bestScore);
     EXPECT_GT(bot.taps(), 0);
     EXPECT_EQ(E().scenes().loadCount(), rec.plays + 1);  // every death ended with a restart
-    EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+    EXPECT_TRUE(ErrorLinesBesideTheFeed().empty()) << ErrorLinesBesideTheFeed().front();
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // The boot scene wakes the services, reports the app start once and loads the gameplay scene.
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
 #include "content/scenes/Scenes.h"
 #include "engine/SceneLoader.h"
 #include "game/GameManager.h"
+#include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
 
 namespace game_test {
@@ -9,6 +15,10 @@ namespace {
 
 class BootTest : public testing_support::EngineFixture {
   protected:
+    void TearDown() override {
+        EngineFixture::TearDown();
+        services::PluginInterface::ForgetKeys();  // a test may have changed them
+    }
     int Opened() {
         int n = 0;
         for (auto& h : AnalyticsHits())
@@ -47,6 +57,37 @@ TEST_F(BootTest, LoadsTheGameplaySceneAfterTheSplashAndReportsTheStartOnce) {
     EXPECT_EQ(E().scenes().activeScene(), "Gameplay");
     EXPECT_EQ(Opened(), 1);
     EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(BootTest, AMissingPublisherIdLeavesAdvertsOffAndTheRestRunning) {
+    // Keys without the network's publisher id: only the adverts may fail.
+    std::ifstream in(keysPath());
+    nlohmann::json keys = nlohmann::json::parse(in);
+    in.close();
+    keys.erase("Heyzap");
+    std::ofstream(keysPath(), std::ios::trunc) << keys.dump();
+    services::PluginInterface::ForgetKeys();
+    RestartEngine();
+    content::RegisterScenes();
+    E().scenes().LoadScene(content::FirstScene());
+    Frames(2);
+    EXPECT_EQ(Opened(), 1);
+    RunSeconds(3);
+    EXPECT_EQ(E().scenes().activeScene(), "Gameplay");
+    // The region host is unreachable here, so the consent form sets the adverts up again after
+    // each of its checks (paced to the clock, for the refusals to arrive): the failure is told
+    // once.
+    for (int i = 0; i < 4000 && CountLogged("Heyzap: Video --- Set Up Ads") < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Frame(0.05);
+    }
+    EXPECT_GE(CountLogged("Heyzap: Video --- Set Up Ads"), 4);
+    const auto errors = ErrorLinesBesideTheFeed();
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("adverts stay off"), std::string::npos);
+    EXPECT_FALSE(Mediation().started());
+    ASSERT_TRUE(game::GameManager::instance);
+    EXPECT_EQ(game::GameManager::instance->currentState, game::GameState::Menu);
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ class CommandLineTest : public ::testing::Test {
 TEST_F(CommandLineTest, NumbersThatDoNotFitOrAreNotFiniteAreRefused) {
     for (const char* flags :
          {"--frames 99999999999999999999", "--seed 99999999999999999999", "--seed -1",
-          "--seconds inf", "--seconds nan", "--seconds 1e999", "--frames 12x", "--no-such-flag"}) {
+          "--seconds inf", "--seconds nan", "--seconds 1e999", "--frames 12x", "--no-such-flag",
+          "--window 540", "--window 540x", "--window x960", "--window 100x960",
+          "--window 540x99999", "--window 540x960x2"}) {
         SCOPED_TRACE(flags);
         EXPECT_EQ(RunGame(std::string("--headless ") + flags).exitCode, 2);
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,11 +209,16 @@ TEST_F(ConsentFormTest, YesOrNoIsStoredPassedOnAndClosesThePanel) {
 }
 
 TEST_F(ConsentFormTest, TheStoredAnswerReachesTheNetworkAfterEverySetUp) {
+    // Without a stored answer the network is told nothing and keeps its own default: a player
+    // never asked is not made a "not personalised" one.
     const struct {
         const char* name;
         int stored;  // "personalisedAdsAllowed"; -1: nothing stored
-        bool consent;
-    } cases[] = {{"stored Yes", 1, true}, {"stored No", 0, false}, {"nothing stored", -1, false}};
+        std::optional<bool> before, after;
+    } cases[] = {{"stored Yes", 1, false, true},
+                 {"stored No", 0, true, false},
+                 {"nothing stored", -1, std::nullopt, std::nullopt},
+                 {"nothing stored, flag set earlier", -1, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.stored < 0) {
@@ -226,12 +232,11 @@ TEST_F(ConsentFormTest, TheStoredAnswerReachesTheNetworkAfterEverySetUp) {
         RestartEngine();
         ResetRun();
         log_.clear();
-        // The network's own default would be the wrong one.
-        Sdk().SetConsent(!c.consent);
+        if (c.before) Sdk().SetConsent(*c.before);
         host_.Reply(200, kInside);
         LoadGameplay();
         ASSERT_TRUE(ChecksFinished(1));
-        EXPECT_EQ(Sdk().consent(), c.consent);
+        EXPECT_EQ(Sdk().consentFlag(), c.after);
         Frame();
         EXPECT_EQ(PanelShown(), c.stored < 0);
     }
@@ -336,7 +341,7 @@ TEST_F(ConsentFormTest, AReplyThatIsNotTheAnswerIsAFailedCheck) {
         EXPECT_FALSE(BQConsentForm::isInEEAOrUnknown);
         EXPECT_EQ(RegionLines(), 0);
     }
-    EXPECT_TRUE(ErrorLines().empty());
+    EXPECT_TRUE(ErrorLinesBesideTheFeed().empty());
 
     // A real answer whose body would break the log: its lines stay one each, and short.
     const std::string forged = "{\n\"is_request_in_eea_or_unknown\": true,\r\n\"x\":\"" +

@@ -67,7 +67,9 @@ TEST_F(ConsentRunTest, WithoutAHostTheGateStaysClosedQuietly) {
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s["region"], "unknown");
     EXPECT_EQ(s["adverts_allowed"], false);
-    EXPECT_EQ(s["errors"], 0);
+    // The house-advert feed is asked at start, and its failures are the only errors.
+    EXPECT_EQ(testsupport::ErrorLinesBesideTheFeed((dataDir_ / "game.log").string()),
+              std::vector<std::string>{});
     EXPECT_GT(s["plays"].get<int>(), 0);
 }
 

@@ -4,11 +4,25 @@
 #include <fstream>
 #include <random>
 
+#include "content/scenes/Scenes.h"
+#include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
+#include "engine/RawImage.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneObject.h"
+#include "game/GameManager.h"
 #include "game/HouseAdFixture.h"
+#include "promo/BQConsentForm.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
+#include "promo/HouseAdLimits.h"
 #include "services/PluginInterface.h"
+
+// Only to produce JPEG input; the game itself writes PNG alone.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
 
 namespace game_test {
 namespace {
@@ -176,7 +190,8 @@ TEST_F(HouseAdFeedTest, SameStampKeepsTheAdvertAndANewStampFetchesANewFile) {
     Manager().StartTask(Manager().DownloadXmlFromServer());
     ASSERT_TRUE(RunUntil([&] { return !Manager().m_IsDownloadingNewXML; }));
     EXPECT_EQ(Manager().m_AdvertList->front(), first);
-    EXPECT_EQ(first->image->width, 32);
+    ASSERT_NE(Decoded(first->image), nullptr);
+    EXPECT_EQ(first->image->width(), 32);
 
     // A new stamp replaces it and fetches a file under the new name; the advert that left stays.
     ServeFeed(Feed({Ad("menu", 2, Url("/p2.png"))}));
@@ -186,7 +201,7 @@ TEST_F(HouseAdFeedTest, SameStampKeepsTheAdvertAndANewStampFetchesANewFile) {
     EXPECT_NE(Manager().m_AdvertList->front(), first);
     EXPECT_EQ(Manager().m_AdvertList->at(1)->slotId, "gone");
     ASSERT_TRUE(RunUntil([&] { return Manager().m_AdvertList->front()->image != nullptr; }));
-    EXPECT_EQ(Manager().m_AdvertList->front()->image->width, 40);
+    EXPECT_EQ(Decoded(Manager().m_AdvertList->front()->image)->width, 40);
     EXPECT_TRUE(fs::exists(HouseAds() + "menu1.png"));  // older files are never deleted
 }
 
@@ -210,8 +225,70 @@ TEST_F(HouseAdFeedTest, ASuccessfulFetchStoresTheFeedAndTheNextStartShowsItFromT
     Manager().LoadXmlFromCache();
     ASSERT_TRUE(Manager().m_AdvertList.has_value());
     ASSERT_NE(Manager().m_AdvertList->front()->image, nullptr);
-    EXPECT_EQ(Manager().m_AdvertList->front()->image->width, 30);
+    auto shown = Decoded(Manager().m_AdvertList->front()->image);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, 30);
     EXPECT_EQ(pictures, 1);
+}
+
+TEST_F(HouseAdFeedTest, ALargeCacheIsDecodedOnlyAsItsDisplaysShowIt) {
+    fs::create_directories(HouseAds());
+    std::vector<std::string> ads;
+    const std::string png = Png(64, 64);
+    for (int i = 0; i < 300; ++i) {
+        const std::string slot = "slot" + std::to_string(i);
+        ads.push_back(Ad(slot, 1, Url("/" + slot + ".png")));
+        std::ofstream(HouseAds() + slot + "1.png", std::ios::binary) << png;
+    }
+    std::ofstream(HouseAds() + "advertCache.xml") << Feed(ads);
+    Manager().LoadXmlFromCache();
+    Frames(10);
+    ASSERT_EQ(Manager().m_AdvertList->size(), 300u);
+    for (auto& ad : *Manager().m_AdvertList) {
+        ASSERT_NE(ad->image, nullptr);
+        EXPECT_EQ(ad->image->pixels(), nullptr);
+    }
+    EXPECT_EQ(E().pictures().decodesStarted(), 0);
+    EXPECT_EQ(E().pictures().held(), 0u);
+    auto shown = Decoded(Manager().m_AdvertList->at(7)->image);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, 64);
+    EXPECT_EQ(E().pictures().decodesStarted(), 1);
+    EXPECT_EQ(Requests("/slot7.png"), 0);
+}
+
+TEST_F(HouseAdFeedTest, APictureWhosePngIsOverTheReadCapIsStoredSmallerAndServedFromTheCache) {
+    // Noise: a JPEG under the download cap whose PNG is well over it.
+    engine::Picture noise;
+    noise.width = noise.height = 1200;
+    noise.rgba.resize(1200u * 1200u * 4u);
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < noise.rgba.size(); ++i)
+        noise.rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
+    std::string jpeg;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
+        },
+        &jpeg, noise.width, noise.height, 4, noise.rgba.data(), 60);
+    ASSERT_LT(jpeg.size(), promo::HouseAdLimits::kMaxPictureBytes);
+    ASSERT_GT(noise.EncodePng().size(), promo::HouseAdLimits::kMaxPictureBytes);
+    Serve("/big.jpg", {200, jpeg, "image/jpeg", {}});
+    ServeFeed(Feed({Ad("menu", 5, Url("/big.jpg"))}));
+    FetchOnce();
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(HouseAds() + "menu5.png"); }, 300));
+    EXPECT_LE(fs::file_size(HouseAds() + "menu5.png"), promo::HouseAdLimits::kMaxPictureBytes);
+
+    RestartEngine();
+    Manager().LoadXmlFromCache();
+    auto shown = Decoded(Manager().m_AdvertList->front()->image);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(shown->width, 600);
+    EXPECT_EQ(shown->width, shown->height);
+    Frames(30);
+    EXPECT_EQ(Requests("/big.jpg"), 1);
+    EXPECT_TRUE(ErrorLines().empty());
 }
 
 TEST_F(HouseAdFeedTest, ACachedPictureOfSixteenPixelsIsRejectedAndFetchedAgain) {
@@ -221,12 +298,18 @@ TEST_F(HouseAdFeedTest, ACachedPictureOfSixteenPixelsIsRejectedAndFetchedAgain) 
     std::ofstream(HouseAds() + "menu12.png", std::ios::binary) << small;
     ServeText("/p.png", Png(64, 64));
     Manager().LoadXmlFromCache();
-    EXPECT_TRUE(Logged("BQHouseAdManager.GetLocalImage() - Error loading image: " + HouseAds() +
-                       "menu12.png"));
+    // Found out when a display first shows it.
     auto ad = Manager().m_AdvertList->front();
-    EXPECT_EQ(ad->image, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return ad->image != nullptr; }));
-    EXPECT_EQ(ad->image->width, 64);
+    ASSERT_NE(ad->image, nullptr);
+    EXPECT_EQ(Decoded(ad->image), nullptr);
+    ASSERT_TRUE(RunUntil([&] {
+        return Logged("BQHouseAdManager.GetLocalImage() - Error loading image: " + HouseAds() +
+                      "menu12.png");
+    }));
+    ASSERT_TRUE(RunUntil([&] { return Requests("/p.png") == 1 && ad->image != nullptr; }));
+    auto shown = Decoded(ad->image);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, 64);
     EXPECT_EQ(Requests("/p.png"), 1);
 }
 
@@ -264,6 +347,36 @@ TEST_F(HouseAdFeedTest, TheFeedIsFetchedAgainFromSixtyMinutesOnOrWhenTheStoredTi
     Manager().GetXMLFromServer(false);
     ASSERT_TRUE(
         RunUntil([&] { return Requests("/ads/true") == 1 && !Manager().m_IsDownloadingNewXML; }));
+}
+
+TEST_F(HouseAdFeedTest, TheSceneFetchesTheFeedAtStartAndOnlyTheShowingWaitsForTheRegion) {
+    // No region answer (the host has no such route): the gate stays closed.
+    promo::BQConsentForm::downloadedEEALocation = false;
+    promo::BQConsentForm::isInEEAOrUnknown = false;
+    ServeFeed(Feed({Ad("menu_a", 1, Url("/a.png"))}));
+    Serve("/a.png", {200, Png(64, 32), "image/png", {}});
+    content::RegisterScenes();
+    E().scenes().LoadScene("Gameplay");
+    ASSERT_TRUE(RunUntil([&] {
+        auto& l = Manager().m_AdvertList;
+        return l && !l->empty() && l->front()->image;
+    }));
+    EXPECT_EQ(Requests("/ads/true"), 1);
+    EXPECT_FALSE(promo::BQConsentForm::downloadedEEALocation);
+    auto* gm = game::GameManager::instance.get();
+    ASSERT_TRUE(gm);
+    EXPECT_FALSE(gm->HouseAd->activeSelf());
+
+    // Once the region answers, the menu's display shows the picture already there.
+    ServeText("/getconfig/pubvendors", R"({"is_request_in_eea_or_unknown":false})");
+    ASSERT_TRUE(RunUntil([&] {
+        auto* o = E().FindObject("MenuAdvert");
+        return o && o->activeInHierarchy();
+    }));
+    auto* raw = E().FindObject("MenuAdvert")->GetComponent<engine::RawImage>();
+    EXPECT_EQ(raw->picture, Manager().m_AdvertList->front()->image);
+    EXPECT_EQ(Requests("/ads/true"), 1);
+    promo::BQConsentForm::downloadedEEALocation = false;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/Engine.h"
+#include "engine/PictureMemory.h"
 #include "promo/BQHouseAdSlot.h"
 #include "services/PluginInterface.h"
 
@@ -42,7 +43,8 @@ engine::EngineConfig HouseAdFixture::MakeConfig() {
     std::ofstream(keys)
         << R"({"BaseLibrary":{"AndroidPackage":"com.skypaw.bounce"},"HouseAds":{"AndroidLink":")"
         << keysBase_ << R"("},"Publisher":{"AdvertHost":")"
-        << (advertHost_.empty() ? server_.url("") : advertHost_) << R"("}})";
+        << (advertHost_.empty() ? server_.url("") : advertHost_) << R"(","ConsentHost":")"
+        << server_.url("") << R"("}})";
     cfg.keysPath = keys;
     return cfg;
 }
@@ -98,6 +100,18 @@ bool HouseAdFixture::RunUntil(const std::function<bool()>& test, double seconds)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return true;
+}
+
+std::shared_ptr<const engine::Picture> HouseAdFixture::Decoded(
+    const std::shared_ptr<engine::PictureAsset>& p) {
+    std::shared_ptr<const engine::Picture> shown;
+    RunUntil(
+        [&] {
+            shown = E().pictures().Show(p, engine::Picture::kMaxSide, engine::Picture::kMaxSide);
+            return shown || !p || p->failed();
+        },
+        60);  // decodes run on workers in real time; leave room for a loaded machine
+    return shown;
 }
 
 }  // namespace game_test

@@ -46,6 +46,9 @@ class HouseAdFixture : public testing_support::EngineFixture {
     promo::BQHouseAdManager& Manager();
     // Runs frames until the test holds or the virtual seconds pass; whether it held.
     bool RunUntil(const std::function<bool()>& test, double seconds = 10);
+    // Shows the picture as a display would, at its whole size, until it is decoded or refused;
+    // its pixels, or null.
+    std::shared_ptr<const engine::Picture> Decoded(const std::shared_ptr<engine::PictureAsset>& p);
     std::string HouseAds() const { return (dataDir_ / "HouseAds").string() + "/"; }
     std::string keysBase_;    // HouseAds/AndroidLink; a test may change it, then restart the engine
     std::string advertHost_;  // Publisher/AdvertHost; the test host when empty

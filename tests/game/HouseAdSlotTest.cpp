@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -28,7 +29,7 @@ class HouseAdSlotTest : public HouseAdFixture {
         auto a = std::make_shared<promo::BQHouseAd>();
         a->slotId = slot;
         a->adURL = adurl;
-        a->image = std::make_shared<engine::Picture>();
+        a->image = engine::PictureAsset::Of(std::make_shared<engine::Picture>());
         if (!Manager().m_AdvertList) Manager().m_AdvertList.emplace();
         Manager().m_AdvertList->push_back(a);
         return a;
@@ -104,7 +105,7 @@ TEST_F(HouseAdSlotTest, ADisplayFallsBackWhenItsSlotIsEmptyOrPromotesThisApp) {
     StartAt(AdvertType::Small, 0);
     auto* d = Display("menu", AdvertType::Small);
     EXPECT_EQ(d->advert, fb);
-    EXPECT_EQ(d->GetComponent<engine::RawImage>()->texture, fb->image);
+    EXPECT_EQ(d->GetComponent<engine::RawImage>()->picture, fb->image);
 
     auto* empty = Display("other", AdvertType::Small);
     EXPECT_EQ(empty->advert, nullptr);
@@ -155,6 +156,55 @@ TEST_F(HouseAdSlotTest, AVideoAdvertPlaysItsCachedFileInALoop) {
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(player->isLooping);
     EXPECT_EQ(player->url, v->videoClipPath);
+}
+
+TEST_F(HouseAdSlotTest, ADisplayShowsItsAdvertTheFrameItsPictureOrVideoArrives) {
+    for (bool video : {false, true}) {
+        SCOPED_TRACE(video ? "video" : "picture");
+        auto other = Add("menu", "com.example.other");
+        auto a = Add("menu", "com.example.a");
+        a->image = nullptr;
+        if (video) a->imageURL = "http://host/clip.mp4";
+        StartAt(AdvertType::Small, 0);
+        auto* d = Display("menu", AdvertType::Small);
+        ASSERT_EQ(d->advert, a);
+        auto* raw = d->GetComponent<engine::RawImage>();
+        auto* player = d->GetComponent<engine::VideoPlayer>();
+        Frames(3);
+        EXPECT_EQ(raw->picture, nullptr);
+        EXPECT_FALSE(player->isPlaying());
+
+        // The scan's download lands while the display is on.
+        if (video) {
+            a->videoClipPath = HouseAds() + "clip.mp4";
+            Frame();
+            EXPECT_FALSE(player->isPlaying());  // named, but not written yet
+            std::filesystem::create_directories(HouseAds());
+            std::ofstream(a->videoClipPath) << "bytes";
+        } else {
+            a->image = engine::PictureAsset::Of(std::make_shared<engine::Picture>());
+        }
+        Frame();
+        if (video)
+            EXPECT_TRUE(player->isPlaying());
+        else
+            EXPECT_EQ(raw->picture, a->image);
+        EXPECT_EQ(d->advert, a);  // the same advert, the rotation untouched
+        EXPECT_EQ(BQHouseAdSlot::currentAdIndex[0], 1);
+        auto settings = [&] {
+            return std::count_if(log_.begin(), log_.end(), [](const Line& l) {
+                return l.text.rfind("Setting image", 0) == 0;
+            });
+        };
+        const auto lines = settings();
+        Frames(3);
+        EXPECT_EQ(settings(), lines);  // shown once, not set again every frame
+        engine::SceneObject::Destroy(d->gameObject());
+        Frame();
+        Manager().m_AdvertList->clear();
+        Manager().m_AdSlots->clear();
+        (void)other;
+    }
 }
 
 TEST_F(HouseAdSlotTest, TheTestComponentStartsTheFeedAndShowsItsObjectOnceTheFirstAdvertHasAVideo) {

@@ -13,6 +13,7 @@
 #include "game/RateMeMenu.h"
 #include "game/SettingsMenu.h"
 #include "promo/BQConsentForm.h"
+#include "promo/RedMapleMoreGamesManager.h"
 #include "services/PluginInterface.h"
 
 namespace game_test {
@@ -133,6 +134,52 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
     EXPECT_NE(
         link.find("/store/apps/details?id=" + engine::Engine::Get().app().identifier + "&gl=GB"),
         std::string::npos);
+}
+
+// The consent form says what personalised adverts are and links the privacy page, the same page
+// the settings card links, before the player answers.
+TEST_F(MenusTest, TheConsentFormLinksThePrivacyPage) {
+    // Inside the area with no answer yet: the form shows.
+    promo::BQConsentForm::downloadedEEALocation = true;
+    promo::BQConsentForm::isInEEAOrUnknown = true;
+    Frame();
+    auto* link = E().FindObject("ConsentPrivacyButton");
+    ASSERT_TRUE(link->activeInHierarchy());
+    EXPECT_NE(E().FindObject("Note")->GetComponent<engine::Text>()->text.find("PERSONALISED"),
+              std::string::npos);
+    ASSERT_TRUE(link->GetComponent<engine::Button>()->Click());
+    Settings().PP_Bttn();
+    auto& links = OS().openedLinks();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0], links[1]);
+    EXPECT_NE(links[0].find("/privacy"), std::string::npos);
+    promo::BQConsentForm::downloadedEEALocation = false;
+}
+
+// An empty more-games panel says why: offline, that the games need a connection; online, that
+// they are on their way. Once a tile is there the notice goes.
+TEST_F(MenusTest, TheMoreGamesPanelSaysWhyItIsEmpty) {
+    auto* button = E().FindObject("MoreGamesButton")->GetComponent<engine::Button>();
+    auto* notice = E().FindObject("MoreGamesNotice")->GetComponent<engine::Text>();
+    const struct {
+        engine::NetworkReachability reach;
+        const char* says;
+    } cases[] = {{engine::NetworkReachability::NotReachable, "WITHOUT A CONNECTION"},
+                 {engine::NetworkReachability::ReachableViaLocalAreaNetwork, "LOADING"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.says);
+        OS().SetReachability(c.reach);
+        ASSERT_TRUE(button->Click());
+        Frame();
+        ASSERT_TRUE(notice->gameObject()->activeInHierarchy());
+        EXPECT_NE(notice->text.find(c.says), std::string::npos) << notice->text;
+        E().FindObject("MoreGamesPanel")->SetActive(false);
+    }
+    auto* manager = E().FindObjectOfType<promo::RedMapleMoreGamesManager>();
+    manager->houseAdPrefab.Instantiate(&manager->adParent->transform());
+    ASSERT_TRUE(button->Click());
+    Frame();
+    EXPECT_FALSE(notice->gameObject()->activeInHierarchy());
 }
 
 }  // namespace

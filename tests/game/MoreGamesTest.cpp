@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/PictureMemory.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
@@ -93,8 +97,11 @@ TEST_F(MoreGamesTest, TilesLeaveOutThisAppAndFillTwoColumns) {
     EXPECT_EQ(m->adverts[1]->adURL, "com.b");
     EXPECT_TRUE(m->adverts[0]->HD);
     EXPECT_EQ(m->adverts[0]->updateTime, 3);
-    // Each picture is asked twice: while the tiles are built and by the next pass.
-    ASSERT_TRUE(RunUntil([&] { return m->gotImages && Requests("/tile4.png") == 2; }));
+    // Each picture is asked for twice, while the tiles are built and by the next pass; the
+    // second ask waits for the first download instead of starting its own.
+    ASSERT_TRUE(RunUntil([&] { return m->gotImages && m->adverts[3]->image; }));
+    RunSeconds(1);
+    EXPECT_EQ(Requests("/tile4.png"), 1);
     auto* tile = tiles[0]->GetComponent<promo::RedMapleMoreGamesRenderer>();
     ASSERT_TRUE(
         RunUntil([&] { return tiles[0]->GetComponent<engine::RawImage>()->texture != nullptr; }));
@@ -102,6 +109,31 @@ TEST_F(MoreGamesTest, TilesLeaveOutThisAppAndFillTwoColumns) {
     tiles[2]->GetComponent<engine::Button>()->Click();
     EXPECT_TRUE(Logged("MORE GAMES CLICKED"));
     EXPECT_EQ(OS().openedLinks().back(), "market://details?id=com.c");
+}
+
+TEST_F(MoreGamesTest, ATileKeepsItsPictureAtTheTileSizeAndOnlyOnceItIsShown) {
+    Serve("/ad/68.json", {200, FeedOf({"com.a", "com.b"}), "application/json", {}});
+    for (int i = 0; i < 2; ++i) ServeText("/tile" + std::to_string(i) + ".png", Png(512, 512));
+    auto* m = Panel(false, 0);
+    auto tiles = Tiles(m);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            tiles = Tiles(m);
+            return tiles.size() == 2 && tiles[1]->GetComponent<engine::RawImage>()->texture;
+        },
+        60));
+    auto* raw = tiles[1]->GetComponent<engine::RawImage>();
+    EXPECT_EQ(m->adverts[1]->image->width(), 512);
+    // The tile is 100 units a side on a screen of the reference size.
+    EXPECT_EQ(raw->texture->width, 100);
+    EXPECT_EQ(raw->texture->height, 100);
+    // A hidden tile asks for nothing: the memory lets the first one's picture go, and keeps the
+    // one still on screen even over its budget.
+    tiles[0]->SetActive(false);
+    E().pictures().SetBudget(0);
+    Frames(3);
+    EXPECT_EQ(E().pictures().held(), 100u * 100u * 4u);
+    EXPECT_EQ(raw->picture->pixels(), raw->texture);
 }
 
 TEST_F(MoreGamesTest, TheLimitedModeShowsUpToAmountToShowAndAMoreGamesTile) {
@@ -139,6 +171,9 @@ TEST_F(MoreGamesTest, AStalledRequestIsAbortedAfterItsTimeAndAskedAgain) {
     RunSeconds(0.3, 1.0 / 10);
     EXPECT_EQ(CountLogged("JSON canceled"), 1);
     EXPECT_TRUE(Logged("JSON: downloadAttempts = 11"));
+    // Asked again after the pause a failure brings (two seconds after the first).
+    RunSeconds(1.5, 1.0 / 120);
+    EXPECT_EQ(CountLogged("JSON = SETTING UP: True"), 1);
     RunSeconds(6.5, 1.0 / 120);
     EXPECT_EQ(CountLogged("JSON canceled"), 2);
     EXPECT_FALSE(m->gotAds);
@@ -181,6 +216,77 @@ TEST_F(MoreGamesTest, TooManyEntriesAreCutToTheTileCap) {
     auto* m = Panel(false, 0);
     ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
     EXPECT_EQ(m->adverts.size(), promo::HouseAdLimits::kMaxTiles);
+}
+
+TEST_F(MoreGamesTest, TheFeedAndPicturesAreKeptAcrossScenesAndStartsUntilTheFeedIsStale) {
+    Serve("/ad/68.json", {200, FeedOf({"com.a", "com.b"}), "application/json", {}});
+    ServeTiles(2);
+    auto shown = [&](RedMapleMoreGamesManager* m) {
+        return m->gotAds && m->adverts.size() == 2 && m->adverts[0]->image && m->adverts[1]->image;
+    };
+    const struct {
+        const char* name;
+        bool restart;            // a new start of the game: only the disk holds what was fetched
+        int hoursLater;          // on the clock of the device
+        int feedAsks, tileAsks;  // requests of the feed and of one tile so far
+        int stamp;               // the feed's updatetime for every entry
+    } steps[] = {
+        {"first panel", false, 0, 1, 1, 3},
+        {"the next scene", false, 0, 1, 1, 3},
+        {"the next start", true, 0, 1, 1, 3},
+        {"an hour later", false, 1, 2, 1, 3},
+        {"a new version of the pictures", false, 2, 3, 2, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.stamp != 3) {
+            std::string feed = FeedOf({"com.a", "com.b"});
+            for (auto at = feed.find("\"updatetime\":3"); at != std::string::npos;
+                 at = feed.find("\"updatetime\":3", at))
+                feed.replace(at, 14, "\"updatetime\":" + std::to_string(step.stamp));
+            Serve("/ad/68.json", {200, feed, "application/json", {}});
+        }
+        if (step.restart) RestartEngine();
+        if (step.hoursLater > 0) OS().Advance(std::chrono::minutes(61));
+        auto* m = Panel(false, 0);
+        ASSERT_TRUE(RunUntil([&] { return shown(m); }));
+        RunSeconds(1);
+        EXPECT_EQ(Requests("/ad/68.json"), step.feedAsks);
+        EXPECT_EQ(Requests("/tile0.png"), step.tileAsks);
+        EXPECT_EQ(m->adverts[0]->updateTime, step.stamp);
+        engine::SceneObject::Destroy(m->gameObject());
+        Frame();
+    }
+    EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(MoreGamesTest, ABrokenFeedIsAskedAgainAfterGrowingPausesAndAnOldOneServesMeanwhile) {
+    Serve("/ad/68.json", {503, "down", "text/plain", {}});
+    auto* m = Panel(false, 0);
+    // Pauses of 2, 4, 8 and 16 seconds after the failures: five asks in half a minute.
+    for (int i = 0; i < 300; ++i) {
+        RunSeconds(0.1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(Requests("/ad/68.json"), 3);
+    EXPECT_LE(Requests("/ad/68.json"), 6);
+    EXPECT_FALSE(m->gotAds);
+
+    // A feed kept from an earlier start serves at once while the host is failing.
+    engine::SceneObject::Destroy(m->gameObject());
+    Serve("/ad/68.json", {200, FeedOf({"com.a"}), "application/json", {}});
+    ServeTiles(1);
+    m = Panel(false, 0);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds && m->adverts.size() == 1; }));
+    RestartEngine();
+    OS().Advance(std::chrono::hours(2));
+    Serve("/ad/68.json", {503, "down", "text/plain", {}});
+    const int asks = Requests("/ad/68.json");
+    m = Panel(false, 0);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
+    EXPECT_EQ(Requests("/ad/68.json"), asks + 1);  // asked once, then the old feed
+    ASSERT_EQ(m->adverts.size(), 1u);
+    EXPECT_EQ(m->adverts[0]->adURL, "com.a");
 }
 
 }  // namespace

@@ -79,11 +79,13 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
     Frame();
     EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), Yaw(), 1e-3);
 
-    // A resting finger ends the drag: the next move starts with delta 0.
+    // A resting finger keeps the drag: the next move turns by the whole step since the last one.
     float before = Yaw();
-    Frame();
-    Move(250);
-    EXPECT_NEAR(Yaw(), before, 1e-3);
+    Frames(3);
+    EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{300, 700}));
+    Move(290);
+    EXPECT_NEAR(Yaw(), before + 10.0f / 1.6f, 1e-3);
+    before = Yaw();
     // A second finger is never read.
     E().input().FingerDown(1, {100, 900});
     Frame();
@@ -94,6 +96,28 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
     E().input().FingerUp(0, {250, 700});
     Frame();
     EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+}
+
+// A careful nudge: one pixel every other frame (about 1 px per 30 ms) turns the tower by the
+// whole distance after its first step, however many resting frames lie between the moves.
+TEST_F(TowerTest, ASlowDragTurnsTheTowerByItsWholeDistance) {
+    GM().PlayGame();
+    Frame();
+    float start = Yaw();
+    Down(400);
+    for (int i = 1; i <= 40; ++i) {
+        Move(400.0f - static_cast<float>(i));
+        Frame();
+    }
+    EXPECT_NEAR(Yaw(), start + 39.0f / 1.6f, 1e-2);
+    // Lifting ends it; the next touch's first move turns nothing.
+    E().input().FingerUp(0, {360, 700});
+    Frame();
+    EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+    Down(300);
+    Frame();
+    Move(290);
+    EXPECT_NEAR(Yaw(), start + 39.0f / 1.6f, 1e-2);
 }
 
 // true: the shop; false: the death screen.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 
 namespace testsupport {
 
@@ -21,6 +22,21 @@ nlohmann::json LastJsonLine(const std::string& output) {
     const auto start = output.rfind('\n', end);
     return nlohmann::json::parse(output.substr(start == std::string::npos ? 0 : start + 1, end + 1),
                                  nullptr, false);
+}
+
+std::vector<std::string> ErrorLinesBesideTheFeed(const std::string& logPath) {
+    std::vector<std::string> out;
+    std::ifstream in(logPath);
+    for (std::string line; std::getline(in, line);) {
+        const std::string kError = "[error] ";
+        if (line.rfind(kError, 0) != 0) continue;
+        const std::string text = line.substr(kError.size());
+        if (text.rfind("Xml Download Error(", 0) == 0 ||
+            text.rfind("Advert XML source was empty! From link: ", 0) == 0)
+            continue;
+        out.push_back(line);
+    }
+    return out;
 }
 
 }  // namespace testsupport

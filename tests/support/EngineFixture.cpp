@@ -140,4 +140,13 @@ std::vector<std::string> EngineFixture::ErrorLines() const {
     return out;
 }
 
+std::vector<std::string> EngineFixture::ErrorLinesBesideTheFeed() const {
+    std::vector<std::string> out;
+    for (auto& line : ErrorLines())
+        if (line.rfind("Xml Download Error(", 0) != 0 &&
+            line.rfind("Advert XML source was empty! From link: ", 0) != 0)
+            out.push_back(line);
+    return out;
+}
+
 }  // namespace testing_support

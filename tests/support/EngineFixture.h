@@ -53,6 +53,9 @@ class EngineFixture : public ::testing::Test {
     bool LoggedContaining(const std::string& part) const;
     int CountLogged(const std::string& line) const;
     std::vector<std::string> ErrorLines() const;
+    // The error lines but the house-advert feed's failed fetches: a gameplay scene fetches the
+    // feed at start, from a host that here does not serve it.
+    std::vector<std::string> ErrorLinesBesideTheFeed() const;
     // What the analytics plug-in has written to the data folder, oldest first.
     std::vector<AnalyticsHit> AnalyticsHits() const;
 

@@ -56,14 +56,14 @@ void AutoplayBot::Tap(engine::Vec2 screen) {
 }
 
 bool AutoplayBot::TapObject(const std::string& name) {
-    auto* o = engine::Engine::Get().FindObject(name);
+    auto* o = lookup_.Find(name);
     return o && TapButton(o->GetComponent<engine::Button>());
 }
 
 bool AutoplayBot::HandleAdvert() {
     engine::SceneObject* ad = nullptr;
     for (const char* name : {"MediationAdvert", "MobileAdsAdvert"})
-        if (auto* o = engine::Engine::Get().FindObject(name); o && o->activeInHierarchy()) ad = o;
+        if (auto* o = lookup_.Find(name); o && o->activeInHierarchy()) ad = o;
     if (!ad) {
         advertFrames_ = 0;
         return false;
@@ -231,7 +231,7 @@ void AutoplayBot::Shop() {
 }
 
 bool AutoplayBot::AnswerConsent() {
-    auto* form = engine::Engine::Get().FindObjectOfType<promo::BQConsentForm>();
+    auto* form = lookup_.FindOfType<promo::BQConsentForm>();
     if (!form || !form->Panel || !form->Panel->activeInHierarchy()) return false;
     if (dragging_) {
         ReleaseDrag();  // the finger comes up before it taps

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "tools/bot/SceneLookup.h"
 
 namespace engine {
 class Button;
@@ -47,6 +48,7 @@ class AutoplayBot {
 
     std::mt19937_64 rng_;
     double mistakeRate_;
+    SceneLookup lookup_;
     int cooldown_ = 0;
     bool tapPending_ = false;
     engine::Vec2 tapAt_;
