@@ -1,13 +1,16 @@
 #include "app/web/PageState.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
+#include "engine/UISystem.h"
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "game/RunRecord.h"
@@ -32,6 +35,18 @@ std::string PageState() {
     j["plays"] = g.plays;
     j["coins"] = gm ? gm->Coins : 0;
     j["errors"] = engine::EngineLog::ErrorCount();
+    // Where each button that can be pressed now sits, in the page's CSS pixels.
+    nlohmann::ordered_json buttons = nlohmann::ordered_json::object();
+    const double ratio = emscripten_get_device_pixel_ratio();
+    if (e)
+        for (const auto& o : e->objects()) {
+            auto* b = o->GetComponent<engine::Button>();
+            if (!b || !b->interactable || !o->activeInHierarchy()) continue;
+            const engine::Rect r = b->CanvasRect();
+            const engine::Vec2 at = e->ui().CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+            buttons[o->name()] = {at.x / ratio, at.y / ratio};
+        }
+    j["buttons"] = buttons;
     return j.dump();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/SceneLoader.h"
+#include "engine/SlicedWork.h"
 #include "platform/web/BrowserNotifier.h"
 #include "platform/web/WebRunner.h"
 #include "platform/web/WebSystem.h"
@@ -90,6 +91,8 @@ int main() {
         cfg.keysPath = KeysForOrigin(Take(skypaw_origin()));
         cfg.offline = query.offline;
         cfg.seed = query.seedGiven ? query.seed : std::random_device{}();
+        // The page has one thread: work off the frame runs on it, a job a frame.
+        cfg.work = std::make_shared<engine::SlicedWork>();
         g_page = new Page;
         g_page->engine = std::make_unique<engine::Engine>(cfg);
         engine::Engine& e = *g_page->engine;

@@ -25,6 +25,9 @@ class GlRenderer {
     // The frame just drawn (before it is presented), rows top to bottom.
     engine::Picture ReadPixels(int width, int height) const;
     const RenderStats& stats() const { return stats_; }
+    // Asks the driver for errors every that many frames (1: each frame). In a browser each ask
+    // waits for the GPU process to catch up, as glFinish would.
+    void SetErrorCheckInterval(int frames) { errorCheckInterval_ = frames < 1 ? 1 : frames; }
 
   private:
     PictureTextures textures_;
@@ -32,6 +35,8 @@ class GlRenderer {
     UiRenderer ui_;
     RenderStats stats_;
     bool errorLogged_ = false;
+    int errorCheckInterval_ = 1;
+    long framesDrawn_ = 0;
 };
 
 }  // namespace platform

@@ -72,6 +72,7 @@ bool WebRunner::Start(engine::Engine& engine, Options options, std::function<voi
     input_->SetPauseWhenInactive(options_.seconds < 0);
     renderer_ =
         std::make_unique<GlRenderer>(std::make_unique<StbFontRasteriser>(), WebVideo::Opener());
+    renderer_->SetErrorCheckInterval(kErrorCheckFrames);
     if (!renderer_->Init(engine)) {
         error = "the renderer does not start (see the log)";
         return false;

@@ -22,6 +22,7 @@ class WebRunner {
   public:
     static constexpr double kMaxFrameTime = 0.1;    // longer hitches are not replayed as game time
     static constexpr double kPersistSeconds = 2.0;  // how often the data folder reaches storage
+    static constexpr int kErrorCheckFrames = 120;   // how often WebGL is asked for errors
 
     struct Options {
         double seconds = -1;    // stop after this much game time (-1: while the page is open)

@@ -71,10 +71,10 @@ class PageTest(unittest.TestCase):
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
         b.navigate(self.host.origin + "/?offline=1&seed=4")
-        state = wait_state(b, lambda s: s["state"] == "menu" and s["frames"] > 30, 30, "the menu")
+        state = wait_state(b, lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
+                           "the menu")
         self.assertFalse(state["paused"])
-        # The menu's play button sits in the lower middle of a phone's screen.
-        b.tap((195, 615))
+        b.tap(state["buttons"]["PlayButton"])
         state = wait_state(b, lambda s: s["state"] == "gameplay", 10, "the run to start")
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
