@@ -6,7 +6,8 @@
 namespace app {
 
 // The page's query string: the headless flags as ?autoplay=1&seconds=S&seed=N&offline=1, and
-// speed=N (1 to 16) for tools that want game time to pass N times as fast as the wall clock.
+// speed=N (2 to 16: each animation frame steps N frames of the engine's frame length, one drawn)
+// for tools that want game time to pass fast and independently of the wall clock.
 // Anything else, or a value that does not read, is left out and named in problems.
 struct PageQuery {
     bool autoplay = false;

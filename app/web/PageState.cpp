@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -18,15 +19,35 @@
 
 namespace app {
 
+namespace {
+
+std::vector<std::string> g_states;
+
+const char* StateName() {
+    engine::Engine* e = engine::Engine::TryGet();
+    auto* gm = e ? e->FindObjectOfType<game::GameManager>() : nullptr;
+    const char* names[] = {"menu", "gameplay", "respawning", "shopping"};
+    const int state = gm ? static_cast<int>(gm->currentState) : -1;
+    return state >= 0 && state < 4 ? names[state] : "none";
+}
+
+}  // namespace
+
+void NotePageState() {
+    const char* now = StateName();
+    if (!g_states.empty() && g_states.back() == now) return;
+    if (g_states.size() == kStatesKept) g_states.erase(g_states.begin());
+    g_states.push_back(now);
+}
+
 std::string PageState() {
     nlohmann::ordered_json j;
     engine::Engine* e = engine::Engine::TryGet();
     j["frames"] = e ? e->frameCount() : 0;
     j["paused"] = e && e->paused();
-    const char* states[] = {"menu", "gameplay", "respawning", "shopping"};
     auto* gm = e ? e->FindObjectOfType<game::GameManager>() : nullptr;
-    const int state = gm ? static_cast<int>(gm->currentState) : -1;
-    j["state"] = state >= 0 && state < 4 ? states[state] : "none";
+    j["state"] = StateName();
+    j["states"] = g_states;
     auto* form = e ? e->FindObjectOfType<promo::BQConsentForm>() : nullptr;
     j["consent_open"] = form && form->Panel && form->Panel->activeInHierarchy();
     auto* helix = e ? e->FindObjectOfType<game::HelixController>() : nullptr;

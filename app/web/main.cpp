@@ -13,6 +13,7 @@
 
 #include "app/GameServices.h"
 #include "app/web/PageQuery.h"
+#include "app/web/PageState.h"
 #include "content/scenes/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -114,6 +115,7 @@ int main() {
                 e, o,
                 [] {
                     if (g_page->bot) g_page->bot->Tick();
+                    app::NotePageState();
                 },
                 error)) {
             skypaw_show_problem(("Skypaw Bounce cannot start: " + error).c_str());

@@ -60,7 +60,7 @@ bool WebRunner::Start(engine::Engine& engine, Options options, std::function<voi
     attrs.depth = EM_TRUE;
     attrs.premultipliedAlpha = EM_FALSE;
     // The last frame stays on the canvas while the page is paused, and can be read back.
-    attrs.preserveDrawingBuffer = EM_TRUE;
+    attrs.preserveDrawingBuffer = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context("#canvas", &attrs);
     if (context <= 0 ||
@@ -111,6 +111,9 @@ void WebRunner::Step() {
     const double interval = frameStart - lastStart_;
     lastStart_ = frameStart;
     dt = std::clamp(dt, 0.0, kMaxFrameTime);
+    // A faster run steps the engine's own frame length, as the headless runner does, so its
+    // game time does not depend on how fast the browser draws.
+    if (options_.stepsPerFrame > 1) dt = engine.TargetFrameTime();
     bool last = false;
     const int steps = std::max(1, options_.stepsPerFrame);
     for (int i = 0; i < steps && !last && !engine.quitRequested(); ++i) {

@@ -26,7 +26,9 @@ class WebRunner {
 
     struct Options {
         double seconds = -1;    // stop after this much game time (-1: while the page is open)
-        int stepsPerFrame = 1;  // > 1: game time runs that many times as fast (one frame drawn)
+        // > 1: each animation frame steps that many frames of the engine's frame length, one
+        // drawn, so game time runs faster than the wall clock and independently of it.
+        int stepsPerFrame = 1;
         // Called once when a run with an end has ended, with its frames and times.
         std::function<void(long frames, double gameSeconds, double wallSeconds,
                            const std::string& frameStats)>

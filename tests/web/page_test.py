@@ -91,23 +91,15 @@ class PageTest(unittest.TestCase):
 
     def test_autoplay_dies_restarts_writes_its_summary_and_progress_survives_a_reload(self):
         b = self.browser
-        b.navigate(self.host.origin + "/?autoplay=1&seconds=150&seed=2&offline=1&speed=8")
-        seen = []
-        deadline = time.time() + 90
-        summary = ""
-        while time.time() < deadline and not summary:
-            current = b.state()
-            if current:
-                state = current["state"]
-                if not seen or seen[-1] != state:
-                    seen.append(state)
-            summary = b.evaluate(SUMMARY) or ""
-            time.sleep(0.05)
-        self.assertTrue(summary, "no summary after 90 s; states seen %s" % seen)
+        # Frames of the engine's own length, sixteen an animation frame: 25 s of game time, in
+        # which this seed's run dies early and the next begins.
+        b.navigate(self.host.origin + "/?autoplay=1&seconds=25&seed=4&offline=1&speed=16")
+        summary = b.wait_for(SUMMARY, 150, "the run's summary")
+        seen = b.state()["states"]
         line = json.loads(summary)
         self.assertEqual(line["errors"], 0, line)
         self.assertGreaterEqual(line["plays"], 1, line)
-        self.assertAlmostEqual(line["game_seconds"], 150, delta=0.01)
+        self.assertAlmostEqual(line["game_seconds"], 25, delta=0.01)
         # Died and went on: a run again after the death screen.
         self.assertIn("respawning", seen)
         self.assertIn("gameplay", seen[seen.index("respawning"):], seen)
