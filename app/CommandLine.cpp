@@ -43,6 +43,8 @@ const char* CommandLine::Usage() {
            "  --frame-stats      print frame-time percentiles and draw calls at exit\n"
            "  --print-prefs      print the preference store as one JSON object and exit\n"
            "  --scene NAME       start in another registered scene (Demo shows the engine alone)\n"
+           "  --reminders-agent  at quit, start the reminders agent even headless, offline or\n"
+           "                     with a set end\n"
            "  --help             this text\n";
 }
 
@@ -75,6 +77,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
             c.printPrefs = true;
         else if (a == "--frame-stats")
             c.frameStats = true;
+        else if (a == "--reminders-agent")
+            c.remindersAgent = true;
         else if (a == "--help" || a == "-h")
             c.help = true;
         else if (a == "--frames") {

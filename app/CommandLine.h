@@ -20,6 +20,7 @@ struct CommandLine {
     int windowWidth = 0, windowHeight = 0;  // 0: the window's own size
     bool printPrefs = false;
     bool frameStats = false;
+    bool remindersAgent = false;  // start the reminders agent at quit even when not by default
     bool help = false;
     std::string scene;  // first scene; empty: the game's own start
 

@@ -25,12 +25,13 @@ void InstallGameServices(engine::Engine& e, bool autoClose, std::uint64_t seed,
     platform::TestMediationSdk::Settings m;
     m.autoClose = autoClose;
     m.seed = seed;
-    e.InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
+    e.devices().InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
     platform::TestMobileAdsSdk::Settings a;
     a.autoClose = autoClose;
     a.seed = seed + 1;
-    e.InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
+    e.devices().InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
     platform::DesktopJavaBridge::Options b;
+    b.files = &e.os().files();
     b.dataDir = e.dataDir();
     try {
         b.storeSite = services::PluginInterface::GetKey("Publisher/StoreSite");
@@ -54,7 +55,7 @@ void InstallGameServices(engine::Engine& e, bool autoClose, std::uint64_t seed,
     };
     b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
     b.notify = std::move(notify);
-    e.InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
+    e.devices().InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
 }
 
 std::string RunSummary(long frames, double gameSeconds, double wallSeconds) {

@@ -11,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameServices.h"
+#include "app/ReminderAgentStart.h"
 #include "content/scenes/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -50,9 +51,10 @@ std::shared_ptr<engine::OperatingSystem> PickOperatingSystem(
 
 // Reads the store without writing anything: no folder or file is made, nothing damaged is moved.
 int PrintPrefs(const app::CommandLine& cl) {
-    const std::string dir =
-        cl.dataDir.empty() ? platform::HeadlessSystem().DefaultDataFolder() : cl.dataDir;
-    engine::PreferenceStore store(dir + "/prefs.db", engine::PreferenceStore::Access::ReadOnly);
+    platform::HeadlessSystem os;
+    const std::string dir = cl.dataDir.empty() ? os.DefaultDataFolder() : cl.dataDir;
+    engine::PreferenceStore store(
+        os.OpenStore(dir + "/prefs.db", engine::KeyValueStore::Access::ReadOnly));
     if (!store.problem().empty()) return 1;  // the store has said why on the standard error
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (auto& [key, value] : store.Entries()) {
@@ -182,14 +184,20 @@ int RunGame(const app::CommandLine& cl) {
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;
     if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
+    int status = 0;
     if (!cl.headless) {
 #ifdef SKYPAW_HAVE_DESKTOP
-        return RunWindow(e, cl, bot.get());
+        status = RunWindow(e, cl, bot.get());
 #else
         std::cerr << "This build has no window front end; running headless.\n";
+        status = RunHeadless(e, cl, bot.get());
 #endif
+    } else {
+        status = RunHeadless(e, cl, bot.get());
     }
-    return RunHeadless(e, cl, bot.get());
+    // The quit has written the reminders.
+    if (status == 0) app::ReminderAgentStart::AtQuit(e.os().files(), cfg.dataDir, cl);
+    return status;
 }
 
 }  // namespace

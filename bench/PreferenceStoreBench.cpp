@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/PreferenceStore.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void BM_PreferenceStoreSave100(benchmark::State& state) {
     std::vector<std::string> keys;
     for (int i = 0; i < 100; ++i) keys.push_back("key." + std::to_string(i));
     {
-        engine::PreferenceStore store(dir + "/prefs.db");
+        engine::PreferenceStore store(platform::SqliteKeyValueStore::Open(dir + "/prefs.db"));
         for (const auto& key : keys)
             store.SetString(key + ".name", "player " + key);  // rows that stay untouched
         store.Save();

@@ -1,10 +1,8 @@
 #include "content/Tuning.h"
 
-// Errors name the place of the bad value (/character/radius): the designer sees what to mend.
-#define JSON_DIAGNOSTICS 1
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "content/DesignerJson.h"
 #include "engine/Resources.h"
 
 namespace content {

@@ -16,13 +16,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 void AddHeader(std::map<std::string, std::string>& headers, const std::string& name,
                const std::string& value) {
     auto [it, inserted] = headers.emplace(name, value);
@@ -77,11 +70,9 @@ void DownloadRequest::Begin(Downloader* owner) {
     owner_ = owner;
     error_.clear();
     responseCode_ = 0;
-    overLimit_ = false;
     body_.clear();
     headers_.clear();
     headersLower_.clear();
-    errorBuffer_[0] = '\0';
 }
 
 void DownloadRequest::Finish(std::string error, long responseCode) {
@@ -91,35 +82,15 @@ void DownloadRequest::Finish(std::string error, long responseCode) {
     responseCode_ = responseCode;
 }
 
-std::size_t DownloadRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
-    auto* request = static_cast<DownloadRequest*>(self);
-    const std::size_t length = size * count;
-    if (length > request->maxBytes_ - std::min(request->maxBytes_, request->body_.size())) {
-        request->overLimit_ = true;
-        return 0;  // anything but length makes curl end the transfer
+void DownloadRequest::Deliver(std::vector<std::uint8_t> body,
+                              const std::vector<std::pair<std::string, std::string>>& headers) {
+    body_ = std::move(body);
+    headers_.clear();
+    headersLower_.clear();
+    for (const auto& [name, value] : headers) {
+        AddHeader(headers_, name, value);
+        AddHeader(headersLower_, Lower(name), value);
     }
-    request->body_.insert(request->body_.end(), data, data + length);
-    return length;
-}
-
-std::size_t DownloadRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
-    auto* request = static_cast<DownloadRequest*>(self);
-    const std::size_t length = size * count;
-    const std::string line(data, length);
-    if (line.rfind("HTTP/", 0) == 0) {
-        // A new status line: redirects and interim responses must not leak their headers.
-        request->headers_.clear();
-        request->headersLower_.clear();
-        return length;
-    }
-    const auto colon = line.find(':');
-    if (colon == std::string::npos || colon == 0) return length;
-    const std::string name = Trim(line.substr(0, colon));
-    const std::string value = Trim(line.substr(colon + 1));
-    if (name.empty()) return length;
-    AddHeader(request->headers_, name, value);
-    AddHeader(request->headersLower_, Lower(name), value);
-    return length;
 }
 
 }  // namespace engine

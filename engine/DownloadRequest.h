@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -43,11 +44,11 @@ class DownloadRequest : public std::enable_shared_from_this<DownloadRequest> {
     bool isStarted() const { return state_ != State::Idle; }
     void Begin(Downloader* owner);
     void Finish(std::string error, long responseCode);
-    bool overLimit() const { return overLimit_; }
-    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
-    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
-    char* errorBuffer() { return errorBuffer_; }
-    static constexpr std::size_t kErrorBufferSize = 256;
+    // The body and the header fields of the response, before Finish.
+    void Deliver(std::vector<std::uint8_t> body,
+                 const std::vector<std::pair<std::string, std::string>>& headers);
+    // All header lines of a response and its redirects; more ends the request with an error.
+    static constexpr std::size_t kMaxHeaderBytes = 64u * 1024u;
 
   private:
     explicit DownloadRequest(std::string url);
@@ -62,11 +63,9 @@ class DownloadRequest : public std::enable_shared_from_this<DownloadRequest> {
     Downloader* owner_ = nullptr;
     std::string error_;
     long responseCode_ = 0;
-    bool overLimit_ = false;
     std::vector<std::uint8_t> body_;
     std::map<std::string, std::string> headers_;       // names as the server sent them
     std::map<std::string, std::string> headersLower_;  // lower-case name -> value, for lookup
-    char errorBuffer_[kErrorBufferSize] = {};
 };
 
 }  // namespace engine

@@ -4,16 +4,17 @@
 #include <vector>
 
 #include "engine/DownloadRequest.h"
+#include "engine/ports/HttpClient.h"
 
 namespace engine {
 
-// Runs downloads on libcurl's multi interface. Nothing here waits on the network:
-// the engine calls Poll once a frame and finished requests complete inside it.
+// Runs downloads on the platform's HTTP client. Nothing here waits on the network: the engine
+// calls Poll once a frame and finished requests complete inside it.
 class Downloader {
   public:
-    explicit Downloader(
-        bool offline = false);  // offline: every request fails at once with "offline"
-    ~Downloader();              // aborts what is still running
+    // offline: every request fails at once with "offline".
+    explicit Downloader(HttpClient& http, bool offline = false);
+    ~Downloader();  // aborts what is still running
 
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
@@ -31,11 +32,13 @@ class Downloader {
 
   private:
     struct Transfer {
-        void* easy;  // CURL*, kept opaque so curl.h stays out of engine headers
+        HttpClient::Id id;
         std::shared_ptr<DownloadRequest> request;
     };
 
-    void* multi_ = nullptr;  // CURLM*
+    void Complete(DownloadRequest* request, HttpClient::Response response);
+
+    HttpClient& http_;
     bool offline_;
     std::vector<Transfer> active_;
 };

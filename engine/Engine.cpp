@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/AdMediationSdk.h"
 #include "engine/AppFacts.h"
 #include "engine/AudioSystem.h"
 #include "engine/Downloader.h"
 #include "engine/EngineLog.h"
 #include "engine/Input.h"
-#include "engine/JavaBridge.h"
-#include "engine/MobileAdsSdk.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
@@ -51,8 +48,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
         throw std::runtime_error("Cannot create the data folder: " + error);
     work_ = config_.work ? config_.work : std::make_shared<WorkerThreads>(2);
     pictures_ = std::make_unique<PictureMemory>(*work_);
-    prefs_ = std::make_unique<PreferenceStore>(config_.memoryPrefs ? "" : dataDir_ + "/prefs.db");
-    downloader_ = std::make_unique<Downloader>(config_.offline);
+    prefs_ = std::make_unique<PreferenceStore>(
+        config_.memoryPrefs
+            ? nullptr
+            : config_.os->OpenStore(dataDir_ + "/prefs.db", KeyValueStore::Access::ReadWrite));
+    downloader_ = std::make_unique<Downloader>(config_.os->http(), config_.offline);
     Downloader::SetCurrent(downloader_.get());
     physics_ = std::make_unique<PhysicsWorld>();
     input_ = std::make_unique<Input>();
@@ -74,9 +74,7 @@ Engine::~Engine() {
     scheduler_.Clear();
     objects_.clear();
     // After the objects: a component may still hand its advert views back to their SDK.
-    javaBridge_.reset();
-    mobileAds_.reset();
-    mediation_.reset();
+    devices_.Clear();
     Downloader::SetCurrent(nullptr);
     g_engine = nullptr;
 }
@@ -249,36 +247,6 @@ void Engine::ReportException(Component* c, const char* callback, const char* wha
     EngineLog::LogError("Exception in " + who + " (" + callback + "): " + what);
 }
 
-namespace {
-template <typename T>
-T& Installed(const std::unique_ptr<T>& p, const char* what) {
-    if (!p) throw std::logic_error(std::string("No ") + what + " is installed in this engine");
-    return *p;
-}
-}  // namespace
-
-AdMediationSdk& Engine::mediation() const { return Installed(mediation_, "ad-mediation SDK"); }
-MobileAdsSdk& Engine::mobileAds() const { return Installed(mobileAds_, "mobile-ads SDK"); }
-JavaBridge& Engine::javaBridge() const { return Installed(javaBridge_, "Java bridge"); }
-void Engine::InstallMediation(std::unique_ptr<AdMediationSdk> sdk) { mediation_ = std::move(sdk); }
-void Engine::InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk) { mobileAds_ = std::move(sdk); }
-void Engine::InstallJavaBridge(std::unique_ptr<JavaBridge> bridge) {
-    javaBridge_ = std::move(bridge);
-}
-
-// A backend's report reaches game code like any other callback: an exception ends only it.
-void Engine::PumpServices() {
-    PlatformService* services[] = {mediation_.get(), mobileAds_.get(), javaBridge_.get()};
-    for (PlatformService* s : services) {
-        if (!s) continue;
-        try {
-            s->Pump();
-        } catch (const std::exception& e) {
-            EngineLog::LogError(std::string("Exception in a platform service: ") + e.what());
-        }
-    }
-}
-
 // The frame, in its order: input, fixed physics steps, Start of new components, Update, timed
 // tasks and delayed calls, the platform services' reports and downloads, render, then the
 // end-of-frame destroys and scene switches.
@@ -291,7 +259,7 @@ void Engine::Step(double dt) {
     RunUpdates(updates_, false);
     scheduler_.RunDue(time_);
     downloader_->Poll();
-    PumpServices();
+    devices_.Pump();
     work_->Pump();
     pictures_->Pump();
     if (onRender) onRender();

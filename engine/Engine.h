@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/SceneObject.h"
 #include "engine/Scheduler.h"
+#include "engine/ports/DeviceServices.h"
 
 namespace engine {
 
@@ -20,15 +21,14 @@ class SceneLoader;
 class AudioSystem;
 class RandomGenerator;
 class AppFacts;
-class AdMediationSdk;
-class MobileAdsSdk;
-class JavaBridge;
 class OperatingSystem;
 class BackgroundWork;
 class PictureMemory;
 
 struct EngineConfig {
-    std::shared_ptr<OperatingSystem> os;  // required: the front end's operating-system services
+    // Required: the front end's operating system, which also hands out its files, HTTP client
+    // and key-value store.
+    std::shared_ptr<OperatingSystem> os;
     std::string dataDir;   // persistent data folder; empty: the operating system's default
     std::string keysPath;  // the "Keys" resource; empty: the built-in assets/Keys.json
     std::uint64_t seed = 1;
@@ -93,14 +93,8 @@ class Engine {
     BackgroundWork& work() { return *work_; }
     PictureMemory& pictures() { return *pictures_; }
 
-    // Outside services a backend installs: the advert networks and the device bridge. Asking for
-    // one that was never installed throws std::logic_error.
-    AdMediationSdk& mediation() const;
-    MobileAdsSdk& mobileAds() const;
-    JavaBridge& javaBridge() const;
-    void InstallMediation(std::unique_ptr<AdMediationSdk> sdk);
-    void InstallMobileAds(std::unique_ptr<MobileAdsSdk> sdk);
-    void InstallJavaBridge(std::unique_ptr<JavaBridge> bridge);
+    // The outside services a front end installs (advert networks, the device bridge).
+    DeviceServices& devices() { return devices_; }
 
     // Called once per frame after the game's updates; front ends draw there.
     std::function<void()> onRender;
@@ -165,7 +159,6 @@ class Engine {
                    const std::function<void(Component*)>& call);
     static bool RunsBefore(const Component* a, const Component* b);
     static void InsertSorted(std::vector<Component*>& list, Component* c);
-    void PumpServices();
     void CompactLists();
 
     EngineConfig config_;
@@ -206,9 +199,7 @@ class Engine {
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RandomGenerator> random_;
     std::unique_ptr<AppFacts> app_;
-    std::unique_ptr<AdMediationSdk> mediation_;
-    std::unique_ptr<MobileAdsSdk> mobileAds_;
-    std::unique_ptr<JavaBridge> javaBridge_;
+    DeviceServices devices_;
 };
 
 }  // namespace engine

@@ -1,373 +1,17 @@
 #include "engine/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
+#include <optional>
 
 #include "engine/EngineLog.h"
 
 namespace engine {
 
-namespace {
-
-constexpr int kKindInt = 0;
-constexpr int kKindString = 1;
-constexpr const char* kSelect = "SELECT key, kind, ivalue, svalue FROM prefs";
-
-bool IsNotADatabase(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+PreferenceStore::PreferenceStore(std::unique_ptr<KeyValueStore> storage)
+    : storage_(std::move(storage)) {
+    if (storage_) values_ = storage_->TakeStored();
 }
 
-// Moves a file without ever replacing what is at the destination. Sets taken when the name is in
-// use.
-bool RenameNoReplace(const std::string& from, const std::string& to, bool& taken) {
-    taken = false;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST) {
-        taken = true;
-        return false;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // The file system cannot do it atomically; a hard link still refuses an existing name.
-    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-    if (errno == EEXIST) {
-        taken = true;
-        return false;
-    }
-    return false;
-}
-
-}  // namespace
-
-PreferenceStore::PreferenceStore(std::string path, Access access)
-    : path_(std::move(path)), access_(access) {
-    if (path_.empty()) return;
-    if (access_ == Access::ReadOnly)
-        OpenReadOnly();
-    else
-        Open();
-}
-
-PreferenceStore::~PreferenceStore() { Close(); }
-
-void PreferenceStore::Finalize::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
-
-void PreferenceStore::Open() {
-    std::string error;
-    OpenResult result = TryOpen(error);
-    if (result == OpenResult::Ok) return;
-    Close();
-    values_.clear();
-    if (result == OpenResult::Failed) {
-        problem_ = "cannot open " + path_ + ": " + error;
-        EngineLog::LogError("Preferences: " + problem_ + "; changes stay in memory");
-        return;
-    }
-    std::string movedTo;
-    if (!MoveAside(movedTo)) {
-        problem_ =
-            path_ + " is not a preference database (" + error + ") and could not be moved aside";
-        EngineLog::LogError("Preferences: " + problem_ +
-                            "; leaving it untouched, changes stay in memory");
-        return;
-    }
-    EngineLog::LogError("Preferences: " + path_ + " is not a preference database (" + error +
-                        "); kept it as " + movedTo + " and starting empty");
-    if (TryOpen(error) != OpenResult::Ok) {
-        Close();
-        values_.clear();
-        problem_ = "cannot create " + path_ + ": " + error;
-        EngineLog::LogError("Preferences: " + problem_ + "; changes stay in memory");
-    }
-}
-
-void PreferenceStore::OpenReadOnly() {
-    std::string error;
-    OpenResult result = TryOpen(error);
-    if (result == OpenResult::Ok) return;
-    Close();
-    values_.clear();
-    problem_ =
-        (result == OpenResult::NotOurs ? path_ + " is not a preference database (" + error + ")"
-                                       : "cannot read " + path_ + ": " + error);
-    EngineLog::LogError("Preferences: " + problem_);
-}
-
-PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
-    const bool readOnly = access_ == Access::ReadOnly;
-    if (!CheckFileKinds(error)) return OpenResult::Failed;
-    if (readOnly) {
-        std::error_code ec;
-        if (std::filesystem::status(path_, ec).type() == std::filesystem::file_type::not_found) {
-            if (!ec || ec == std::errc::no_such_file_or_directory)
-                return OpenResult::Ok;  // nothing stored yet
-            error = ec.message();       // such as a file where a folder should be
-            return OpenResult::Failed;
-        }
-    }
-    if (!Connect(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                 error))
-        return OpenResult::Failed;
-    if (OpenResult r = CheckIntegrity(error); r != OpenResult::Ok) return r;
-    bool hasPrefs = false;
-    if (OpenResult r = ClassifyTables(hasPrefs, error); r != OpenResult::Ok) return r;
-    if (readOnly) return hasPrefs ? ReadRows(error) : OpenResult::Ok;
-    if (OpenResult r = CreateSchema(error); r != OpenResult::Ok) return r;
-    if (OpenResult r = ReadRows(error); r != OpenResult::Ok) return r;
-    return PrepareStatements(error);
-}
-
-// The database and its side files must be plain files: a read-only open of a named pipe blocks
-// for ever (a read-write one fails with a vague I/O error), and a folder can never be written.
-// Checked by name, so a pipe swapped in after this check could still hold a read-only open.
-bool PreferenceStore::CheckFileKinds(std::string& error) const {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const std::string file = path_ + suffix;
-        std::error_code ec;
-        const auto status = std::filesystem::status(file, ec);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            error = file + " is not a regular file";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool PreferenceStore::Connect(int flags, std::string& error) {
-    std::string name = path_;
-    if (access_ == Access::ReadOnly) {
-        // Without a write-ahead log there is nothing to replay, and an immutable open creates no
-        // side files next to the database; with one, the log has to be read the usual way.
-        std::error_code ec;
-        const bool hasLog = std::filesystem::exists(path_ + "-wal", ec);
-        std::string escaped;
-        for (char c : path_) {
-            if (c == '%' || c == '?' || c == '#') {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-                escaped += hex;
-            } else {
-                escaped += c;
-            }
-        }
-        name = "file:" + escaped + (hasLog ? "?mode=ro" : "?mode=ro&immutable=1");
-        flags |= SQLITE_OPEN_URI;
-    }
-    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        return false;
-    }
-    // Another process holding the lock must not stall a frame for long; Save can retry.
-    sqlite3_busy_timeout(db_, kFrameLockWaitMs);
-    return true;
-}
-
-PreferenceStore::Statement PreferenceStore::Prepare(const char* sql, int& rc, unsigned flags) {
-    sqlite3_stmt* statement = nullptr;
-    rc = sqlite3_prepare_v3(db_, sql, -1, flags, &statement, nullptr);
-    return Statement(statement);
-}
-
-PreferenceStore::OpenResult PreferenceStore::Failure(int rc, std::string& error) {
-    error = sqlite3_errmsg(db_);
-    return IsNotADatabase(rc) ? OpenResult::NotOurs : OpenResult::Failed;
-}
-
-// SQLite reads lazily; without a real query a garbage file would only show up at the first Save.
-PreferenceStore::OpenResult PreferenceStore::CheckIntegrity(std::string& error) {
-    int rc = SQLITE_OK;
-    Statement check = Prepare("PRAGMA quick_check", rc);
-    if (rc != SQLITE_OK) return Failure(rc, error);
-    rc = sqlite3_step(check.get());
-    if (rc != SQLITE_ROW) return Failure(rc, error);
-    const unsigned char* text = sqlite3_column_text(check.get(), 0);
-    const std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
-    if (verdict != "ok") {
-        error = "integrity check: " + verdict;
-        return OpenResult::NotOurs;
-    }
-    return OpenResult::Ok;
-}
-
-// Decides whether the file is ours before anything writes to it: switching the journal mode alone
-// rewrites the header of a database that belongs to someone else.
-PreferenceStore::OpenResult PreferenceStore::ClassifyTables(bool& hasPrefs, std::string& error) {
-    int rc = SQLITE_OK;
-    Statement schema = Prepare(
-        "SELECT count(*), coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master",
-        rc);
-    if (rc != SQLITE_OK) return Failure(rc, error);
-    rc = sqlite3_step(schema.get());
-    if (rc != SQLITE_ROW) return Failure(rc, error);
-    const int objects = sqlite3_column_int(schema.get(), 0);
-    hasPrefs = sqlite3_column_int(schema.get(), 1) > 0;
-    if (hasPrefs) {
-        Statement select = Prepare(kSelect, rc);
-        if (rc != SQLITE_OK) {
-            error = std::string("unexpected prefs table: ") + sqlite3_errmsg(db_);
-            return OpenResult::NotOurs;
-        }
-    } else if (objects > 0) {
-        error = "it holds other tables";
-        return OpenResult::NotOurs;
-    }
-    return OpenResult::Ok;
-}
-
-PreferenceStore::OpenResult PreferenceStore::CreateSchema(std::string& error) {
-    // WAL keeps a Save to one append; NORMAL only risks the last commit on power loss, not a crash.
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
-        " ivalue INTEGER, svalue TEXT);";
-    const int rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? OpenResult::Ok : Failure(rc, error);
-}
-
-PreferenceStore::OpenResult PreferenceStore::ReadRows(std::string& error) {
-    int rc = SQLITE_OK;
-    Statement select = Prepare(kSelect, rc);
-    if (rc != SQLITE_OK) return Failure(rc, error);
-    int skipped = 0;
-    std::vector<std::string> damaged;
-    sqlite3_stmt* row = select.get();
-    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-        const unsigned char* key = sqlite3_column_text(row, 0);
-        if (!key) {
-            ++skipped;
-            continue;
-        }
-        std::string name(reinterpret_cast<const char*>(key),
-                         static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
-        const int kind = sqlite3_column_int(row, 1);
-        if (kind == kKindInt) {
-            // Only a whole number that fits; anything else would be cut to its low bits or its
-            // leading digits without a word.
-            const sqlite3_int64 number = sqlite3_column_int64(row, 2);
-            if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || number < INT32_MIN ||
-                number > INT32_MAX) {
-                const unsigned char* text = sqlite3_column_text(row, 2);
-                EngineLog::LogWarning("Preferences: the stored number of '" + name + "' in " +
-                                      path_ + " (" +
-                                      (text ? reinterpret_cast<const char*>(text) : "nothing") +
-                                      ") is not a whole number that fits; using the default");
-                damaged.push_back(name);
-                continue;
-            }
-            values_[name] = static_cast<int>(number);
-        } else if (kind == kKindString) {
-            const unsigned char* text = sqlite3_column_text(row, 3);
-            const int length = sqlite3_column_bytes(row, 3);
-            values_[name] = text ? std::string(reinterpret_cast<const char*>(text),
-                                               static_cast<std::size_t>(length))
-                                 : std::string();
-        } else {
-            ++skipped;
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        values_.clear();
-        return Failure(rc, error);
-    }
-    if (skipped > 0)
-        EngineLog::LogWarning("Preferences: ignored " + std::to_string(skipped) +
-                              " unreadable rows in " + path_);
-    if (!damaged.empty() && access_ == Access::ReadWrite) KeepDamagedRowsAside(damaged);
-    return OpenResult::Ok;
-}
-
-// A damaged row leaves the table, so the next save of its key does not overwrite it unseen; it
-// goes to a table of its own, as it was, with the time it was found.
-void PreferenceStore::KeepDamagedRowsAside(const std::vector<std::string>& keys) {
-    bool ok = sqlite3_exec(db_,
-                           "BEGIN IMMEDIATE;"
-                           "CREATE TABLE IF NOT EXISTS prefs_damaged(key TEXT, kind INTEGER, "
-                           "ivalue, svalue, found INTEGER);",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
-    int copyRc = SQLITE_OK, dropRc = SQLITE_OK;
-    Statement copy = Prepare(
-        "INSERT INTO prefs_damaged SELECT key, kind, ivalue, svalue, strftime('%s', 'now') FROM "
-        "prefs WHERE key = ?1",
-        copyRc);
-    Statement drop = Prepare("DELETE FROM prefs WHERE key = ?1", dropRc);
-    ok = ok && copyRc == SQLITE_OK && dropRc == SQLITE_OK;
-    for (const std::string& key : keys) {
-        for (sqlite3_stmt* statement : {copy.get(), drop.get()}) {
-            if (!ok) break;
-            sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()),
-                              SQLITE_STATIC);
-            ok = sqlite3_step(statement) == SQLITE_DONE;
-            sqlite3_reset(statement);
-        }
-    }
-    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        EngineLog::LogWarning("Preferences: kept " + std::to_string(keys.size()) +
-                              " damaged rows in the table prefs_damaged of " + path_);
-        return;
-    }
-    const std::string why = sqlite3_errmsg(db_);
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    EngineLog::LogWarning("Preferences: could not set the damaged rows of " + path_ + " aside (" +
-                          why + "); a later save of those keys replaces them");
-}
-
-PreferenceStore::OpenResult PreferenceStore::PrepareStatements(std::string& error) {
-    int rc = SQLITE_OK;
-    upsert_ = Prepare(
-        "INSERT INTO prefs(key, kind, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)"
-        " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue,"
-        " svalue = excluded.svalue",
-        rc, SQLITE_PREPARE_PERSISTENT);
-    if (rc != SQLITE_OK) return Failure(rc, error);
-    remove_ = Prepare("DELETE FROM prefs WHERE key = ?1", rc, SQLITE_PREPARE_PERSISTENT);
-    if (rc != SQLITE_OK) return Failure(rc, error);
-    return OpenResult::Ok;
-}
-
-bool PreferenceStore::MoveAside(std::string& movedTo) {
-    const std::string base =
-        path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-        bool taken = false;
-        if (RenameNoReplace(path_, candidate, taken)) {
-            movedTo = candidate;
-            // A leftover journal would be replayed into the fresh file, so it goes with its
-            // database.
-            for (const char* suffix : {"-wal", "-journal"}) {
-                const std::string side = path_ + suffix;
-                std::error_code ec;
-                if (std::filesystem::exists(side, ec))
-                    RenameNoReplace(side, candidate + suffix, taken);
-            }
-            std::error_code ec;
-            std::filesystem::remove(path_ + "-shm",
-                                    ec);  // only an index of the WAL, rebuilt on demand
-            return true;
-        }
-        if (!taken) return false;
-    }
-    return false;
-}
-
-void PreferenceStore::Close() {
-    upsert_.reset();
-    remove_.reset();
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
-}
+PreferenceStore::~PreferenceStore() = default;
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
@@ -414,22 +58,19 @@ bool PreferenceStore::HasUnsavedChanges() const { return clearAll_ || !dirty_.em
 
 bool PreferenceStore::Save(int lockWaitMs) {
     if (!HasUnsavedChanges()) return true;
-    if (!path_.empty()) {
-        if (!upsert_) {
-            // A store that could not be opened has said so once; each frame's save need not repeat
-            // it.
-            if (problem_.empty())
-                EngineLog::LogError(
-                    "Preferences: cannot save, " + path_ +
-                    (access_ == Access::ReadOnly ? " is open for reading only" : " is not open"));
-            return false;
+    if (storage_) {
+        std::vector<KeyValueStore::Change> changes;
+        changes.reserve(dirty_.size());
+        for (const std::string& key : dirty_) {
+            auto it = values_.find(key);
+            changes.push_back(
+                {key, it == values_.end() ? std::nullopt : std::optional<Value>(it->second)});
         }
         std::string error;
-        sqlite3_busy_timeout(db_, lockWaitMs);
-        const bool written = WriteDirty(error);
-        sqlite3_busy_timeout(db_, kFrameLockWaitMs);
-        if (!written) {
-            EngineLog::LogError("Preferences: saving " + path_ + " failed: " + error);
+        if (!storage_->Commit(clearAll_, changes, lockWaitMs, error)) {
+            // A store that could not be opened has said so once; each frame's save need not
+            // repeat it.
+            if (storage_->problem().empty()) EngineLog::LogError("Preferences: " + error);
             return false;
         }
     }
@@ -438,52 +79,18 @@ bool PreferenceStore::Save(int lockWaitMs) {
     return true;
 }
 
-bool PreferenceStore::WriteDirty(std::string& error) {
-    auto failed = [&] {
-        if (error.empty()) error = sqlite3_errmsg(db_);
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    };
-    auto run = [&](sqlite3_stmt* statement) {
-        const bool done = sqlite3_step(statement) == SQLITE_DONE;
-        if (!done) error = sqlite3_errmsg(db_);
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        return done;
-    };
-
-    // IMMEDIATE takes the write lock up front, so a busy database fails here rather than half way.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failed();
-    if (clearAll_ && sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failed();
-    for (const std::string& key : dirty_) {
-        auto it = values_.find(key);
-        sqlite3_stmt* statement = it == values_.end() ? remove_.get() : upsert_.get();
-        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (it != values_.end()) {
-            if (const int* number = std::get_if<int>(&it->second)) {
-                sqlite3_bind_int(statement, 2, kKindInt);
-                sqlite3_bind_int(statement, 3, *number);
-                sqlite3_bind_null(statement, 4);
-            } else {
-                const std::string& text = std::get<std::string>(it->second);
-                sqlite3_bind_int(statement, 2, kKindString);
-                sqlite3_bind_null(statement, 3);
-                sqlite3_bind_text(statement, 4, text.data(), static_cast<int>(text.size()),
-                                  SQLITE_STATIC);
-            }
-        }
-        if (!run(statement)) return failed();
-    }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
-    return true;
-}
-
 std::vector<std::pair<std::string, PreferenceStore::Value>> PreferenceStore::Entries() const {
     return {values_.begin(), values_.end()};
 }
 
-const std::string& PreferenceStore::Path() const { return path_; }
+const std::string& PreferenceStore::Path() const {
+    static const std::string none;
+    return storage_ ? storage_->path() : none;
+}
+
+const std::string& PreferenceStore::problem() const {
+    static const std::string none;
+    return storage_ ? storage_->problem() : none;
+}
 
 }  // namespace engine

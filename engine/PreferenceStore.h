@@ -4,27 +4,21 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/ports/KeyValueStore.h"
 
 namespace engine {
 
-// Player preferences kept in memory and written to SQLite only when the engine calls Save.
+// Player preferences kept in memory and written to the platform's key-value store only when the
+// engine calls Save.
 class PreferenceStore {
   public:
-    using Value = std::variant<int, std::string>;
+    using Value = KeyValueStore::Value;
+    using Access = KeyValueStore::Access;
 
-    enum class Access { ReadWrite, ReadOnly };
-
-    // An empty path keeps everything in memory. A file that is not a usable preference
-    // database is moved aside (never overwritten) and the store starts empty. A stored number
-    // that is not a whole int is read as missing and its row kept in the table prefs_damaged.
-    // ReadOnly reads what is there and writes nothing at all: no file is created, moved or
-    // repaired, and Save refuses.
-    explicit PreferenceStore(std::string path, Access access = Access::ReadWrite);
+    // Starts with what storage holds; without storage everything stays in memory.
+    explicit PreferenceStore(std::unique_ptr<KeyValueStore> storage = nullptr);
     ~PreferenceStore();  // does not save: the engine decides when to commit
 
     PreferenceStore(const PreferenceStore&) = delete;
@@ -45,45 +39,19 @@ class PreferenceStore {
     bool Save(int lockWaitMs = kFrameLockWaitMs);
     bool HasUnsavedChanges() const;
     std::vector<std::pair<std::string, Value>> Entries() const;  // sorted by key
+    // Where storage keeps the values; empty for a memory store.
     const std::string& Path() const;
-    // Why changes cannot reach the file (it could not be opened, or the last Save failed);
-    // empty while they can, and always for a memory store.
-    const std::string& problem() const { return problem_; }
+    // Why changes cannot reach storage (it could not be opened); empty while they can, and
+    // always for a memory store.
+    const std::string& problem() const;
 
   private:
-    enum class OpenResult { Ok, NotOurs, Failed };
-    struct Finalize {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-    void Open();
-    void OpenReadOnly();
-    OpenResult TryOpen(std::string& error);
-    bool CheckFileKinds(std::string& error) const;
-    bool Connect(int flags, std::string& error);
-    OpenResult CheckIntegrity(std::string& error);
-    OpenResult ClassifyTables(bool& hasPrefs, std::string& error);
-    OpenResult CreateSchema(std::string& error);
-    OpenResult ReadRows(std::string& error);
-    OpenResult PrepareStatements(std::string& error);
-    Statement Prepare(const char* sql, int& rc, unsigned flags = 0);
-    OpenResult Failure(int rc, std::string& error);
-    void KeepDamagedRowsAside(const std::vector<std::string>& keys);
-    bool MoveAside(std::string& movedTo);
-    void Close();
     void Set(const std::string& key, Value value);
-    bool WriteDirty(std::string& error);
 
-    std::string path_;
-    Access access_;
-    std::string problem_;
-    sqlite3* db_ = nullptr;
-    Statement upsert_;
-    Statement remove_;
+    std::unique_ptr<KeyValueStore> storage_;
     std::map<std::string, Value> values_;
     std::set<std::string> dirty_;  // changed or deleted keys
-    bool clearAll_ = false;        // DeleteAll pending: wipe the table before writing dirty keys
+    bool clearAll_ = false;        // DeleteAll pending: wipe storage before writing dirty keys
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/PreferenceStore.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path dir =
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    engine::PreferenceStore store(path);
+    engine::PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
     store.SetInt("probe", 1);
     store.Save();
     if (store.GetInt("probe") != 1) __builtin_trap();

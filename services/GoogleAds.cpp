@@ -12,7 +12,7 @@ namespace services {
 using engine::EngineLog;
 
 namespace {
-engine::MobileAdsSdk& Sdk() { return engine::Engine::Get().mobileAds(); }
+engine::MobileAdsSdk& Sdk() { return engine::Engine::Get().devices().mobileAds(); }
 }  // namespace
 
 void GoogleAds::Create(const std::vector<std::string>* bannerKeys) {

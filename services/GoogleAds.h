@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/MobileAdsSdk.h"
 #include "engine/TimedTask.h"
+#include "engine/ports/MobileAdsSdk.h"
 
 namespace services {
 

@@ -12,7 +12,7 @@ using engine::EngineLog;
 void GoogleAdsVideo::Create() { SetVideoKey(PluginInterface::GetKey("AdMob/AndroidVideoKey")); }
 
 void GoogleAdsVideo::SetVideoKey(const std::string& key) {
-    rewardBasedVideo = &engine::Engine::Get().mobileAds().RewardBasedVideoInstance();
+    rewardBasedVideo = &engine::Engine::Get().devices().mobileAds().RewardBasedVideoInstance();
     _videoKey = key;
     RefreshVideoAd();
     if (_videoHandlesSet) return;

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/MobileAdsSdk.h"
+#include "engine/ports/MobileAdsSdk.h"
 #include "services/AdEvent.h"
 
 namespace services {

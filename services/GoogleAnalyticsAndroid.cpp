@@ -16,7 +16,7 @@ using engine::EngineLog;
 void GoogleAnalyticsAndroid::Awake() {
     EngineLog::Log("BQ google analytics awake");
     googleAnalyticsJava = engine::JavaResult<std::shared_ptr<engine::JavaObject>>(
-        engine::Engine::Get().javaBridge().CallStatic(
+        engine::Engine::Get().devices().javaBridge().CallStatic(
             kJavaClass, "getInstance",
             {PluginInterfaceAndroid::CurrentActivity(),
              PluginInterface::GetKey("GoogleAnalytics/AndroidAnalyticsKey")}),

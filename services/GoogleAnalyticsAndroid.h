@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 #include "services/GoogleAnalytics.h"
 
 namespace services {

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/AdMediationSdk.h"
 #include "engine/Ref.h"
+#include "engine/ports/AdMediationSdk.h"
 
 namespace services {
 

@@ -13,7 +13,7 @@ namespace services {
 using engine::AdFormat;
 using engine::EngineLog;
 
-engine::AdMediationSdk& HeyZapManager::Sdk() { return engine::Engine::Get().mediation(); }
+engine::AdMediationSdk& HeyZapManager::Sdk() { return engine::Engine::Get().devices().mediation(); }
 
 void HeyZapManager::Create() {
     // The publisher id is a setting of the build, kept with the other advert keys.

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/AdMediationSdk.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/ports/AdMediationSdk.h"
 #include "services/AdEvent.h"
 #include "services/RewardType.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/AdMediationSdk.h"
+#include "engine/ports/AdMediationSdk.h"
 
 namespace services {
 

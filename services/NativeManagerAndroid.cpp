@@ -14,8 +14,8 @@ using engine::JavaValue;
 void NativeManagerAndroid::Awake() {
     EngineLog::Log("BQ game services awake");
     nativeManager = engine::JavaResult<std::shared_ptr<engine::JavaObject>>(
-        engine::Engine::Get().javaBridge().CallStatic(kJavaClass, "getInstance",
-                                                      {PluginInterfaceAndroid::CurrentActivity()}),
+        engine::Engine::Get().devices().javaBridge().CallStatic(
+            kJavaClass, "getInstance", {PluginInterfaceAndroid::CurrentActivity()}),
         std::string(kJavaClass) + ".getInstance");
 }
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 #include "services/NativeManager.h"
 
 namespace services {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 #include "services/PluginInterface.h"
 
 namespace services {
@@ -39,7 +39,7 @@ class PluginInterfaceAndroid : public PluginInterface {
     static std::shared_ptr<engine::JavaObject> CurrentActivity();
 
   private:
-    static engine::JavaBridge& Bridge() { return engine::Engine::Get().javaBridge(); }
+    static engine::JavaBridge& Bridge() { return engine::Engine::Get().devices().javaBridge(); }
     static std::shared_ptr<engine::JavaObject> SingleInstance(const std::string& javaClass);
 };
 

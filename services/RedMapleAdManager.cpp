@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "engine/AdMediationSdk.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/ports/AdMediationSdk.h"
 #include "promo/BQConsentForm.h"
 #include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
@@ -37,7 +37,7 @@ void RedMapleAdManager::CreateAds() {
 }
 
 void RedMapleAdManager::SetGDPR(bool isConsentGiven) {
-    engine::Engine::Get().mediation().SetConsent(isConsentGiven);
+    engine::Engine::Get().devices().mediation().SetConsent(isConsentGiven);
 }
 
 bool RedMapleAdManager::IsVideoAvailable() {

@@ -18,10 +18,13 @@ promo::BQConsentForm* BuildConsentForm(std::function<void()> openPrivacy) {
     u::Label(panel, "Question", {100, 450, 520, 120}, "MAY WE PERSONALISE\nYOUR ADVERTS?", 38,
              u::kInk);
     // What the player agrees to, and where to read more, before answering.
+    // Its lines are broken by hand; the size gives way rather than the renderer breaking them
+    // again, which would push the last line under the button.
     u::Label(panel, "Note", {100, 575, 520, 110},
              "PERSONALISED ADVERTS ARE CHOSEN FROM\nWHAT THE ADVERT NETWORK KNOWS ABOUT\nYOUR "
              "DEVICE. YOU CAN CHANGE THIS IN SETTINGS.",
-             22, u::kInk);
+             22, u::kInk)
+        ->minFontSize = 16;
     u::MakeButton(panel, "ConsentPrivacyButton", {190, 692, 340, 56}, "PRIVACY POLICY",
                   {0.6f, 0.62f, 0.7f, 1}, std::move(openPrivacy), 28);
     auto* yes = u::MakeButton(panel, "ConsentYesButton", {120, 790, 230, 110}, "YES", u::kGreen,

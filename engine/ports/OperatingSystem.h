@@ -1,8 +1,11 @@
 #pragma once
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "engine/ports/FileSystem.h"
+#include "engine/ports/HttpClient.h"
+#include "engine/ports/KeyValueStore.h"
 
 namespace engine {
 
@@ -40,6 +43,11 @@ class OperatingSystem {
     virtual void ReleaseFreedMemory() = 0;
     // The device's files; it lives as long as this object.
     virtual FileSystem& files() = 0;
+    // The device's HTTP client, polled by the engine's downloads; it lives as long as this object.
+    virtual HttpClient& http() = 0;
+    // Opens the key-value store kept at path; one that cannot be opened says why in problem().
+    virtual std::unique_ptr<KeyValueStore> OpenStore(const std::string& path,
+                                                     KeyValueStore::Access access) = 0;
 
     LocalTime LocalNow() const {
         auto now = Now();

@@ -104,7 +104,15 @@ void TestAdvertScreen::ShowFullScreen(const FullScreen& advert, Closed onClosed)
     auto* close = SceneObject::Create("Close", root)->AddComponent<engine::Button>();
     close->rect = {610, 40, 80, 80};
     close->color = {1, 1, 1, 0.22f};
+    // GCC 12 warns falsely of an overlapping copy inside this assignment of a literal.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     close->label = "X";
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
     Label(close->gameObject(), "Text", {0, 0, 80, 80}, "X", 48, kWhite);
     close->AddListener([this] { Close(); });
 }

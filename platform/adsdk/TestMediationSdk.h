@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/AdMediationSdk.h"
+#include "engine/ports/AdMediationSdk.h"
 #include "platform/adsdk/CallbackQueue.h"
 #include "platform/adsdk/TestAdvertScreen.h"
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "engine/MobileAdsSdk.h"
+#include "engine/ports/MobileAdsSdk.h"
 #include "platform/adsdk/CallbackQueue.h"
 #include "platform/adsdk/TestAdvertScreen.h"
 

@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "engine/ports/OperatingSystem.h"
+#include "platform/posix/CurlHttpClient.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 
 namespace platform {
 
 // The machine without a desktop session: links are only recorded, and the clock, the time zone
 // and the reachability can be set (tests and tools drive them). Until set they are the machine's;
-// its files are the POSIX ones.
+// its files, HTTP client and key-value store are the POSIX ones.
 class HeadlessSystem : public engine::OperatingSystem {
   public:
     bool OpenLink(const std::string& url) override;
@@ -20,6 +22,11 @@ class HeadlessSystem : public engine::OperatingSystem {
     engine::TimeZone ZoneAt(std::chrono::system_clock::time_point moment) const override;
     void ReleaseFreedMemory() override;
     engine::FileSystem& files() override { return files_; }
+    engine::HttpClient& http() override { return http_; }
+    std::unique_ptr<engine::KeyValueStore> OpenStore(
+        const std::string& path, engine::KeyValueStore::Access access) override {
+        return SqliteKeyValueStore::Open(path, access);
+    }
 
     void SetReachability(engine::NetworkReachability r) { reachability_ = r; }
     // The clock stands at that moment until it is set again or advanced.
@@ -38,6 +45,7 @@ class HeadlessSystem : public engine::OperatingSystem {
     std::vector<std::string> opened_;
     int releases_ = 0;
     PosixFileSystem files_;
+    CurlHttpClient http_;
 };
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 
 namespace platform {
 

@@ -28,6 +28,7 @@ DesktopJavaBridge::DesktopJavaBridge(Options options)
 NotificationManagerPlugin& DesktopJavaBridge::notifications() {
     if (!notifications_) {
         NotificationManagerPlugin::Options o;
+        o.files = options_.files;
         o.dataDir = options_.dataDir;
         o.storeSite = options_.storeSite;
         o.packageId = options_.packageId;

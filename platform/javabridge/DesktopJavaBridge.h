@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 #include "platform/javabridge/AnalyticsManagerPlugin.h"
 #include "platform/javabridge/NotificationManagerPlugin.h"
 
@@ -16,6 +16,7 @@ namespace platform {
 class DesktopJavaBridge : public engine::JavaBridge {
   public:
     struct Options {
+        engine::FileSystem* files = nullptr;  // the data folder's files; must be given
         std::string dataDir;
         std::string storeSite;
         std::string packageId;

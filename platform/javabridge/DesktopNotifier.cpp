@@ -8,71 +8,173 @@ namespace platform {
 
 namespace {
 constexpr int kReplyTimeoutMs = 1000;
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+// The service's signals about the notifications of this connection.
+constexpr const char* kSignals = "type='signal',interface='org.freedesktop.Notifications'";
 
 bool AppendString(DBusMessageIter* it, const std::string& s) {
     const char* p = s.c_str();
     return dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &p);
 }
+
+// Sends a call and waits a moment for its reply; nothing, with the reason, without one.
+DBusMessage* Ask(DBusConnection* bus, DBusMessage* call, std::string& why) {
+    DBusError err;
+    dbus_error_init(&err);
+    DBusMessage* reply =
+        dbus_connection_send_with_reply_and_block(bus, call, kReplyTimeoutMs, &err);
+    if (!reply) {
+        why = err.message ? err.message : "no reply from the notification service";
+        dbus_error_free(&err);
+    }
+    return reply;
+}
 }  // namespace
 
 bool DesktopNotifier::Notify(const std::string& title, const std::string& body, std::string& why) {
+    DesktopNotifier n;
+    return n.Connect(why) && n.Show(title, body, "", why).has_value();
+}
+
+DesktopNotifier::~DesktopNotifier() { Disconnect(); }
+
+void DesktopNotifier::Disconnect() {
+    if (!bus_) return;
+    dbus_connection_close(bus_);
+    dbus_connection_unref(bus_);
+    bus_ = nullptr;
+}
+
+bool DesktopNotifier::Connect(std::string& why) {
+    Disconnect();
     // Without an address libdbus would try to launch a bus; a missing one just means "none".
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!address || !*address) {
         why = "no session bus";
         return false;
     }
-    if (!dbus_validate_utf8(title.c_str(), nullptr) || !dbus_validate_utf8(body.c_str(), nullptr)) {
-        why = "the text is not UTF-8";
-        return false;
-    }
     DBusError err;
     dbus_error_init(&err);
-    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &err);
-    if (!bus) {
-        why = err.message ? err.message : "cannot connect to the session bus";
-        dbus_error_free(&err);
-        return false;
-    }
-    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    // Opened by the address as it is now: libdbus would keep the first session address it saw.
+    bus_ = dbus_connection_open_private(address, &err);
+    if (bus_) dbus_connection_set_exit_on_disconnect(bus_, FALSE);
+    if (bus_ && dbus_bus_register(bus_, &err)) return true;
+    why = err.message ? err.message : "cannot connect to the session bus";
+    dbus_error_free(&err);
+    Disconnect();
+    return false;
+}
 
-    bool ok = false;
-    DBusMessage* call = dbus_message_new_method_call("org.freedesktop.Notifications",
-                                                     "/org/freedesktop/Notifications",
-                                                     "org.freedesktop.Notifications", "Notify");
-    if (call) {
-        DBusMessageIter it, actions, hints;
-        dbus_message_iter_init_append(call, &it);
-        dbus_uint32_t replaces = 0;
-        dbus_int32_t timeout = -1;
-        bool built = AppendString(&it, kAppName) &&
-                     dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces) &&
-                     AppendString(&it, "") && AppendString(&it, title) && AppendString(&it, body) &&
-                     dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &actions) &&
-                     dbus_message_iter_close_container(&it, &actions) &&
-                     dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
-                     dbus_message_iter_close_container(&it, &hints) &&
-                     dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &timeout);
-        if (built) {
-            DBusMessage* reply =
-                dbus_connection_send_with_reply_and_block(bus, call, kReplyTimeoutMs, &err);
-            if (reply) {
-                ok = true;
-                dbus_message_unref(reply);
-            } else {
-                why = err.message ? err.message : "no reply from the notification service";
-                dbus_error_free(&err);
-            }
-        } else {
-            why = "out of memory";
+bool DesktopNotifier::SupportsActions() {
+    if (!bus_) return false;
+    DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "GetCapabilities");
+    if (!call) return false;
+    std::string why;
+    DBusMessage* reply = Ask(bus_, call, why);
+    dbus_message_unref(call);
+    if (!reply) return false;
+    bool actions = false;
+    DBusMessageIter it, list;
+    if (dbus_message_iter_init(reply, &it) &&
+        dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY &&
+        dbus_message_iter_get_element_type(&it) == DBUS_TYPE_STRING) {
+        dbus_message_iter_recurse(&it, &list);
+        for (; dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRING;
+             dbus_message_iter_next(&list)) {
+            const char* s = nullptr;
+            dbus_message_iter_get_basic(&list, &s);
+            if (s && std::string(s) == "actions") actions = true;
         }
-        dbus_message_unref(call);
-    } else {
-        why = "out of memory";
     }
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
-    return ok;
+    dbus_message_unref(reply);
+    return actions;
+}
+
+std::optional<std::uint32_t> DesktopNotifier::Show(const std::string& title,
+                                                   const std::string& body,
+                                                   const std::string& actionLabel,
+                                                   std::string& why) {
+    if (!bus_) {
+        why = "not connected to the session bus";
+        return std::nullopt;
+    }
+    if (!dbus_validate_utf8(title.c_str(), nullptr) || !dbus_validate_utf8(body.c_str(), nullptr) ||
+        !dbus_validate_utf8(actionLabel.c_str(), nullptr)) {
+        why = "the text is not UTF-8";  // the bus would drop the connection
+        return std::nullopt;
+    }
+    DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "Notify");
+    if (!call) {
+        why = "out of memory";
+        return std::nullopt;
+    }
+    // Signals about the notification may come before the reply is read: listen first.
+    if (!actionLabel.empty()) dbus_bus_add_match(bus_, kSignals, nullptr);
+    DBusMessageIter it, actions, hints;
+    dbus_message_iter_init_append(call, &it);
+    dbus_uint32_t replaces = 0;
+    dbus_int32_t timeout = -1;
+    bool built = AppendString(&it, kAppName) &&
+                 dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces) &&
+                 AppendString(&it, "") && AppendString(&it, title) && AppendString(&it, body) &&
+                 dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &actions);
+    if (built && !actionLabel.empty())
+        built = AppendString(&actions, kDefaultAction) && AppendString(&actions, actionLabel);
+    built = built && dbus_message_iter_close_container(&it, &actions) &&
+            dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &hints) &&
+            dbus_message_iter_close_container(&it, &hints) &&
+            dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &timeout);
+    std::optional<std::uint32_t> id;
+    if (!built) {
+        why = "out of memory";
+    } else if (DBusMessage* reply = Ask(bus_, call, why)) {
+        dbus_uint32_t shown = 0;
+        DBusError err;
+        dbus_error_init(&err);
+        // A service that answers with no id still showed it.
+        if (dbus_message_get_args(reply, &err, DBUS_TYPE_UINT32, &shown, DBUS_TYPE_INVALID))
+            id = shown;
+        else
+            id = 0;
+        dbus_error_free(&err);
+        dbus_message_unref(reply);
+    }
+    dbus_message_unref(call);
+    return id;
+}
+
+int DesktopNotifier::fd() const {
+    int fd = -1;
+    if (!bus_ || !dbus_connection_get_unix_fd(bus_, &fd)) return -1;
+    return fd;
+}
+
+DesktopNotifier::Events DesktopNotifier::ReadEvents() {
+    Events e;
+    if (!bus_) return e;
+    dbus_connection_read_write(bus_, 0);
+    while (DBusMessage* m = dbus_connection_pop_message(bus_)) {
+        dbus_uint32_t id = 0;
+        DBusError err;
+        dbus_error_init(&err);
+        if (dbus_message_is_signal(m, kService, "ActionInvoked")) {
+            const char* action = nullptr;
+            if (dbus_message_get_args(m, &err, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &action,
+                                      DBUS_TYPE_INVALID) &&
+                action && std::string(action) == kDefaultAction)
+                e.clicked.push_back(id);
+        } else if (dbus_message_is_signal(m, kService, "NotificationClosed")) {
+            if (dbus_message_get_args(m, &err, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID))
+                e.closed.push_back(id);
+        } else if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+            e.disconnected = true;
+        }
+        dbus_error_free(&err);
+        dbus_message_unref(m);
+    }
+    if (!dbus_connection_get_is_connected(bus_)) e.disconnected = true;
+    return e;
 }
 
 }  // namespace platform

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <utility>
 
 #include "engine/EngineLog.h"
@@ -31,23 +26,29 @@ std::int64_t ParseLong(const std::string& text, const char* what) {
     return v;
 }
 
-constexpr std::int64_t kSecondsPerHour = 3600;
 // A repeat longer than a hundred years is no reminder; it also keeps the arithmetic in range.
-constexpr std::int64_t kMaxRepeatHours = 24 * 366 * 100;
+constexpr std::int64_t kMaxRepeatHours = ReminderSchedule::kMaxRepeatHours;
 
 }  // namespace
 
 NotificationManagerPlugin::NotificationManagerPlugin(Options options)
-    : options_(std::move(options)) {
-    Load();
+    : options_(std::move(options)), file_(*options_.files, options_.dataDir) {
+    std::string problem;
+    auto read = file_.Read(problem);
+    if (!read)
+        EngineLog::LogWarning("Notifications: " + problem + "; starting with none");
+    else
+        schedule_ = std::move(*read);
 }
 
 engine::JavaValue NotificationManagerPlugin::Call(const std::string& method,
                                                   const std::vector<engine::JavaValue>& args) {
     if (method == "clearNotifications") {
         JavaArgs a(method, args, {});
-        schedule_.clear();
-        Save();
+        Change([](std::vector<Reminder>& list) {
+            list.clear();
+            return true;
+        });
         return {};
     }
     if (method == "startNotification") {
@@ -86,95 +87,51 @@ std::string NotificationManagerPlugin::AppPage(const std::string& package) const
     return options_.storeSite + "/store/apps/details?id=" + package;
 }
 
+void NotificationManagerPlugin::Change(const std::function<bool(std::vector<Reminder>&)>& change) {
+    std::string problem;
+    if (!file_.Update(schedule_, change, problem))
+        throw JavaException("java.io.IOException: " + problem);
+}
+
 void NotificationManagerPlugin::Schedule(Reminder r) {
-    // A reminder with the id of an earlier one replaces it.
-    std::erase_if(schedule_, [&](const Reminder& o) { return o.id == r.id; });
-    schedule_.push_back(std::move(r));
-    Save();
+    if (r.trigger < -ReminderSchedule::kMaxTimeMagnitude ||
+        r.trigger > ReminderSchedule::kMaxTimeMagnitude)
+        throw JavaException("java.lang.IllegalArgumentException: trigger time " +
+                            std::to_string(r.trigger));
+    Change([&](std::vector<Reminder>& list) {
+        // A reminder with the id of an earlier one replaces it.
+        std::erase_if(list, [&](const Reminder& o) { return o.id == r.id; });
+        list.push_back(r);
+        return true;
+    });
 }
 
 void NotificationManagerPlugin::DeliverDue() {
     if (schedule_.empty() || !options_.localNow) return;
     const std::int64_t now = options_.localNow();
-    bool changed = false;
-    for (auto it = schedule_.begin(); it != schedule_.end();) {
-        if (it->trigger > now) {
-            ++it;
-            continue;
-        }
-        std::string why;
-        if (!options_.notify || !options_.notify(it->title, it->contents, why))
-            EngineLog::Log("Reminder due: " + it->title + ": " + it->contents +
-                           (why.empty() ? "" : " (not shown: " + why + ")"));
-        ++delivered_;
-        changed = true;
-        if (it->repeatHours > 0) {
-            // Missed repeats are skipped: one notice, then the next time still ahead.
-            const std::int64_t step = it->repeatHours * kSecondsPerHour;
-            it->trigger += ((now - it->trigger) / step + 1) * step;
-            ++it;
-        } else {
-            it = schedule_.erase(it);
-        }
-    }
-    if (changed) Save();
-}
-
-void NotificationManagerPlugin::Load() {
-    const std::string path = options_.dataDir + "/" + kScheduleFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!j.is_array()) {
-        EngineLog::LogWarning("Notifications: " + path + " is not a schedule; starting with none");
+    // Only the last reading says there may be something due; the file decides what is.
+    if (ReminderSchedule::NextTrigger(schedule_).value_or(now + 1) > now) return;
+    std::vector<Reminder> due;
+    std::string problem;
+    const bool saved = file_.Update(
+        schedule_,
+        [&](std::vector<Reminder>& list) {
+            due = ReminderSchedule::TakeDue(list, now);
+            return !due.empty();
+        },
+        problem);
+    if (!saved) {
+        // Shown without being taken off, it would be shown again.
+        EngineLog::LogWarning("Notifications: " + problem + "; due reminders wait");
         return;
     }
-    for (const auto& e : j) {
-        Reminder r;
-        try {
-            r.id = e.at("id").get<int>();
-            r.trigger = e.at("trigger").get<std::int64_t>();
-            r.repeatHours = e.value("repeatHours", std::int64_t{0});
-            r.title = e.at("title").get<std::string>();
-            r.contents = e.at("contents").get<std::string>();
-        } catch (const nlohmann::json::exception&) {
-            EngineLog::LogWarning("Notifications: a damaged entry in " + path + " was left out");
-            continue;
-        }
-        if (r.repeatHours < 0 || r.repeatHours > kMaxRepeatHours) r.repeatHours = 0;
-        std::erase_if(schedule_, [&](const Reminder& o) { return o.id == r.id; });
-        schedule_.push_back(std::move(r));
+    for (const auto& r : due) {
+        std::string why;
+        if (!options_.notify || !options_.notify(r.title, r.contents, why))
+            EngineLog::Log("Reminder due: " + r.title + ": " + r.contents +
+                           (why.empty() ? "" : " (not shown: " + why + ")"));
+        ++delivered_;
     }
-}
-
-// The whole schedule goes to a temporary file that then replaces the old one, so a crash in
-// between leaves either the old schedule or the new, never half of one.
-void NotificationManagerPlugin::Save() {
-    nlohmann::json j = nlohmann::json::array();
-    for (const auto& r : schedule_)
-        j.push_back({{"id", r.id},
-                     {"trigger", r.trigger},
-                     {"repeatHours", r.repeatHours},
-                     {"title", r.title},
-                     {"contents", r.contents}});
-    const std::string path = options_.dataDir + "/" + kScheduleFile;
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw JavaException("java.io.IOException: cannot write " + temp);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec)
-        throw JavaException("java.io.IOException: cannot replace " + path + ": " + ec.message());
 }
 
 }  // namespace platform

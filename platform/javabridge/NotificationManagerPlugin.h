@@ -4,25 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
+#include "platform/javabridge/ReminderSchedule.h"
 
 namespace platform {
 
 // The desktop's notifications manager: keeps the scheduled reminders in one file in the data
-// folder, shows those that fall due while the game runs, and opens store pages.
+// folder, shows those that fall due while the game runs (the reminders agent shows them while it
+// is closed), and opens store pages.
 class NotificationManagerPlugin : public engine::JavaObject {
   public:
     static constexpr const char* kClass =
         "com.brightquill.gameplugins.notifications.NotificationManager";
-    static constexpr const char* kScheduleFile = "notifications.json";
+    static constexpr const char* kScheduleFile = ReminderSchedule::kFile;
 
-    struct Reminder {
-        int id = 0;
-        std::int64_t trigger = 0;      // local wall-clock time as seconds since 1970
-        std::int64_t repeatHours = 0;  // 0: once
-        std::string title, contents;
-    };
+    using Reminder = ReminderSchedule::Reminder;
     struct Options {
+        engine::FileSystem* files = nullptr;  // the data folder's files; must be given
         std::string dataDir;
         std::string storeSite;  // the store's web address, for its app-details pages
         std::string packageId;
@@ -41,16 +39,19 @@ class NotificationManagerPlugin : public engine::JavaObject {
 
     // Shows the reminders whose time has come; a repeating one moves on to its next time.
     void DeliverDue();
+    // The schedule as last read or written.
     const std::vector<Reminder>& schedule() const { return schedule_; }
     int delivered() const { return delivered_; }
 
   private:
-    void Load();
-    void Save();
+    // Applies change to the file as it is now, under its lock; the bridge's exception when the
+    // file could not be written.
+    void Change(const std::function<bool(std::vector<Reminder>&)>& change);
     void Schedule(Reminder r);
     std::string AppPage(const std::string& package) const;
 
     Options options_;
+    ReminderSchedule file_;
     std::vector<Reminder> schedule_;
     int delivered_ = 0;
 };

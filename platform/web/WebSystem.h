@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/ports/OperatingSystem.h"
 #include "platform/web/WebFileSystem.h"
+#include "platform/web/WebHttpClient.h"
+#include "platform/web/WebKeyValueStore.h"
 
 namespace platform {
 
@@ -18,9 +20,15 @@ class WebSystem : public engine::OperatingSystem {
     // The page's heap only grows; there is nothing to give back.
     void ReleaseFreedMemory() override {}
     engine::FileSystem& files() override { return files_; }
+    engine::HttpClient& http() override { return http_; }
+    std::unique_ptr<engine::KeyValueStore> OpenStore(
+        const std::string& path, engine::KeyValueStore::Access access) override {
+        return WebKeyValueStore::Open(path, access);
+    }
 
   private:
     WebFileSystem files_;
+    WebHttpClient http_;
 };
 
 }  // namespace platform

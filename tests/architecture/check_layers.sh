@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Dependencies point one way: the engine includes nothing above it, platform no game header,
-# the game library nothing from content, tools or app, content nothing from tools or app; and the
-# engine includes no operating-system header.
+# the game library nothing from content, tools or app, content nothing from tools or app; and
+# none of the engine, the game library or content includes an operating-system header.
 set -u
 root="$1"
 fail=0
@@ -20,16 +20,27 @@ check platform "game|player|shop|services|promo|content|tools|app"
 for f in game player shop services promo; do check "$f" "platform|content|tools|app"; done
 check content "platform|tools|app"
 
-# The operating system reaches the engine only through engine::OperatingSystem, which each front
-# end implements: the engine includes the C++ library and the libraries it wraps, nothing else.
-# The preference store keeps the file lock it takes on its own database.
-wrapped='sqlite3\.h|curl/|stb/|nlohmann/|cxxabi\.h'
-hits=$(grep -rnE '^\s*#\s*include\s*<[^>]*[./][^>]*>' "$root/engine" 2>/dev/null |
-    grep -vE "#\s*include\s*<($wrapped)" |
-    grep -vE '/PreferenceStore\.cpp:[0-9]+:\s*#\s*include\s*<(fcntl|unistd)\.h>')
-if [ -n "$hits" ]; then
-    echo "engine includes an operating-system header (use engine::OperatingSystem instead):"
-    echo "$hits"
-    fail=1
-fi
+# The operating system, the file system, the network and storage reach these folders only through
+# the engine's ports (engine/ports/), which platform/ implements. So they include the C++ library,
+# whose headers have no '.' or '/' in their names, and only the libraries given here; any other
+# <...> header (fcntl.h, unistd.h, sys/..., dirent.h, pthread.h, sqlite3.h, curl/...) fails.
+check_system_headers() {
+    local allowed="$1"
+    shift
+    local folder hits
+    for folder in "$@"; do
+        hits=$(grep -rnE '^\s*#\s*include\s*<[^>]*[./][^>]*>' "$root/$folder" 2>/dev/null |
+            grep -vE "#\s*include\s*<($allowed)")
+        if [ -n "$hits" ]; then
+            echo "$folder includes a header of the operating system or of a library behind a port" \
+                "(use engine/ports/ instead):"
+            echo "$hits"
+            fail=1
+        fi
+    done
+}
+# Pictures, JSON and the names of exception types.
+check_system_headers 'stb/|nlohmann/|cxxabi\.h>' engine
+# JSON and XML for what the hosts send.
+check_system_headers 'nlohmann/|pugixml\.hpp>|cxxabi\.h>' game player shop services promo content
 exit $fail

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/PreferenceStore.h"
 #include "engine/SceneObject.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -47,13 +48,13 @@ TEST_F(AppLifeTest, PauseAndQuitTellComponentsAndCommitThePreferences) {
         E().prefs().SetString("Skin", "fox");
         Frame();
         {
-            PreferenceStore before(E().prefs().Path());
+            PreferenceStore before(platform::SqliteKeyValueStore::Open(E().prefs().Path()));
             EXPECT_FALSE(before.HasKey("Coins"));
         }
         c.act(E());
         EXPECT_EQ(listener->pauses, c.pauses);
         EXPECT_EQ(listener->quits, c.quits);
-        PreferenceStore after(E().prefs().Path());
+        PreferenceStore after(platform::SqliteKeyValueStore::Open(E().prefs().Path()));
         EXPECT_EQ(after.GetInt("Coins"), 42);
         EXPECT_EQ(after.GetString("Skin"), "fox");
         E().prefs().DeleteAll();
@@ -90,7 +91,7 @@ TEST_F(AppLifeTest, QuitWaitsForAnotherProcessHoldingTheStoreSoNothingIsLost) {
     release.join();
     sqlite3_close(other);
     EXPECT_FALSE(E().prefs().HasUnsavedChanges());
-    PreferenceStore after(E().prefs().Path());
+    PreferenceStore after(platform::SqliteKeyValueStore::Open(E().prefs().Path()));
     EXPECT_EQ(after.GetInt("Coins"), 77);
 }
 

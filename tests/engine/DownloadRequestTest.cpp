@@ -7,6 +7,7 @@
 
 #include "engine/DownloadRequest.h"
 #include "engine/Downloader.h"
+#include "platform/posix/CurlHttpClient.h"
 #include "support/TestHttpServer.h"
 
 using engine::Downloader;
@@ -63,6 +64,12 @@ class DownloadRequestTest : public ::testing::Test {
                                                  return sink.write(chunk.data(), chunk.size());
                                              });
         });
+        server_.Get("/fat-headers", [](const httplib::Request&, httplib::Response& res) {
+            // Over the cap in all, though each line is of a size a server may well send.
+            for (int i = 0; i < 20; ++i)
+                res.set_header("X-Filler-" + std::to_string(i), std::string(4000, 'h'));
+            res.set_content("small", "text/plain");
+        });
         ASSERT_TRUE(server_.Start());
         Downloader::SetCurrent(&downloader_);
     }
@@ -87,7 +94,8 @@ class DownloadRequestTest : public ::testing::Test {
     }
 
     testsupport::TestHttpServer server_;
-    Downloader downloader_;  // destroyed before the server, closing its connections first
+    platform::CurlHttpClient http_;
+    Downloader downloader_{http_};  // destroyed before the server, closing its connections first
 };
 
 TEST_F(DownloadRequestTest, DeliversBodyStatusAndHeaders) {
@@ -174,6 +182,13 @@ TEST_F(DownloadRequestTest, BodyOverTheLimitEndsWithAnError) {
     }
 }
 
+TEST_F(DownloadRequestTest, HeadersOverTheirLimitEndTheRequest) {
+    auto request = Fetch(server_.url("/fat-headers"));
+    EXPECT_EQ(request->error(), "response headers larger than " +
+                                    std::to_string(DownloadRequest::kMaxHeaderBytes) + " bytes");
+    EXPECT_TRUE(request->bytes().empty());
+}
+
 TEST_F(DownloadRequestTest, SilentServerHitsTotalTimeoutWithoutStallingPoll) {
     testsupport::SilentServer silent;
     ASSERT_GT(silent.port(), 0);
@@ -213,7 +228,7 @@ TEST_F(DownloadRequestTest, DestroyingTheDownloaderAbortsWhatRuns) {
     testsupport::SilentServer silent;
     auto request = DownloadRequest::Get(silent.url("/never"));
     {
-        Downloader local;
+        Downloader local(http_);
         Downloader::SetCurrent(&local);
         request->Send();
         local.Poll();
@@ -225,7 +240,7 @@ TEST_F(DownloadRequestTest, DestroyingTheDownloaderAbortsWhatRuns) {
 }
 
 TEST_F(DownloadRequestTest, WithoutNetworkRequestsFailAtOnce) {
-    Downloader offline(true);
+    Downloader offline(http_, true);
     struct Case {
         const char* name;
         Downloader* current;

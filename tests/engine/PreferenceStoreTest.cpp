@@ -9,11 +9,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 
 namespace fs = std::filesystem;
 using engine::EngineLog;
@@ -91,10 +95,41 @@ std::set<std::string> KeysOnDisk(const fs::path& path) {
 const std::string kQuoteKey = "it's \"quoted\"; DROP TABLE prefs; --";
 const std::string kOddText = std::string("line\nbreak, 'quote', nul\0inside", 30);
 
+// What the store hands to the platform's storage: each changed key once, deletions as keys without
+// a value, a DeleteAll as one wipe before them; nothing when nothing changed; after a refused
+// commit, the same again.
+class RecordingStorage : public engine::KeyValueStore {
+  public:
+    struct Recorded {
+        bool clearAll;
+        std::map<std::string, std::optional<Value>> changes;
+    };
+    std::vector<Recorded> commits;
+    bool refuse = false;
+
+    const std::string& path() const override { return path_; }
+    const std::string& problem() const override { return problem_; }
+    std::map<std::string, Value> TakeStored() override {
+        return {{"kept", 1}, {"gone", std::string("old")}};
+    }
+    bool Commit(bool clearAll, const std::vector<Change>& changes, int,
+                std::string& error) override {
+        Recorded c{clearAll, {}};
+        for (auto& change : changes)
+            EXPECT_TRUE(c.changes.emplace(change.key, change.value).second);
+        commits.push_back(c);
+        if (refuse) error = "refused";
+        return !refuse;
+    }
+
+  private:
+    std::string path_ = "recorded", problem_;
+};
+
 }  // namespace
 
 TEST(PreferenceStoreTest, ValuesReadBackOnlyAsTheirOwnType) {
-    PreferenceStore store("");
+    PreferenceStore store;
     store.SetInt("coins", 42);
     store.SetString("name", "Mia");
     store.SetInt("best", -7);
@@ -133,7 +168,7 @@ TEST(PreferenceStoreTest, DeletedKeysAreGoneInMemoryAndOnDisk) {
     TempDir dir;
     const std::string path = dir / "prefs.db";
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         store.SetInt("a", 1);
         store.SetInt("b", 2);
         store.SetString("c", "three");
@@ -146,7 +181,7 @@ TEST(PreferenceStoreTest, DeletedKeysAreGoneInMemoryAndOnDisk) {
     }
     EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"a", "c"}));
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         EXPECT_FALSE(store.HasKey("b"));
         store.DeleteAll();
         EXPECT_TRUE(store.Entries().empty());
@@ -170,7 +205,7 @@ TEST(PreferenceStoreTest, SavedValuesSurviveAProcessAndUnsavedOnesDoNot) {
         if (child == 0) {
             bool saved = false;
             {
-                PreferenceStore store(path);
+                PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
                 store.SetInt("level", 12);
                 store.SetString(kQuoteKey, kOddText);
                 saved = store.Save();
@@ -185,7 +220,7 @@ TEST(PreferenceStoreTest, SavedValuesSurviveAProcessAndUnsavedOnesDoNot) {
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0) << "Save failed in the writer";
 
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         EXPECT_EQ(store.GetInt("level"), 12);
         EXPECT_EQ(store.GetString(kQuoteKey), kOddText);
         EXPECT_FALSE(store.HasKey("unsaved"));
@@ -197,7 +232,7 @@ TEST(PreferenceStoreTest, SaveIsAllOrNothingAndCanBeRetried) {
     TempDir dir;
     const std::string path = dir / "prefs.db";
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         store.SetInt("seed", 1);
         ASSERT_TRUE(store.Save());
     }
@@ -206,7 +241,7 @@ TEST(PreferenceStoreTest, SaveIsAllOrNothingAndCanBeRetried) {
          "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'z' "
          "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
 
-    PreferenceStore store(path);
+    PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
     store.SetInt("a", 1);
     store.SetString("b", "two");
     store.DeleteKey("seed");
@@ -262,7 +297,7 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
 
         LogCapture log;
         {
-            PreferenceStore store(path.string());
+            PreferenceStore store(platform::SqliteKeyValueStore::Open(path.string()));
             EXPECT_TRUE(store.Entries().empty());
             ASSERT_EQ(log.errors.size(), 1u);
             EXPECT_NE(log.errors[0].find(path.string()), std::string::npos) << log.errors[0];
@@ -283,7 +318,7 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
         EXPECT_TRUE(ReadFile(keptAside[0]) == original)
             << "the kept file differs from the unreadable one";
 
-        PreferenceStore reopened(path.string());
+        PreferenceStore reopened(platform::SqliteKeyValueStore::Open(path.string()));
         EXPECT_EQ(reopened.GetInt("coins"), 5);
         EXPECT_EQ(log.errors.size(), 1u);
     }
@@ -293,7 +328,7 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     TempDir dir;
     const std::string path = dir / "prefs.db";
     {
-        PreferenceStore store(path);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
         store.SetInt("seed", 1);
         ASSERT_TRUE(store.Save());
     }
@@ -314,7 +349,7 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     Exec(path, sql);
 
     for (auto access : {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
-        PreferenceStore store(path, access);
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path, access));
         for (auto& c : cases) {
             SCOPED_TRACE(c.key);
             EXPECT_EQ(store.HasKey(c.key), c.readable);
@@ -339,7 +374,40 @@ TEST(PreferenceStoreTest, AStoredNumberThatIsNotAWholeIntIsSetAsideNotCut) {
     EXPECT_EQ(aside, (std::set<std::string>{"big=2147483648", "small=-2147483649", "fraction=3.7",
                                             "trailing='12abc'", "empty=NULL"}));
     EXPECT_EQ(KeysOnDisk(path), (std::set<std::string>{"seed", "top", "bottom", "digits"}));
-    PreferenceStore again(path);
+    PreferenceStore again(platform::SqliteKeyValueStore::Open(path));
     EXPECT_EQ(again.GetInt("top"), 2147483647);
     EXPECT_EQ(again.GetInt("digits"), 42);
+}
+
+TEST(PreferenceStoreTest, StorageIsHandedEachChangeOnceAndOnlyWhatChanged) {
+    auto owned = std::make_unique<RecordingStorage>();
+    RecordingStorage& storage = *owned;
+    LogCapture log;
+    PreferenceStore store(std::move(owned));
+    EXPECT_EQ(store.GetInt("kept"), 1);
+
+    store.SetInt("kept", 1);  // the value it has: no change
+    store.SetInt("a", 2);
+    store.SetString("a", "two");
+    store.DeleteKey("gone");
+    store.DeleteKey("never there");
+    storage.refuse = true;
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(log.errors, std::vector<std::string>{"Preferences: refused"});
+    storage.refuse = false;
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(store.Save());  // nothing left to write
+    store.DeleteAll();
+    store.SetInt("b", 3);
+    EXPECT_TRUE(store.Save());
+
+    using Changes = std::map<std::string, std::optional<PreferenceStore::Value>>;
+    const Changes first{{"a", PreferenceStore::Value(std::string("two"))}, {"gone", std::nullopt}};
+    ASSERT_EQ(storage.commits.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(storage.commits[i].clearAll);
+        EXPECT_EQ(storage.commits[i].changes, first) << "commit " << i;
+    }
+    EXPECT_TRUE(storage.commits[2].clearAll);
+    EXPECT_EQ(storage.commits[2].changes, (Changes{{"b", PreferenceStore::Value(3)}}));
 }

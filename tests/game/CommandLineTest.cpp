@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/PreferenceStore.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 
 namespace game_test {
 namespace {
@@ -87,7 +88,8 @@ TEST_F(CommandLineTest, NumbersThatDoNotFitOrAreNotFiniteAreRefused) {
 
 TEST_F(CommandLineTest, PrintPrefsShowsAStoredTextThatIsNotUtf8) {
     {
-        engine::PreferenceStore store((dir_ / "prefs.db").string());
+        engine::PreferenceStore store(
+            platform::SqliteKeyValueStore::Open((dir_ / "prefs.db").string()));
         store.SetString("Feed", std::string("<ad>\xE9</ad>"));
         store.SetInt("Currency", 12);
         ASSERT_TRUE(store.Save());
@@ -128,7 +130,8 @@ TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
     const auto store = dir_ / "saved";
     std::filesystem::create_directories(store);
     {
-        engine::PreferenceStore prefs((store / "prefs.db").string());
+        engine::PreferenceStore prefs(
+            platform::SqliteKeyValueStore::Open((store / "prefs.db").string()));
         prefs.SetInt("Currency", 12);
         ASSERT_TRUE(prefs.Save());
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 #include "engine/ports/OperatingSystem.h"
 #include "game/RunRecord.h"
 #include "services/DateTime.h"

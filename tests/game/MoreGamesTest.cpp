@@ -30,8 +30,16 @@ class MoreGamesTest : public HouseAdFixture {
     }
     std::string FeedOf(const std::vector<std::string>& adurls) {
         std::string s = R"({"slots":[)";
+        // GCC 12 warns falsely of an overlapping copy inside this literal-plus-string.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         for (std::size_t i = 0; i < adurls.size(); ++i)
             s += (i ? "," : "") + Entry(adurls[i], Url("/tile" + std::to_string(i) + ".png"));
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
         return s + "]}";
     }
     void ServeTiles(int n) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/JavaBridge.h"
+#include "engine/ports/JavaBridge.h"
 #include "engine/ports/OperatingSystem.h"
 #include "platform/javabridge/DesktopNotifier.h"
 #include "support/EngineFixture.h"

@@ -55,13 +55,14 @@ void EngineFixture::InstallServices() {
     m.autoClose = true;
     auto mediation = std::make_unique<platform::TestMediationSdk>(m);
     mediation_ = mediation.get();
-    engine_->InstallMediation(std::move(mediation));
+    engine_->devices().InstallMediation(std::move(mediation));
     platform::TestMobileAdsSdk::Settings a;
     a.autoClose = true;
     auto mobile = std::make_unique<platform::TestMobileAdsSdk>(a);
     mobileAds_ = mobile.get();
-    engine_->InstallMobileAds(std::move(mobile));
+    engine_->devices().InstallMobileAds(std::move(mobile));
     platform::DesktopJavaBridge::Options b;
+    b.files = &os_->files();
     b.dataDir = dataDir_.string();
     b.storeSite = "http://store.test";
     b.packageId = "com.skypaw.bounce";
@@ -80,7 +81,7 @@ void EngineFixture::InstallServices() {
     };
     auto bridge = std::make_unique<platform::DesktopJavaBridge>(b);
     bridge_ = bridge.get();
-    engine_->InstallJavaBridge(std::move(bridge));
+    engine_->devices().InstallJavaBridge(std::move(bridge));
 }
 
 void EngineFixture::TearDown() {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Math.h"
-#include "engine/PlatformService.h"
+#include "engine/ports/PlatformService.h"
 
 namespace engine {
 

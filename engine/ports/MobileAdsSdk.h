@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/PlatformService.h"
 #include "engine/Signal.h"
+#include "engine/ports/PlatformService.h"
 
 namespace engine {
 

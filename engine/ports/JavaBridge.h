@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/PlatformService.h"
+#include "engine/ports/PlatformService.h"
 
 namespace engine {
 
