@@ -33,7 +33,7 @@ class WebKeyValueStore : public engine::KeyValueStore {
     std::string path_;
     Access access_;
     std::string problem_;
-    std::map<std::string, Value> stored_;  // until taken
+    std::map<std::string, Value> stored_;   // until taken
     std::map<std::string, Value> current_;  // what the document holds now
 };
 

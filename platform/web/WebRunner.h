@@ -25,7 +25,7 @@ class WebRunner {
     static constexpr int kErrorCheckFrames = 120;   // how often WebGL is asked for errors
 
     struct Options {
-        double seconds = -1;    // stop after this much game time (-1: while the page is open)
+        double seconds = -1;  // stop after this much game time (-1: while the page is open)
         // > 1: each animation frame steps that many frames of the engine's frame length, one
         // drawn, so game time runs faster than the wall clock and independently of it.
         int stepsPerFrame = 1;

@@ -90,6 +90,8 @@ class Chromium:
         return result["result"].get("value")
 
     def navigate(self, url):
+        # The page being left is marked, so nothing read from it passes for the next one's.
+        self.evaluate("window.skypawLeft = true")
         self.send("Page.navigate", url=url)
 
     def wait_for(self, expression, timeout, what):
@@ -108,7 +110,8 @@ class Chromium:
     def state(self):
         """The page's own account of itself (see app/web/PageState.h), or None before it runs."""
         text = self.evaluate(
-            "typeof Module !== 'undefined' && Module.calledRun && Module._skypaw_web_state ? "
+            "!window.skypawLeft && typeof Module !== 'undefined' && Module.calledRun && "
+            "Module._skypaw_web_state ? "
             "UTF8ToString(Module._skypaw_web_state()) : ''")
         return json.loads(text) if text else None
 

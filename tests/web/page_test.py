@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium  # noqa: E402
 
 ADHOST = PAGE_DIR = None
-SUMMARY = "(document.getElementById('summary') || {}).textContent"
+SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
 
 
 class Host:
@@ -109,7 +109,8 @@ class PageTest(unittest.TestCase):
         self.assertGreater(line["coins"], 0, "a run with coins, or the reload proves nothing")
 
         b.navigate(self.host.origin + "/?offline=1")
-        state = wait_state(b, lambda s: s["state"] == "menu", 30, "the menu after the reload")
+        state = wait_state(b, lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
+                           "the menu after the reload")
         self.assertEqual(state["coins"], line["coins"])
         self.assertNoErrors()
 
