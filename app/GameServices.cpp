@@ -35,6 +35,7 @@ void InstallGameServices(engine::Engine& e, bool autoClose, std::uint64_t seed,
     b.dataDir = e.dataDir();
     try {
         b.storeSite = services::PluginInterface::GetKey("Publisher/StoreSite");
+        e.app().storeSite = b.storeSite;
     } catch (const std::exception& ex) {
         // Store pages then go nowhere; the game itself does not need them.
         engine::EngineLog::LogWarning(std::string("No store site for store links: ") + ex.what());

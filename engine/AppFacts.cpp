@@ -8,10 +8,16 @@ bool AppFacts::OpenURL(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
     if (!(starts("http://") || starts("https://") || starts("market://"))) {
         EngineLog::LogWarning("OpenURL refused a link that is not http, https or market: " + url);
+        ++unopened_;
         return false;
     }
-    if (os_.OpenLink(url)) return true;
-    EngineLog::LogWarning("No link opener available for " + url);
+    std::string link = url;
+    const std::string details = "market://details?";
+    if (starts(details.c_str()) && !os_.OpensStoreLinks() && !storeSite.empty())
+        link = storeSite + "/store/apps/details?" + url.substr(details.size());
+    if (os_.OpenLink(link)) return true;
+    EngineLog::LogWarning("No link opener available for " + link);
+    ++unopened_;
     return false;
 }
 

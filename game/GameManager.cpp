@@ -191,8 +191,14 @@ void GameManager::UpdateDeathScreen(AdvertTimeManager* timer) {
     Show(DeathUI, true);
     SetText(d_HighscoreText, "HIGHSCORE: " + std::to_string(highScore));
     SetText(d_coinsText, std::to_string(Coins));
-    SetText(EndingText, "<size=20>COINS EARNED +" + std::to_string(player->coinsThisGame) +
+    // The coins this run earned are those picked up and the score's payout: the card's one coin
+    // figure, which its wallet counts up by.
+    SetText(EndingText, "<size=20>COINS EARNED +" + std::to_string(RunEarnings()) +
                             "\n</size>YOUR SCORE\n<SIZE=60>" + std::to_string(Score) + "</SIZE>");
+}
+
+int GameManager::RunEarnings() const {
+    return engine::SaturatingAdd(player ? player->coinsThisGame : 0, Score);
 }
 
 void GameManager::UpdateRun(AdvertTimeManager* timer) {

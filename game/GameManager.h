@@ -71,6 +71,8 @@ class GameManager : public engine::Component {
 
     void PlayGame();
     void OnPlayerDeath();
+    // What the run has paid into the wallet: the coins picked up and the score's payout.
+    int RunEarnings() const;
     void RespawnPlayer();
     void ResetGame();
     void VideoWatched();

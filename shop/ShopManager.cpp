@@ -180,6 +180,19 @@ void ShopManager::Select() {
     }
 }
 
+bool ShopManager::Worn(const BuyablePtr& item) const {
+    game::GameManager* gm = game::GameManager::instance.get();
+    player::CharacterMovement* c = gm ? gm->player.get() : nullptr;
+    if (!c || !item) return false;
+    if (int k = IndexOf(Item2Buyables, item); k >= 0 && c->curCharacter == 2)
+        return c->PonyCurSkin == k;
+    if (int k = IndexOf(Item3Buyables, item); k >= 0 && c->curCharacter == 3)
+        return c->CatCurSkin == k;
+    if (int k = IndexOf(Item1Buyables, item); k >= 0 && c->curCharacter <= 1)
+        return c->DogCurSkin == k;
+    return false;
+}
+
 void ShopManager::ShowPanel() {
     game::GameManager* gm = game::GameManager::instance.get();
     if (!thisBuyable || !gm) return;
@@ -189,7 +202,8 @@ void ShopManager::ShowPanel() {
         for (auto* o : {&UnlockCostParent, &ScoreUnlockParent, &PowerupsUnlockParent,
                         &SmashUnlockParent, &FinalLevelUnlockParent, &ProgressBarParent})
             Show(*o, false);
-        Show(UseBttnGO, true);
+        // The worn item has nothing left to do: its card says so, without a use button.
+        Show(UseBttnGO, !Worn(thisBuyable));
         Show(BuyBttnGO, false);
         SetClickable(UseBttnGO, true);
         if (UseBttnText) UseBttnText->text = "USE " + name;
@@ -216,7 +230,9 @@ void ShopManager::ShowPanel() {
         int statistic, threshold;
     };
     const Row rows[] = {
-        {b.ScoreBasedUnlock, &ScoreUnlockParent, false, 0, 0},
+        // Every rule reads the same way: what to do and how far the player has come, the best
+        // run's score for a score rule.
+        {b.ScoreBasedUnlock, &ScoreUnlockParent, true, gm->highScore, b.scoreToUnlock},
         {b.FinalWorldBasedUnlock, &FinalLevelUnlockParent, true, gm->FinalLevelReached,
          b.FinalWorldReachesToUnlock},
         {b.PowerupsUsedBasedUnlock, &PowerupsUnlockParent, true, gm->PowerupsUsed,
@@ -252,7 +268,7 @@ void ShopManager::ShowPanel() {
     }
     if (scoreText) {
         if (b.ScoreBasedUnlock)
-            scoreText->text = "SCORE: " + std::to_string(b.scoreToUnlock);
+            scoreText->text = "SCORE " + std::to_string(b.scoreToUnlock) + " IN A RUN TO UNLOCK";
         else if (b.TimesPlayedBasedUnlock)
             scoreText->text = "PLAY " + std::to_string(b.TimesPlayedToUnlock) + " TIMES TO UNLOCK";
     }

@@ -63,6 +63,8 @@ class ShopManager : public engine::Component {
     void UseBuyable();
     void CheckPlatforms();
 
+    // Whether the character wears this item's skin now.
+    bool Worn(const BuyablePtr& item) const;
     const std::vector<BuyablePtr>& CurrentItems() const;
     engine::SceneObject* CurrentStrip() const;
 

@@ -14,8 +14,9 @@ namespace content {
 
 // The beat between a deadly touch and the death card (the animal has gone in its burst of
 // particles): the camera shakes, the world holds still a moment under a darkening shade, then
-// the card springs up. On the card a new best is marked and the coins the score paid count up
-// beside the wallet.
+// the card springs up. On the card a new best is marked, and the coins the run earned (those
+// picked up and the score's payout, the card's one coin figure) count up beside the wallet,
+// which rises with them to the balance.
 class DeathBeat : public engine::Component {
   public:
     static constexpr float kHold = 0.18f, kRise = 0.25f, kTick = 0.6f;
@@ -24,6 +25,7 @@ class DeathBeat : public engine::Component {
     engine::Ref<engine::Image> shade, card;
     engine::Ref<engine::SceneObject> newBest;
     engine::Ref<engine::Text> payout;
+    engine::Ref<engine::Text> wallet;  // the card's balance, which the game manager sets first
     engine::Ref<CameraShake> shake;
     // The card's house advert, shown once the card stands.
     engine::Ref<engine::SceneObject> houseAd;
@@ -52,18 +54,16 @@ class DeathBeat : public engine::Component {
         card->rect = {cardRect_.x, cardRect_.y + (1.0f - ease) * 1100.0f, cardRect_.width,
                       cardRect_.height};
         if (houseAd && houseAd->activeSelf() != (k >= 1.0f)) houseAd->SetActive(k >= 1.0f);
-        if (payout) {
-            float p = std::clamp((t - kHold - kRise) / kTick, 0.0f, 1.0f);
-            std::string shown(1, '+');
-            shown.append(
-                std::to_string(static_cast<int>(static_cast<float>(gm->Score) * p + 0.5f)));
-            payout->text = shown;
-        }
+        const float p = std::clamp((t - kHold - kRise) / kTick, 0.0f, 1.0f);
+        const int counted = static_cast<int>(static_cast<float>(earned_) * p + 0.5f);
+        if (payout) payout->text = "+" + std::to_string(counted);
+        if (wallet) wallet->text = std::to_string(std::max(0, gm->Coins - (earned_ - counted)));
     }
 
   private:
     void Begin(float now) {
         since_ = now;
+        earned_ = gm->RunEarnings();
         if (newBest) newBest->SetActive(gm->Score > best_ && gm->Score > 0);
         if (shake) shake->Kick(0.3f, 0.16f);
     }
@@ -71,6 +71,7 @@ class DeathBeat : public engine::Component {
     float shadeAlpha_ = 1;
     float since_ = -1;
     int best_ = 0;
+    int earned_ = 0;
 };
 
 }  // namespace content

@@ -51,6 +51,7 @@ void BuildDeathScreen(engine::SceneObject* parent, game::GameManager& gm,
     beat->card = card;
     beat->newBest = best->gameObject();
     beat->payout = payout;
+    beat->wallet = gm.d_coinsText;
     auto* shake = camera.GetComponent<CameraShake>();
     beat->shake = shake ? shake : camera.gameObject()->AddComponent<CameraShake>();
 }

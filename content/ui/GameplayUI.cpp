@@ -47,6 +47,7 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
     if (settings && settings->ConsentForm)
         settings->ConsentForm->AddListener(
             ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
+    BuildLinkNotice(canvasObj);
     BuildPauseCard(canvasObj);  // over everything
 }
 

@@ -10,6 +10,10 @@ class LockBadge : public engine::Component {
   public:
     engine::Ref<engine::Button> button;
     engine::Ref<engine::SceneObject> badge;
+    // A hidden button takes its padlock with it (the badge is a sibling, not a child).
+    void OnDisable() override {
+        if (badge && badge->activeSelf()) badge->SetActive(false);
+    }
     void Update() override {
         if (!badge) return;
         bool locked = button && !button->interactable && button->gameObject()->activeInHierarchy();

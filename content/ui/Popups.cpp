@@ -1,6 +1,7 @@
 #include <string>
 
 #include "content/Tuning.h"
+#include "content/ui/LinkNotice.h"
 #include "content/ui/PauseCard.h"
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
@@ -66,6 +67,15 @@ void BuildPauseCard(SceneObject* parent) {
     u::Label(pause, "Title", {110, 590, 500, 80}, "PAUSED", 64, u::kInk);
     u::Label(pause, "Hint", {110, 700, 500, 60}, "TAP TO CONTINUE", 36, u::kAccent);
     parent->AddComponent<PauseCard>()->card = pause;
+}
+
+void BuildLinkNotice(SceneObject* parent) {
+    auto* note = u::Panel(parent, "LinkNotice", {80, 1000, 560, 96}, {0.1f, 0.1f, 0.16f, 0.92f});
+    note->raycastTarget = false;
+    u::Label(note->gameObject(), "Text", {80, 1000, 560, 96}, "THIS LINK CANNOT BE OPENED HERE", 30,
+             u::kWhite);
+    note->gameObject()->SetActive(false);
+    parent->AddComponent<LinkNotice>()->notice = note->gameObject();
 }
 
 }  // namespace content

@@ -47,6 +47,8 @@ void BuildRateMePopup(engine::SceneObject* parent, game::GameManager& gm);
 void BuildUnlockPopup(engine::SceneObject* parent, player::CharacterMovement& character);
 // The card shown while the app is away; the game waits for a tap behind it.
 void BuildPauseCard(engine::SceneObject* parent);
+// A moment's notice when a tapped link cannot be opened.
+void BuildLinkNotice(engine::SceneObject* parent);
 
 // The consent form on an object of its own, with its panel (a question card with Yes and No,
 // hidden until the form shows it) on a canvas above every other, the shop's included: the

@@ -6,6 +6,7 @@
 #include "content/Catalogue.h"
 #include "content/models/Models.h"
 #include "content/models/ShopItem.h"
+#include "content/ui/CoinVideoOffer.h"
 #include "content/ui/Pulse.h"
 #include "content/ui/SectionTab.h"
 #include "content/ui/ShopLook.h"
@@ -120,7 +121,8 @@ void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
 }
 
 // The panel's own marks: owned or worn, price within reach, where the strip goes, and a cheer.
-void PanelLook(SceneObject* root, SceneObject* ui, shop::ShopManager* shop, game::GameManager& gm) {
+void PanelLook(SceneObject* root, SceneObject* ui, SceneObject* top, SceneObject* bottom,
+               shop::ShopManager* shop, game::GameManager& gm) {
     auto* look = root->AddComponent<ShopLook>();
     look->shop = shop;
     look->gm = &gm;
@@ -128,7 +130,7 @@ void PanelLook(SceneObject* root, SceneObject* ui, shop::ShopManager* shop, game
     look->buyText = shop->BuyBttnText.get();
     look->reachable = u::kGold;
     look->outOfReach = {0.80f, 0.76f, 0.62f, 1};
-    auto* owned = u::Label(ui, "OwnedText", {60, 835, 600, 70}, "OWNED", 48, u::kPayout);
+    auto* owned = u::Label(bottom, "OwnedText", {60, 835, 600, 70}, "OWNED", 48, u::kPayout);
     owned->gameObject()->SetActive(false);
     look->ownedText = owned;
     for (int k = 0; k < 8; ++k) {
@@ -138,12 +140,25 @@ void PanelLook(SceneObject* root, SceneObject* ui, shop::ShopManager* shop, game
         dot->raycastTarget = false;
         look->dots.push_back(dot);
     }
+    // The arrows page the strip, one item a tap.
     auto* left = u::Panel(ui, "SwipeLeft", {30, 470, 70, 70}, u::kWhite, "arrow");
     auto* right = u::Panel(ui, "SwipeRight", {620, 470, 70, 70}, u::kWhite, "right");
-    left->raycastTarget = right->raycastTarget = false;
+    for (auto [arrow, by] : {std::pair{left, -1}, std::pair{right, 1}}) {
+        auto* b = arrow->gameObject()->AddComponent<engine::Button>();
+        b->rect = arrow->rect;
+        b->color = {1, 1, 1, 0};
+        // A copy: the web build's compiler cannot capture a structured binding.
+        const int step = by;
+        b->AddListener(u::Bind(look, [step](ShopLook& l) { l.Page(step); }));
+    }
     look->left = left;
     look->right = right;
-    auto* cheer = u::Label(ui, "BoughtCheer", {0, 330, 720, 100}, "NEW LOOK!", 72, u::kGold);
+    look->use = shop->UseBttnGO->GetComponent<engine::Button>();
+    look->useText = shop->UseBttnText.get();
+    look->usable = u::kGreen;
+    look->locked = {0.62f, 0.63f, 0.70f, 1};
+    // Between the tabs and the skin's name, clear of both.
+    auto* cheer = u::Label(top, "BoughtCheer", {0, 242, 720, 68}, "NEW LOOK!", 52, u::kGold);
     cheer->gameObject()->SetActive(false);
     look->cheer = cheer;
     for (int k = 0; k < 8; ++k) {
@@ -156,27 +171,42 @@ void PanelLook(SceneObject* root, SceneObject* ui, shop::ShopManager* shop, game
 }
 
 // The first-death tutorial's hands: one at the pony tab, one at the buy button.
-void TutorialHands(SceneObject* ui, game::GameManager& gm) {
-    auto* ponyHand = u::Panel(ui, "ShopTutorialPonyHand", {330, 235, 80, 80}, u::kWhite, "hand");
+void TutorialHands(SceneObject* top, SceneObject* bottom, game::GameManager& gm) {
+    auto* ponyHand = u::Panel(top, "ShopTutorialPonyHand", {330, 232, 70, 70}, u::kWhite, "hand");
     ponyHand->raycastTarget = false;
     ponyHand->gameObject()->AddComponent<Pulse>();
-    u::Label(ponyHand->gameObject(), "Caption", {-110, 80, 300, 50}, "TRY A PONY!", 30, u::kGold);
+    // Beside the hand, above the skin's name.
+    u::Label(ponyHand->gameObject(), "Caption", {84, 20, 260, 44}, "TRY A PONY!", 30, u::kGold,
+             TextAlign::Left);
     ponyHand->gameObject()->SetActive(false);
     gm.ShopTutorialPonyHand = ponyHand->gameObject();
     auto* buyHand =
-        u::Panel(ui, widgets::kShopTutorialBuyHand, {560, 1050, 80, 80}, u::kWhite, "hand");
+        u::Panel(bottom, widgets::kShopTutorialBuyHand, {560, 1050, 80, 80}, u::kWhite, "hand");
     buyHand->raycastTarget = false;
     buyHand->gameObject()->AddComponent<Pulse>();
     buyHand->gameObject()->SetActive(false);
     gm.ShopTutorialBuyHand = buyHand->gameObject();
 }
 
-void NotEnoughCoinsPopup(SceneObject* parent, shop::ShopManager* shop) {
-    auto* poor = u::Popup(parent, widgets::kNotEnoughCoinsPopup, {110, 470, 500, 340});
+void NotEnoughCoinsPopup(SceneObject* parent, shop::ShopManager* shop, game::GameManager& gm) {
+    auto* poor = u::Popup(parent, widgets::kNotEnoughCoinsPopup, {110, 430, 500, 460});
     shop->NotEnoughCoinsPopup = poor;
-    u::Label(poor, "Text", {110, 510, 500, 140}, "NOT ENOUGH\n<size=60>COINS</size>", 44, u::kInk);
+    u::Label(poor, "Text", {110, 460, 500, 140}, "NOT ENOUGH\n<size=60>COINS</size>", 44, u::kInk);
     Ref<SceneObject> poorRef(poor);
-    u::MakeButton(poor, widgets::kNotEnoughCoinsOkButton, {210, 690, 300, 90}, "OK", u::kAccent,
+    // Not a dead end: where a coin video may be shown, the popup offers it.
+    Ref<game::GameManager> gmRef(&gm);
+    auto* video = u::MakeButton(
+        poor, widgets::kNotEnoughCoinsVideoButton, {160, 620, 400, 100}, "FREE COINS (VIDEO)",
+        u::kGold,
+        [poorRef, gmRef] {
+            if (poorRef) poorRef->SetActive(false);
+            if (gmRef) gmRef->ShowRewardedAd();
+        },
+        34);
+    auto* offer = poor->AddComponent<CoinVideoOffer>();
+    offer->gm = &gm;
+    offer->offer = video->gameObject();
+    u::MakeButton(poor, widgets::kNotEnoughCoinsOkButton, {210, 750, 300, 90}, "OK", u::kAccent,
                   [poorRef] {
                       if (poorRef) poorRef->SetActive(false);
                   });
@@ -192,17 +222,21 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     auto* canvasObj = SceneObject::Create("ShopCanvas", root);
     canvasObj->AddComponent<engine::Canvas>()->sortingOrder = 1;
     auto* ui = u::Group(canvasObj, "ShopUI");
-    u::Label(ui, "Title", {0, 40, 720, 90}, "SHOP", 72);
-    shop->curCoinsText = u::CoinPill(ui, "CoinsPill", {500, 50, 190, 70});
-    SectionTabs(ui, shop, gm);
-    InfoCard(ui, shop);
-    PanelLook(root, ui, shop, gm);
+    // The title and tabs keep to the window's top edge, the card and its buttons to the bottom
+    // edge; the arrows and page dots stay with the model in the middle.
+    auto* top = u::Pin(u::Group(ui, "Top"), 0, -1);
+    auto* bottom = u::Pin(u::Group(ui, "Bottom"), 0, 1);
+    u::Label(top, "Title", {0, 40, 720, 90}, "SHOP", 72);
+    shop->curCoinsText = u::CoinPill(top, "CoinsPill", {500, 50, 190, 70});
+    SectionTabs(top, shop, gm);
+    InfoCard(bottom, shop);
+    PanelLook(root, ui, top, bottom, shop, gm);
     gm.ShopBackBttn =
-        u::MakeButton(ui, widgets::kShopBackButton, {40, 1106, 200, 80}, "BACK", u::kAccent,
+        u::MakeButton(bottom, widgets::kShopBackButton, {40, 1106, 200, 80}, "BACK", u::kAccent,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
     u::Padlock(gm.ShopBackBttn.get());
-    TutorialHands(ui, gm);
-    NotEnoughCoinsPopup(canvasObj, shop);
+    TutorialHands(top, bottom, gm);
+    NotEnoughCoinsPopup(canvasObj, shop, gm);
 }
 
 }  // namespace content

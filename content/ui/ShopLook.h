@@ -9,22 +9,23 @@
 #include "engine/Image.h"
 #include "engine/Text.h"
 #include "game/GameManager.h"
-#include "player/CharacterMovement.h"
 #include "shop/ShopManager.h"
 
 namespace content {
 
 // What the shop panel tells besides the rules' own texts: which skin is worn or owned, whether
-// the price is within reach, where the strip can be swiped, and a cheer when a skin is bought.
+// the price is within reach, that a locked item is locked, where the strip can be paged (the
+// arrows page it), and a cheer when a skin is bought.
 class ShopLook : public engine::Component {
   public:
     engine::Ref<shop::ShopManager> shop;
     engine::Ref<game::GameManager> gm;
-    engine::Ref<engine::Button> buy;
-    engine::Ref<engine::Text> buyText, ownedText, cheer;
+    engine::Ref<engine::Button> buy, use;
+    engine::Ref<engine::Text> buyText, useText, ownedText, cheer;
     engine::Ref<engine::Image> left, right;
     std::vector<engine::Ref<engine::Image>> dots, stars;
     engine::Color reachable{1, 1, 1, 1}, outOfReach{1, 1, 1, 1};
+    engine::Color usable{1, 1, 1, 1}, locked{1, 1, 1, 1};
     static constexpr float kCheerSeconds = 1.4f;
 
     void Update() override {
@@ -37,7 +38,13 @@ class ShopLook : public engine::Component {
         if (ownedText) {
             bool owned = item && item->isUnlocked;
             ownedText->gameObject()->SetActive(owned);
-            ownedText->text = Worn(index) ? "WORN" : "OWNED";
+            ownedText->text = shop->Worn(item) ? "WORN" : "OWNED";
+        }
+        // A use button that a rule keeps shut is no green promise: it reads locked, with its
+        // padlock, while the card above tells the rule and the progress.
+        if (use && item) {
+            use->color = use->interactable ? usable : locked;
+            if (useText && !item->isUnlocked) useText->text = "LOCKED";
         }
         if (buy && item && !item->isUnlocked) {
             bool affordable = gm->Coins >= item->cost;
@@ -52,6 +59,23 @@ class ShopLook : public engine::Component {
         Cheer(item);
     }
 
+    // Moves the strip by `step` items, as far as it goes; the shop selects what comes to the
+    // centre and glides it into place.
+    void Page(int step) {
+        if (!shop) return;
+        engine::SceneObject* strip = shop->CurrentStrip();
+        const auto& list = Section();
+        if (!strip || list.empty()) return;
+        int index = 0;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (list[k] == shop->thisBuyable) index = static_cast<int>(k);
+        const int last = std::min(static_cast<int>(list.size()), 8) - 1;
+        const int to = std::clamp(index + step, 0, last);
+        engine::Vec3 p = strip->transform().position();
+        strip->transform().SetPosition(
+            {-shop::ShopManager::kItemSpacing * static_cast<float>(to), p.y, p.z});
+    }
+
   private:
     const std::vector<shop::BuyablePtr>& Section() const {
         switch (shop->curSection) {
@@ -61,18 +85,6 @@ class ShopLook : public engine::Component {
                 return shop->Item3Buyables;
             default:
                 return shop->Item1Buyables;
-        }
-    }
-    bool Worn(int index) const {
-        player::CharacterMovement* c = gm->player.get();
-        if (!c || index < 0) return false;
-        switch (shop->curSection) {
-            case shop::ShopManager::Section::Section2:
-                return c->curCharacter == 2 && c->PonyCurSkin == index;
-            case shop::ShopManager::Section::Section3:
-                return c->curCharacter == 3 && c->CatCurSkin == index;
-            default:
-                return c->curCharacter <= 1 && c->DogCurSkin == index;
         }
     }
     void Cheer(const shop::BuyablePtr& item) {

@@ -25,6 +25,7 @@ inline constexpr char kShopBackButton[] = "ShopBackButton";
 inline constexpr char kShopTutorialBuyHand[] = "ShopTutorialBuyHand";
 inline constexpr char kNotEnoughCoinsPopup[] = "NotEnoughCoinsPopup";
 inline constexpr char kNotEnoughCoinsOkButton[] = "NotEnoughCoinsOkButton";
+inline constexpr char kNotEnoughCoinsVideoButton[] = "NotEnoughCoinsVideoButton";
 // The settings panel.
 inline constexpr char kMusicButton[] = "MusicButton";
 inline constexpr char kCloseSettingsButton[] = "CloseSettingsButton";

@@ -32,6 +32,8 @@ class OperatingSystem {
     // Hands a link, already vetted by the engine, to the system's browser or store; false when
     // nothing took it.
     virtual bool OpenLink(const std::string& url) = 0;
+    // Whether a store app takes "market:" links here; elsewhere the store's web pages serve.
+    virtual bool OpensStoreLinks() const { return false; }
     // Where the app keeps its files when it is not told otherwise.
     virtual std::string DefaultDataFolder() const = 0;
     virtual NetworkReachability Reachability() const = 0;

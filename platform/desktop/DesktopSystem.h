@@ -15,6 +15,8 @@ class DesktopSystem final : public HeadlessSystem {
     DesktopSystem& operator=(const DesktopSystem&) = delete;
 
     bool OpenLink(const std::string& url) override;
+    // A desktop has no store app: store links become the store site's pages.
+    bool OpensStoreLinks() const override { return false; }
 
   private:
     void ReapOpeners();

@@ -8,6 +8,7 @@
 namespace platform {
 
 bool HeadlessSystem::OpenLink(const std::string& url) {
+    if (!opener_) return false;
     opened_.push_back(url);
     return true;
 }

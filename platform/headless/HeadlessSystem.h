@@ -16,6 +16,7 @@ namespace platform {
 class HeadlessSystem : public engine::OperatingSystem {
   public:
     bool OpenLink(const std::string& url) override;
+    bool OpensStoreLinks() const override { return storeLinks_; }
     std::string DefaultDataFolder() const override;
     engine::NetworkReachability Reachability() const override { return reachability_; }
     std::chrono::system_clock::time_point Now() const override;
@@ -34,6 +35,9 @@ class HeadlessSystem : public engine::OperatingSystem {
     void Advance(std::chrono::system_clock::duration by) { now_ = Now() + by; }
     void SetZone(engine::TimeZone zone) { zone_ = std::move(zone); }
 
+    // Recorded as a phone would take them, store links included, until told otherwise.
+    void SetStoreLinks(bool taken) { storeLinks_ = taken; }
+    void SetLinkOpener(bool present) { opener_ = present; }
     const std::vector<std::string>& openedLinks() const { return opened_; }
     int freedMemoryReleases() const { return releases_; }
 
@@ -43,6 +47,8 @@ class HeadlessSystem : public engine::OperatingSystem {
     std::optional<std::chrono::system_clock::time_point> now_;
     std::optional<engine::TimeZone> zone_;
     std::vector<std::string> opened_;
+    bool storeLinks_ = true;
+    bool opener_ = true;
     int releases_ = 0;
     PosixFileSystem files_;
     CurlHttpClient http_;

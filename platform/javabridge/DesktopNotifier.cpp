@@ -2,6 +2,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -12,6 +13,22 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 // The service's signals about the notifications of this connection.
 constexpr const char* kSignals = "type='signal',interface='org.freedesktop.Notifications'";
+
+// The body as text, where the service would read tags and entities in it.
+std::string EscapeMarkup(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
 
 bool AppendString(DBusMessageIter* it, const std::string& s) {
     const char* p = s.c_str();
@@ -40,6 +57,7 @@ bool DesktopNotifier::Notify(const std::string& title, const std::string& body, 
 DesktopNotifier::~DesktopNotifier() { Disconnect(); }
 
 void DesktopNotifier::Disconnect() {
+    capabilities_.reset();
     if (!bus_) return;
     dbus_connection_close(bus_);
     dbus_connection_unref(bus_);
@@ -66,29 +84,31 @@ bool DesktopNotifier::Connect(std::string& why) {
     return false;
 }
 
-bool DesktopNotifier::SupportsActions() {
+bool DesktopNotifier::Offers(const std::string& capability) {
     if (!bus_) return false;
-    DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "GetCapabilities");
-    if (!call) return false;
-    std::string why;
-    DBusMessage* reply = Ask(bus_, call, why);
-    dbus_message_unref(call);
-    if (!reply) return false;
-    bool actions = false;
-    DBusMessageIter it, list;
-    if (dbus_message_iter_init(reply, &it) &&
-        dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY &&
-        dbus_message_iter_get_element_type(&it) == DBUS_TYPE_STRING) {
-        dbus_message_iter_recurse(&it, &list);
-        for (; dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRING;
-             dbus_message_iter_next(&list)) {
-            const char* s = nullptr;
-            dbus_message_iter_get_basic(&list, &s);
-            if (s && std::string(s) == "actions") actions = true;
+    if (!capabilities_) {
+        capabilities_.emplace();
+        DBusMessage* call =
+            dbus_message_new_method_call(kService, kPath, kService, "GetCapabilities");
+        std::string why;
+        DBusMessage* reply = call ? Ask(bus_, call, why) : nullptr;
+        if (call) dbus_message_unref(call);
+        DBusMessageIter it, list;
+        if (reply && dbus_message_iter_init(reply, &it) &&
+            dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY &&
+            dbus_message_iter_get_element_type(&it) == DBUS_TYPE_STRING) {
+            dbus_message_iter_recurse(&it, &list);
+            for (; dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRING;
+                 dbus_message_iter_next(&list)) {
+                const char* s = nullptr;
+                dbus_message_iter_get_basic(&list, &s);
+                if (s) capabilities_->push_back(s);
+            }
         }
+        if (reply) dbus_message_unref(reply);
     }
-    dbus_message_unref(reply);
-    return actions;
+    return std::find(capabilities_->begin(), capabilities_->end(), capability) !=
+           capabilities_->end();
 }
 
 std::optional<std::uint32_t> DesktopNotifier::Show(const std::string& title,
@@ -104,6 +124,8 @@ std::optional<std::uint32_t> DesktopNotifier::Show(const std::string& title,
         why = "the text is not UTF-8";  // the bus would drop the connection
         return std::nullopt;
     }
+    // A schedule file is outside input: its text must not reach the service as markup.
+    const std::string shownBody = Offers("body-markup") ? EscapeMarkup(body) : body;
     DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "Notify");
     if (!call) {
         why = "out of memory";
@@ -117,7 +139,8 @@ std::optional<std::uint32_t> DesktopNotifier::Show(const std::string& title,
     dbus_int32_t timeout = -1;
     bool built = AppendString(&it, kAppName) &&
                  dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces) &&
-                 AppendString(&it, "") && AppendString(&it, title) && AppendString(&it, body) &&
+                 AppendString(&it, "") && AppendString(&it, title) &&
+                 AppendString(&it, shownBody) &&
                  dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &actions);
     if (built && !actionLabel.empty())
         built = AppendString(&actions, kDefaultAction) && AppendString(&actions, actionLabel);

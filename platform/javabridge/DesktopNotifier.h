@@ -29,9 +29,10 @@ class DesktopNotifier {
     void Disconnect();
     bool connected() const { return bus_ != nullptr; }
     // Whether the service offers clickable actions.
-    bool SupportsActions();
-    // The service's id of the notification shown; with clickable, a click on it invokes
-    // kDefaultAction (labelled actionLabel where the service shows labels).
+    bool SupportsActions() { return Offers("actions"); }
+    // The service's id of the notification shown; with an actionLabel, a click on it invokes
+    // kDefaultAction (labelled so where the service shows labels). The texts are shown as they
+    // are: where the service reads markup in the body, it is escaped.
     std::optional<std::uint32_t> Show(const std::string& title, const std::string& body,
                                       const std::string& actionLabel, std::string& why);
 
@@ -45,7 +46,10 @@ class DesktopNotifier {
     int fd() const;
 
   private:
+    // What the service says it can do, asked once a connection.
+    bool Offers(const std::string& capability);
     DBusConnection* bus_ = nullptr;
+    std::optional<std::vector<std::string>> capabilities_;
 };
 
 }  // namespace platform

@@ -17,6 +17,8 @@
 
 #include "tools/adhost/AdHost.h"
 #include "tools/adhost/AdHostOptions.h"
+#include "tools/adhost/AdvertArt.h"
+#include "tools/adhost/PublisherGames.h"
 
 extern char** environ;
 
@@ -150,6 +152,79 @@ TEST(AdHostTest, LogLinesCannotBeForged) {
         EXPECT_LT(line.size(), 300u);
     }
     EXPECT_NE(lines[1].find("404"), std::string::npos) << lines[1];
+}
+
+TEST(AdHostTest, TheGamesLinksLeadToSmallPagesAndCallersTextIsEscaped) {
+    HostThread host(Region::Inside);
+    httplib::Client client("127.0.0.1", host.port());
+    const struct {
+        const char* path;
+        int status;
+        const char* holds;
+    } cases[] = {
+        {"/tos", 200, "Terms of service"},
+        {"/privacy", 200, "personalised"},
+        {"/store/apps/details?id=com.skypaw.puzzlepaws", 200, "Puzzle Paws"},
+        {"/store/apps/details?id=com.skypaw.bounce&gl=GB", 200, "Skypaw Bounce"},
+        {"/store/apps/developer?id=Skypaw+Games", 200, "Rocket Pup"},
+        {"/store/apps/details?id=com.nobody.here", 404, "No such app"},
+        {"/store/apps/details?id=%3Cscript%3E", 404, "&lt;script&gt;"},
+        {"/store/apps/developer?id=%3Cb%3E", 200, "&lt;b&gt;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = client.Get(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u);
+        EXPECT_NE(res->body.find(c.holds), std::string::npos) << res->body;
+        EXPECT_EQ(res->body.find("<script>"), std::string::npos);
+    }
+}
+
+TEST(AdHostTest, AdvertsAndTilesShowTheGameTheyPromoteAtTheShapeOfTheirSlot) {
+    // Every advert and tile names one of the publisher's games, whose store page exists.
+    HostThread host(Region::Inside);
+    httplib::Client client("127.0.0.1", host.port());
+    auto feed = client.Get("/ads/true");
+    auto tiles = client.Get("/ad/68.json");
+    ASSERT_TRUE(feed && tiles);
+    std::vector<std::string> stores;
+    for (const std::string* body : {&feed->body, &tiles->body})
+        for (std::size_t at = body->find("com.skypaw."); at != std::string::npos;
+             at = body->find("com.skypaw.", at + 1))
+            stores.push_back(body->substr(at, body->find_first_of("\"", at) - at));
+    ASSERT_GE(stores.size(), 10u);
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store);
+        EXPECT_NE(adhost::PublisherGames::Find(store), nullptr);
+    }
+
+    // The art carries the game's name: another name changes the picture where the words go,
+    // not the whole of it.
+    const struct {
+        const char* slot;
+        int width, height;
+    } shapes[] = {{"menu", 400, 200}, {"gameover", 480, 200}, {"tile", 256, 256}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.slot);
+        auto game = *adhost::PublisherGames::Find("com.skypaw.rocketpup");
+        auto draw = [&](const adhost::PublisherGames::Game& g) {
+            return shape.width == shape.height
+                       ? adhost::AdvertArt::Tile(g, shape.width)
+                       : adhost::AdvertArt::Advert(g, shape.width, shape.height);
+        };
+        const auto art = draw(game);
+        EXPECT_EQ(art.width, shape.width);
+        EXPECT_EQ(art.height, shape.height);
+        game.name = "Other Game";
+        const auto renamed = draw(game);
+        ASSERT_EQ(renamed.rgb.size(), art.rgb.size());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < art.rgb.size(); ++i) changed += art.rgb[i] != renamed.rgb[i];
+        EXPECT_GT(changed, art.rgb.size() / 200) << "the name is not drawn";
+        EXPECT_LT(changed, art.rgb.size() / 4);
+    }
 }
 
 // The program itself: its first line is the port alone, then one line per request.

@@ -42,6 +42,38 @@ TEST_F(OperatingSystemTest, OnlyWebAndStoreLinksReachTheSystem) {
         LoggedContaining("OpenURL refused a link that is not http, https or market: javascript:"));
 }
 
+TEST_F(OperatingSystemTest, StoreLinksOpenTheStoreSiteWhereNoStoreTakesThemAndFailuresAreCounted) {
+    const std::string site = "http://127.0.0.1:8765";
+    const struct {
+        bool storeApp, opener;
+        std::string site, url, opened;  // opened: "" when nothing opens
+    } cases[] = {
+        {true, true, site, "market://details?id=com.a", "market://details?id=com.a"},
+        {false, true, site, "market://details?id=com.a", site + "/store/apps/details?id=com.a"},
+        {false, true, site, "https://example.com/tos", "https://example.com/tos"},
+        {false, true, "", "market://details?id=com.a", "market://details?id=com.a"},
+        {false, false, site, "market://details?id=com.a", ""},
+        {true, true, site, "javascript:alert(1)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + (c.storeApp ? " with a store app" : " without a store app"));
+        OS().SetStoreLinks(c.storeApp);
+        OS().SetLinkOpener(c.opener);
+        E().app().storeSite = c.site;
+        const std::size_t before = OS().openedLinks().size();
+        const int unopened = E().app().unopenedLinks();
+        EXPECT_EQ(E().app().OpenURL(c.url), !c.opened.empty());
+        if (c.opened.empty()) {
+            EXPECT_EQ(OS().openedLinks().size(), before);
+            EXPECT_EQ(E().app().unopenedLinks(), unopened + 1);
+        } else {
+            ASSERT_EQ(OS().openedLinks().size(), before + 1);
+            EXPECT_EQ(OS().openedLinks().back(), c.opened);
+            EXPECT_EQ(E().app().unopenedLinks(), unopened);
+        }
+    }
+}
+
 TEST_F(OperatingSystemTest, ReachabilityComesFromTheSystemUnlessTheEngineIsOffline) {
     for (auto r :
          {NetworkReachability::NotReachable, NetworkReachability::ReachableViaCarrierDataNetwork,

@@ -7,6 +7,7 @@
 #include "content/scenes/Scenes.h"
 #include "engine/SceneLoader.h"
 #include "game/GameManager.h"
+#include "promo/BQConsentForm.h"
 #include "services/PluginInterface.h"
 #include "support/EngineFixture.h"
 
@@ -22,7 +23,9 @@ class BootTest : public testing_support::EngineFixture {
     int Opened() {
         int n = 0;
         for (auto& h : AnalyticsHits())
-            if (h.category == "Game" && h.action == "Opened" && h.label == "Game Opened") ++n;
+            if (h.category == "Game" && h.action == "Opened" && h.label == "Game Opened" &&
+                h.value == 0)
+                ++n;
         return n;
     }
 };
@@ -67,6 +70,8 @@ TEST_F(BootTest, AMissingPublisherIdLeavesAdvertsOffAndTheRestRunning) {
     keys.erase("Heyzap");
     std::ofstream(keysPath(), std::ios::trunc) << keys.dump();
     services::PluginInterface::ForgetKeys();
+    promo::BQConsentForm::downloadedEEALocation = false;  // a fresh start asks the region
+    promo::BQConsentForm::isInEEAOrUnknown = false;
     RestartEngine();
     content::RegisterScenes();
     E().scenes().LoadScene(content::FirstScene());

@@ -61,17 +61,24 @@ TEST_F(DirectAdaptersTest, OneFlagCoversEveryBanner) {
 }
 
 TEST_F(DirectAdaptersTest, EveryInterstitialAskReloadsASecondLater) {
-    MobileAds().settings().fillRate = 0;
-    Ads().Create();
-    RunSeconds(LoadDelay() + 0.1);
-    const int loads = MobileAds().loads();
-    Ads().ShowIntersitial();
-    Ads().ShowIntersitial();
-    EXPECT_EQ(CountLogged("Interstitial not ready"), 2);
-    RunSeconds(0.9);
-    EXPECT_EQ(MobileAds().loads(), loads);
-    RunSeconds(0.2);
-    EXPECT_EQ(MobileAds().loads(), loads + 2);
+    // Shown or not ready, each ask is followed by one load a second later.
+    for (bool ready : {false, true}) {
+        SCOPED_TRACE(ready ? "ready" : "not ready");
+        RestartEngine();
+        log_.clear();
+        MobileAds().settings().fillRate = ready ? 1 : 0;
+        Ads().Create();
+        RunSeconds(LoadDelay() + 0.1);
+        ASSERT_EQ(Ads().IsInterstitialReady(), ready);
+        const int asks = ready ? 1 : 2;
+        const int loads = MobileAds().loads();
+        for (int i = 0; i < asks; ++i) Ads().ShowIntersitial();
+        EXPECT_EQ(CountLogged("Interstitial not ready"), ready ? 0 : 2);
+        RunSeconds(0.9);
+        EXPECT_EQ(MobileAds().loads(), loads);
+        RunSeconds(0.2);
+        EXPECT_EQ(MobileAds().loads(), loads + asks);
+    }
 }
 
 TEST_F(DirectAdaptersTest, ARewardedVideoRaisesItsEventsAndLoadsTheNext) {

@@ -90,7 +90,7 @@ TEST_F(GameManagerTest, DeathScreenSummarisesTheRun) {
     EXPECT_EQ(GM().d_HighscoreText->text, "HIGHSCORE: 5");
     EXPECT_EQ(GM().d_coinsText->text, "25");
     EXPECT_EQ(GM().EndingText->text,
-              "<size=20>COINS EARNED +3\n</size>YOUR SCORE\n<SIZE=60>5</SIZE>");
+              "<size=20>COINS EARNED +8\n</size>YOUR SCORE\n<SIZE=60>5</SIZE>");
 
     ASSERT_GE(Hits().size(), 2u);
     const Hit page = Hits()[Hits().size() - 2];

@@ -216,7 +216,12 @@ TEST_F(HouseAdFeedTest, SameStampKeepsTheAdvertAndANewStampFetchesANewFile) {
 TEST_F(HouseAdFeedTest, ASuccessfulFetchStoresTheFeedAndTheNextStartShowsItFromTheCache) {
     ServeText("/p.png", Png(30, 30));
     ServeFeed(Feed({Ad("menu", 3, Url("/p.png"))}), {{"IP_COUNTRY", "DE"}});
+    // A slot asked before the fetch is built again from the merged list after it.
+    EXPECT_TRUE(Manager().GetAdsWithSlotID("menu")->m_AdList.empty());
     FetchOnce();
+    ASSERT_TRUE(Manager().m_AdSlots.has_value());
+    EXPECT_TRUE(Manager().m_AdSlots->empty());
+    EXPECT_EQ(Manager().GetAdsWithSlotID("menu")->m_AdList.size(), 1u);
     EXPECT_TRUE(Manager().downloaded);
     EXPECT_EQ(Manager().m_CountryCode, "DE");
     EXPECT_EQ(engine::Engine::Get().prefs().GetString("HOUSEADXML"),
@@ -299,26 +304,46 @@ TEST_F(HouseAdFeedTest, APictureWhosePngIsOverTheReadCapIsStoredSmallerAndServed
     EXPECT_TRUE(ErrorLines().empty());
 }
 
-TEST_F(HouseAdFeedTest, ACachedPictureOfSixteenPixelsIsRejectedAndFetchedAgain) {
-    fs::create_directories(HouseAds());
-    std::ofstream(HouseAds() + "advertCache.xml") << Feed({Ad("menu", 12, Url("/p.png"))});
-    std::string small = Png(16, 16);
-    std::ofstream(HouseAds() + "menu12.png", std::ios::binary) << small;
+TEST_F(HouseAdFeedTest, ACachedPictureOfTwentyPixelsOrLessIsRejectedAndFetchedAgain) {
+    const struct {
+        int side;
+        bool kept;
+    } cases[] = {{16, false}, {20, false}, {21, true}};
     ServeText("/p.png", Png(64, 64));
-    Manager().LoadXmlFromCache();
-    // Found out when a display first shows it.
-    auto ad = Manager().m_AdvertList->front();
-    ASSERT_NE(ad->image, nullptr);
-    EXPECT_EQ(Decoded(ad->image), nullptr);
-    ASSERT_TRUE(RunUntil([&] {
-        return Logged("BQHouseAdManager.GetLocalImage() - Error loading image: " + HouseAds() +
-                      "menu12.png");
-    }));
-    ASSERT_TRUE(RunUntil([&] { return Requests("/p.png") == 1 && ad->image != nullptr; }));
-    auto shown = Decoded(ad->image);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->width, 64);
-    EXPECT_EQ(Requests("/p.png"), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        RestartEngine();
+        fs::remove_all(HouseAds());
+        fs::create_directories(HouseAds());
+        std::ofstream(HouseAds() + "advertCache.xml") << Feed({Ad("menu", 12, Url("/p.png"))});
+        std::ofstream(HouseAds() + "menu12.png", std::ios::binary) << Png(c.side, c.side);
+        const int asked = Requests("/p.png");
+        Manager().LoadXmlFromCache();
+        // Found out when a display first shows it.
+        auto ad = Manager().m_AdvertList->front();
+        ASSERT_NE(ad->image, nullptr);
+        if (c.kept) {
+            auto shown = Decoded(ad->image);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->width, 21);
+            RunSeconds(1);
+            EXPECT_EQ(Requests("/p.png"), asked);
+            EXPECT_FALSE(LoggedContaining("Error loading image"));
+            continue;
+        }
+        EXPECT_EQ(Decoded(ad->image), nullptr);
+        ASSERT_TRUE(RunUntil([&] {
+            return Logged("BQHouseAdManager.GetLocalImage() - Error loading image: " + HouseAds() +
+                          "menu12.png");
+        }));
+        ASSERT_TRUE(
+            RunUntil([&] { return Requests("/p.png") == asked + 1 && ad->image != nullptr; }));
+        auto shown = Decoded(ad->image);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->width, 64);
+        EXPECT_EQ(Requests("/p.png"), asked + 1);
+        log_.clear();
+    }
 }
 
 TEST_F(HouseAdFeedTest, TheFeedIsFetchedAgainFromSixtyMinutesOnOrWhenTheStoredTimeIsUseless) {

@@ -176,6 +176,27 @@ TEST_F(HouseAdInputTest, FeedsAndPicturesPastTheirCapsAreCut) {
     ASSERT_TRUE(RunUntil([&] { return LoggedContaining("Image Download error: "); }));
     EXPECT_EQ(Manager().m_AdvertList->front()->image, nullptr);
     EXPECT_FALSE(fs::exists(HouseAds() + "big1.png"));
+
+    // A video just past its cap is refused too, and nothing is cached.
+    log_.clear();
+    ServeText("/big.mp4", std::string(promo::HouseAdLimits::kMaxVideoBytes + 10, 'x'));
+    Manager().m_AdvertList.reset();
+    Manager().m_XmlSrc = Feed({Ad("bigvideo", 1, Url("/big.mp4"))});
+    Manager().ParseXmlFile();
+    ASSERT_TRUE(RunUntil([&] { return LoggedContaining("Image Download error: "); }));
+    EXPECT_FALSE(fs::exists(HouseAds() + "bigvideo.mp4"));
+
+    // A cached feed past the feed's cap is not read at the next start.
+    log_.clear();
+    Manager().m_AdvertList.reset();
+    Manager().m_XmlSrc.clear();
+    std::string huge = Feed({Ad("menu", 1, Url("/p.png"))});
+    huge += std::string(promo::HouseAdLimits::kMaxFeedBytes, ' ');
+    fs::create_directories(HouseAds());
+    std::ofstream(HouseAds() + "advertCache.xml", std::ios::binary) << huge;
+    Manager().LoadXmlFromCache();
+    EXPECT_FALSE(Manager().m_AdvertList.has_value());
+    EXPECT_TRUE(LoggedContaining("is not read"));
 }
 
 TEST_F(HouseAdInputTest, OnlyPackageIdsReachTheStoreLink) {
@@ -246,16 +267,20 @@ TEST_F(HouseAdInputTest, ABadPictureIsRetriedWithAGrowingPauseAndDoesNotBlockThe
         EXPECT_LE(pause, 300);
 }
 
-TEST_F(HouseAdInputTest, ACachedVideoDoesNotHoldUpThePicturesAfterIt) {
+TEST_F(HouseAdInputTest, NeitherACachedVideoNorAnInactiveAdvertHoldsUpThePicturesAfterIt) {
     fs::create_directories(HouseAds());
     std::ofstream(HouseAds() + "video.mp4") << "cached";
     ServeText("/p.png", Png(30, 30));
-    Manager().m_XmlSrc = Feed({Ad("video", 1, Url("/v.mp4")), Ad("menu", 1, Url("/p.png"))});
+    ServeText("/off.png", Png(30, 30));
+    Manager().m_XmlSrc = Feed({Ad("video", 1, Url("/v.mp4")), Ad("off", 1, Url("/off.png"), "0"),
+                               Ad("menu", 1, Url("/p.png"))});
     Manager().ParseXmlFile();
-    auto pic = Manager().m_AdvertList->at(1);
+    auto pic = Manager().m_AdvertList->at(2);
     ASSERT_TRUE(RunUntil([&] { return pic->image != nullptr; }));
     EXPECT_EQ(Manager().m_AdvertList->at(0)->videoClipPath, HouseAds() + "video.mp4");
     EXPECT_EQ(Requests("/v.mp4"), 0);
+    EXPECT_EQ(Requests("/off.png"), 0);  // an inactive advert is never fetched
+    EXPECT_EQ(Manager().m_AdvertList->at(1)->image, nullptr);
 }
 
 TEST_F(HouseAdInputTest, BusyFlagsAreClearedWhenATaskFailsHalfway) {

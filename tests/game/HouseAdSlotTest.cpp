@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "content/ui/WidgetNames.h"
 #include "engine/AppFacts.h"
@@ -80,7 +81,14 @@ TEST_F(HouseAdSlotTest, SlotsOfOneTypeShareOnePositionAndTypesDrawTheirStartOnce
     EXPECT_EQ(BQHouseAdSlot::currentAdIndex[1], 0);
     Manager().GetAdFromSlot("menu", AdvertType::FullScreen);
     EXPECT_EQ(BQHouseAdSlot::currentAdIndex[1], 1);  // no second draw
-    (void)m3;
+
+    // The start is drawn over the whole list: in fresh runs every advert comes first sometimes.
+    std::set<promo::BQHouseAdPtr> firsts;
+    for (int run = 0; run < 60; ++run) {
+        BQHouseAdSlot::ResetRotation();
+        firsts.insert(Manager().GetAdFromSlot("menu", AdvertType::Small));
+    }
+    EXPECT_EQ(firsts, (std::set<promo::BQHouseAdPtr>{m1, m2, m3}));
     (void)s1;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "promo/BQAdRenderer.h"
 #include "promo/BQConsentForm.h"
 #include "services/RedMaple.h"
+#include "shop/ShopCharacterAssignment.h"
+#include "shop/ShopManager.h"
 
 namespace game_test {
 namespace {
@@ -224,6 +227,46 @@ TEST_P(LayoutTest, TheDeathCardsRibbonAndButtonsStayClearOfItsHouseAdvert) {
     ASSERT_TRUE(E().FindObject("NewBest")->activeInHierarchy());
     ASSERT_TRUE(E().FindObject("GameOverAdvert")->activeInHierarchy());
     ExpectNothingUnderAnAdvert("death card");
+}
+
+// The shop's captions ("TRY A PONY!" by its hand, the "NEW LOOK!" cheer after a purchase) leave
+// the name over the model in the centre readable.
+TEST_P(LayoutTest, TheShopsCaptionsStayClearOfTheSkinsName) {
+    GM().shopTutorial = true;
+    GM().TimesPlayed = 1;
+    Frames(2);
+    E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+    RunSeconds(1.0);
+    auto& shop = *GM().ShopMenu->GetComponent<shop::ShopManager>();
+    shop.CurrentStrip()->transform().SetPosition({-5, shop::ShopManager::kStripHeight, 0});
+    Frames(2);
+    ASSERT_FALSE(shop.thisBuyable->isUnlocked);
+    GM().Coins = shop.thisBuyable->cost;
+    shop.PuchaseCharacter();
+    Frames(15);
+    // The centred model's name, a label in the world above it, as the camera shows it.
+    engine::Text* name = nullptr;
+    for (auto* a : All<shop::ShopCharacterAssignment>(E()))
+        if (a->thisBuyable == shop.thisBuyable && a->gameObject()->activeInHierarchy())
+            name = a->nameText.get();
+    ASSERT_NE(name, nullptr);
+    auto* cam = engine::Camera::main();
+    engine::Vec3 at = cam->WorldToScreenPoint(name->transform()->position(), W(), H());
+    const float ppu = static_cast<float>(H()) /
+                      (2.0f * at.z * std::tan(cam->fieldOfView * 0.5f * engine::kDeg2Rad)) / 100;
+    const engine::Rect label = ToCanvas({at.x + name->rect.x * ppu, at.y + name->rect.y * ppu,
+                                         name->rect.width * ppu, name->rect.height * ppu});
+    for (const char* caption : {"BoughtCheer", "ShopTutorialPonyHand"}) {
+        auto* o = E().FindObject(caption);
+        ASSERT_TRUE(o->activeInHierarchy()) << caption;
+        std::vector<engine::Widget*> parts{o->GetComponent<engine::Widget>()};
+        for (engine::Transform* ch : o->transform().children())
+            if (auto* w = ch->gameObject()->GetComponent<engine::Widget>()) parts.push_back(w);
+        for (engine::Widget* w : parts)
+            EXPECT_FALSE(Overlap(w->CanvasRect(), label))
+                << w->gameObject()->name() << " " << Describe(w->CanvasRect()) << " covers "
+                << name->text << " " << Describe(label);
+    }
 }
 
 // The banner sits on the window's bottom edge and spans it; the heads-up display and the menu's

@@ -142,6 +142,19 @@ TEST_F(MediationAdapterTest, EveryStateStringHasItsEffect) {
     }
 }
 
+TEST_F(MediationAdapterTest, ShowVideoRecordsItsKindBeforeTheNetworkShows) {
+    Boot();
+    RunSeconds(FetchDelay() + 0.1);
+    for (RewardType kind :
+         {RewardType::basicRez, RewardType::basicCoins, RewardType::doubleCoins}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        VideoRewardHelper::Instance()->lastVideoRewardType = RewardType::none;
+        Adapter().ShowVideo(kind);
+        EXPECT_EQ(VideoRewardHelper::Instance()->lastVideoRewardType, kind);
+    }
+    EXPECT_EQ(Mediation().shows(AdFormat::Incentivized), 1);  // the one video there was
+}
+
 TEST_F(MediationAdapterTest, NetworkCallbacksAreLoggedByName) {
     const struct {
         const char* callback;

@@ -138,6 +138,23 @@ TEST_F(MenusTest, EitherAnswerToTheRateMePopupCounts) {
 
 // The consent form says what personalised adverts are and links the privacy page, the same page
 // the settings card links, before the player answers.
+TEST_F(MenusTest, ALinkNothingCanOpenIsSaidOnScreenForAMoment) {
+    auto* notice = E().FindObject("LinkNotice");
+    ASSERT_TRUE(notice);
+    Settings().TOS_Bttn();
+    Frame();
+    EXPECT_FALSE(notice->activeInHierarchy());  // it opened
+    OS().SetLinkOpener(false);
+    Settings().PP_Bttn();
+    Frame();
+    EXPECT_TRUE(notice->activeInHierarchy());
+    RunSeconds(2);
+    EXPECT_TRUE(notice->activeInHierarchy());
+    RunSeconds(1);
+    EXPECT_FALSE(notice->activeInHierarchy());
+    OS().SetLinkOpener(true);
+}
+
 TEST_F(MenusTest, TheConsentFormLinksThePrivacyPage) {
     // Inside the area with no answer yet: the form shows.
     promo::BQConsentForm::downloadedEEALocation = true;

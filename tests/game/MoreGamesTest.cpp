@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/PictureMemory.h"
+#include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
 #include "game/HouseAdFixture.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
+#include "promo/MoreGamesStore.h"
 #include "promo/RMHouseAd.h"
 #include "promo/RedMapleMoreGamesManager.h"
 #include "promo/RedMapleMoreGamesRenderer.h"
@@ -224,6 +227,18 @@ TEST_F(MoreGamesTest, TooManyEntriesAreCutToTheTileCap) {
     auto* m = Panel(false, 0);
     ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
     EXPECT_EQ(m->adverts.size(), promo::HouseAdLimits::kMaxTiles);
+
+    // A feed just past its byte cap is refused whole.
+    engine::SceneObject::Destroy(m->gameObject());
+    RestartEngine();
+    std::filesystem::remove_all(dataDir_ / "MoreGames");
+    E().prefs().DeleteKey(promo::MoreGamesStore::kTimeKey);
+    std::string big = FeedOf({"com.a"});
+    big.insert(big.size() - 1, std::string(promo::HouseAdLimits::kMaxJsonBytes, ' '));
+    Serve("/ad/68.json", {200, big, "application/json", {}});
+    m = Panel(false, 0);
+    ASSERT_TRUE(RunUntil([&] { return Logged("JSON ERROR"); }));
+    EXPECT_FALSE(m->gotAds);
 }
 
 TEST_F(MoreGamesTest, TheFeedAndPicturesAreKeptAcrossScenesAndStartsUntilTheFeedIsStale) {

@@ -89,6 +89,7 @@ TEST_F(ReturnRemindersTest, OneRunSchedulesOnceStoresEachTimeAndClearsOnlyAtTheN
     E().SetPaused(false);  // resuming clears nothing
     EXPECT_EQ(Schedule().size(), 3u);
     EXPECT_EQ(E().prefs().GetString("notifLastTime"), "2024/3/5/11/0/0");
+    EXPECT_FALSE(E().prefs().HasUnsavedChanges());  // and the resume's time is written
     Later(1);
     E().SetPaused(true);
     EXPECT_EQ(E().prefs().GetString("notifLastTime"), "2024/3/5/12/0/0");

@@ -2,13 +2,17 @@
 #include <cctype>
 
 #include "SceneFixture.h"
+#include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Text.h"
+#include "engine/ports/AdMediationSdk.h"
 #include "game/CameraMovement.h"
+#include "promo/BQConsentForm.h"
 #include "shop/ShopCharacterAssignment.h"
 #include "shop/ShopManager.h"
 
@@ -105,12 +109,18 @@ TEST_F(ShopTest, DragClampAndSnap) {
 TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
     auto& s = Shop();
     GM().Coins = 0;
-    Select(0);  // owned starter
-    EXPECT_TRUE(Shown(s.UseBttnGO));
+    Select(0);  // owned starter, and worn: nothing to use
+    EXPECT_FALSE(Shown(s.UseBttnGO));
     EXPECT_FALSE(Shown(s.BuyBttnGO));
-    EXPECT_TRUE(Clickable(s.UseBttnGO));
-    EXPECT_EQ(s.UseBttnText->text, "USE BISCUIT");
+    EXPECT_EQ(E().FindObject("OwnedText")->GetComponent<engine::Text>()->text, "WORN");
     EXPECT_FALSE(Shown(s.UnlockCostParent) || Shown(s.ProgressBarParent));
+    s.Item1Buyables[3]->isUnlocked = true;
+    Select(3);  // owned, not worn: it can be used
+    EXPECT_TRUE(Shown(s.UseBttnGO));
+    EXPECT_TRUE(Clickable(s.UseBttnGO));
+    EXPECT_EQ(s.UseBttnText->text, "USE " + Upper(s.Item1Buyables[3]->name));
+    EXPECT_EQ(E().FindObject("OwnedText")->GetComponent<engine::Text>()->text, "OWNED");
+    s.Item1Buyables[3]->isUnlocked = false;
 
     Select(1);  // a coin item the player cannot afford
     EXPECT_TRUE(Shown(s.BuyBttnGO));
@@ -123,11 +133,18 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
     EXPECT_FALSE(s.Item1Buyables[1]->isUnlocked);
     EXPECT_EQ(GM().Coins, 0);
 
-    Select(2);  // a score item
-    EXPECT_TRUE(Shown(s.ScoreUnlockParent));
-    EXPECT_FALSE(Shown(s.ProgressBarParent) || Shown(s.UnlockCostParent));
-    EXPECT_EQ(s.scoreText->text, "SCORE: " + std::to_string(s.Item1Buyables[2]->scoreToUnlock));
+    // A score item reads like every other rule: what to do, and the best run so far on the bar.
+    GM().highScore = 4;
+    Select(2);
+    const int needed = s.Item1Buyables[2]->scoreToUnlock;
+    EXPECT_TRUE(Shown(s.ScoreUnlockParent) && Shown(s.ProgressBarParent));
+    EXPECT_FALSE(Shown(s.UnlockCostParent));
+    EXPECT_EQ(s.scoreText->text, "SCORE " + std::to_string(needed) + " IN A RUN TO UNLOCK");
+    EXPECT_EQ(s.ProgressBarText->text, "4/" + std::to_string(needed));
     EXPECT_FALSE(Clickable(s.UseBttnGO));
+    // Locked, not a green promise.
+    EXPECT_EQ(s.UseBttnText->text, "LOCKED");
+    EXPECT_NE(s.UseBttnGO->GetComponent<engine::Button>()->color.g, content::ui::kGreen.g);
 
     GM().TimesPlayed = s.Item1Buyables[4]->TimesPlayedToUnlock + 3;
     Select(4);  // games played, already past its threshold but not yet granted: a full bar
@@ -137,7 +154,7 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
                                            std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock));
     EXPECT_EQ(s.scoreText->text, "PLAY " + std::to_string(s.Item1Buyables[4]->TimesPlayedToUnlock) +
                                      " TIMES TO UNLOCK");
-    EXPECT_EQ(s.UseBttnText->text, "USE SMOKY");
+    EXPECT_EQ(s.UseBttnText->text, "LOCKED");
 
     GM().PlatformsSmashed = s.Item1Buyables[6]->SmashCountToUnlock / 2;
     Select(6);  // rings smashed: half way
@@ -158,6 +175,74 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
     EXPECT_FALSE(Shown(s.PowerupsUnlockParent));
     EXPECT_EQ(s.ProgressBarText->text,
               "1/" + std::to_string(s.Item3Buyables[6]->FinalWorldReachesToUnlock));
+}
+
+// The arrows beside the model page the strip an item a tap, and stop at its ends.
+TEST_F(ShopTest, TheArrowsPageTheStrip) {
+    auto& s = Shop();
+    auto tap = [&](const char* arrow) {
+        ASSERT_TRUE(E().FindObject(arrow)->GetComponent<engine::Button>()->Click()) << arrow;
+        Frames(60);
+    };
+    Select(0);
+    tap("SwipeLeft");
+    EXPECT_EQ(s.thisBuyable, s.Item1Buyables[0]);
+    tap("SwipeRight");
+    EXPECT_EQ(s.thisBuyable, s.Item1Buyables[1]);
+    EXPECT_NEAR(StripX(), -5.0f, 0.05f);
+    tap("SwipeRight");
+    tap("SwipeLeft");
+    EXPECT_EQ(s.thisBuyable, s.Item1Buyables[1]);
+    Select(7);
+    tap("SwipeRight");
+    EXPECT_EQ(s.thisBuyable, s.Item1Buyables[7]);
+    s.ChangeSection(3);  // they page the strip in view
+    Select(2);
+    tap("SwipeRight");
+    EXPECT_EQ(s.thisBuyable, s.Item3Buyables[3]);
+}
+
+// The padlock belongs to the item on show: a coin item after a locked one shows none.
+TEST_F(ShopTest, ThePadlockGoesWithTheLockedItem) {
+    auto* padlock = E().FindObject("UseButtonPadlock");
+    ASSERT_NE(padlock, nullptr);
+    Select(2);  // locked by a rule
+    EXPECT_TRUE(padlock->activeInHierarchy());
+    Select(1);  // a coin item: the buy button shows, the use button and its padlock do not
+    EXPECT_FALSE(padlock->activeInHierarchy());
+    Select(2);
+    EXPECT_TRUE(padlock->activeInHierarchy());
+}
+
+// Too few coins: where a coin video is ready and adverts are allowed, the popup offers it, and
+// taking it closes the popup and starts the video; elsewhere it offers only OK.
+TEST_F(ShopTest, NotEnoughCoinsOffersACoinVideoWhereOneMayBeShown) {
+    auto& s = Shop();
+    GM().Coins = 0;
+    Select(1);
+    const struct { bool ready, allowed; } cases[] = {{true, true}, {false, true}, {true, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(std::string(c.ready ? "ready" : "no video") +
+                     (c.allowed ? "" : ", not allowed"));
+        promo::BQConsentForm::downloadedEEALocation = true;
+        promo::BQConsentForm::isInEEAOrUnknown = !c.allowed;  // inside the area, no answer yet
+        Mediation().SetAvailable(engine::AdFormat::Incentivized, c.ready);
+        Frame();
+        ASSERT_TRUE(s.BuyBttnGO->GetComponent<engine::Button>()->Click());
+        Frame();
+        ASSERT_TRUE(Shown(s.NotEnoughCoinsPopup));
+        auto* offer = E().FindObject(content::widgets::kNotEnoughCoinsVideoButton);
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(offer->activeInHierarchy(), c.ready && c.allowed);
+        if (c.ready && c.allowed) {
+            const int before = Mediation().showRequests(engine::AdFormat::Incentivized);
+            ASSERT_TRUE(offer->GetComponent<engine::Button>()->Click());
+            EXPECT_FALSE(Shown(s.NotEnoughCoinsPopup));
+            EXPECT_EQ(Mediation().showRequests(engine::AdFormat::Incentivized), before + 1);
+        }
+        s.NotEnoughCoinsPopup->SetActive(false);
+    }
+    promo::BQConsentForm::downloadedEEALocation = false;
 }
 
 TEST_F(ShopTest, BuyingKeepsTheShopOpenAndUsingWearsTheSkin) {
@@ -305,7 +390,7 @@ TEST_F(ShopTest, WithSeveralUnlockFlagsTheLastInOrderDecidesThePanel) {
         {true, true, false, false, false, &shop::ShopManager::FinalLevelUnlockParent, true},
         {false, true, true, false, false, &shop::ShopManager::PowerupsUnlockParent, true},
         {false, false, true, true, true, &shop::ShopManager::ScoreUnlockParent, true},
-        {true, false, false, false, false, &shop::ShopManager::ScoreUnlockParent, false},
+        {true, false, false, false, false, &shop::ShopManager::ScoreUnlockParent, true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.score ? "score " : "") + (c.final ? "final " : "") +

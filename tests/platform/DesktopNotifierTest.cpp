@@ -39,6 +39,25 @@ TEST(DesktopNotifierTest, AReminderReachesTheSessionBusNotificationService) {
     EXPECT_EQ(service.received().size(), 1u);
 }
 
+TEST(DesktopNotifierTest, MarkupInABodyIsShownAsTextWhereTheServiceReadsMarkup) {
+    for (bool markup : {false, true}) {
+        SCOPED_TRACE(markup ? "a service that reads markup" : "a service of plain text");
+        testsupport::PrivateBus bus;
+        if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to start a session bus";
+        testsupport::ScopedEnv busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        FakeNotificationService service(bus.address(), false, markup);
+        ASSERT_TRUE(service.ready());
+        std::string why;
+        ASSERT_TRUE(platform::DesktopNotifier::Notify("Cats & dogs",
+                                                      "<img src=\"/etc/passwd\"/> & <b>x</b>", why))
+            << why;
+        EXPECT_EQ(service.shown().at(0).summary, "Cats & dogs");  // a summary is never markup
+        EXPECT_EQ(service.shown().at(0).body,
+                  markup ? "&lt;img src=\"/etc/passwd\"/&gt; &amp; &lt;b&gt;x&lt;/b&gt;"
+                         : "<img src=\"/etc/passwd\"/> & <b>x</b>");
+    }
+}
+
 TEST(DesktopNotifierTest, AClickOnANotificationOfThisConnectionIsHeard) {
     for (bool actions : {false, true}) {
         SCOPED_TRACE(actions ? "a service with actions" : "a service without actions");

@@ -317,6 +317,27 @@ TEST_F(ReminderAgentTest, AClickedReminderStartsTheGameWhereTheServiceTakesClick
     EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
 }
 
+TEST_F(ReminderAgentTest, AReminderDueWithNoSessionBusWaitsForOne) {
+    const auto socket = root_ / "bus";
+    Env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.string());
+    const std::int64_t now = std::time(nullptr);
+    WriteSchedule(R"([{"id":1,"trigger":)" + std::to_string(now - 5) +
+                  R"(,"title":"Skypaw Bounce","contents":"Come back"}])");
+    const pid_t agent = StartAgent();
+    ASSERT_TRUE(WaitFor([&] { return AgentLog().find("cannot be shown") != std::string::npos; }))
+        << AgentLog();
+    EXPECT_EQ(Schedule().size(), 1u);  // kept for a bus to show it on
+
+    testsupport::PrivateBus back(socket.string());
+    ASSERT_FALSE(back.address().empty());
+    FakeNotificationService service(back.address(), false);
+    ASSERT_TRUE(service.ready());
+    SetClock(now + 61);  // the next try
+    ASSERT_TRUE(WaitFor([&] { return service.received().size() == 1; })) << AgentLog();
+    EXPECT_EQ(service.received()[0], "Skypaw Bounce|Skypaw Bounce|Come back");
+    EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
+}
+
 TEST_F(ReminderAgentTest, WithTheMachinesClockAReminderComesAtItsTime) {
     Serve(false);
     Env("SKYPAW_REMINDERS_CLOCK", "");

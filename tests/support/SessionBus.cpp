@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace testsupport {
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(const std::string& socketPath) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t fa;
@@ -20,7 +20,13 @@ PrivateBus::PrivateBus() {
     posix_spawn_file_actions_addclose(&fa, out[0]);
     // Its complaints about limits it may not raise here are of no interest.
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+    const std::string address = "--address=unix:path=" + socketPath;
+    const char* argv[] = {"dbus-daemon",
+                          "--session",
+                          "--nofork",
+                          "--print-address=1",
+                          socketPath.empty() ? nullptr : address.c_str(),
+                          nullptr};
     if (posix_spawnp(&pid_, "dbus-daemon", &fa, nullptr, const_cast<char* const*>(argv), environ) !=
         0)
         pid_ = 0;
@@ -42,8 +48,9 @@ PrivateBus::~PrivateBus() {
     }
 }
 
-FakeNotificationService::FakeNotificationService(const std::string& address, bool actions)
-    : actions_(actions) {
+FakeNotificationService::FakeNotificationService(const std::string& address, bool actions,
+                                                 bool markup)
+    : actions_(actions), markup_(markup) {
     DBusError err;
     dbus_error_init(&err);
     bus_ = dbus_connection_open_private(address.c_str(), &err);
@@ -155,10 +162,12 @@ void FakeNotificationService::Serve() {
             } else if (dbus_message_is_method_call(m, "org.freedesktop.Notifications",
                                                    "GetCapabilities")) {
                 reply = dbus_message_new_method_return(m);
-                const char* caps[] = {"body", "actions"};
-                const char** p = caps;
+                std::vector<const char*> caps = {"body"};
+                if (actions_) caps.push_back("actions");
+                if (markup_) caps.push_back("body-markup");
+                const char** p = caps.data();
                 dbus_message_append_args(reply, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &p,
-                                         actions_ ? 2 : 1, DBUS_TYPE_INVALID);
+                                         static_cast<int>(caps.size()), DBUS_TYPE_INVALID);
             }
             if (reply) {
                 dbus_connection_send(bus_, reply, nullptr);

@@ -12,10 +12,11 @@ struct DBusConnection;
 
 namespace testsupport {
 
-// A session bus of its own, started by the test and ended with it.
+// A session bus of its own, started by the test and ended with it; with a socket path, it
+// listens there (a bus that comes back at the same address).
 class PrivateBus {
   public:
-    PrivateBus();
+    explicit PrivateBus(const std::string& socketPath = "");
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -28,7 +29,8 @@ class PrivateBus {
 };
 
 // Owns the notification service's name on a bus and answers the way a desktop's notification
-// daemon does, keeping what it was sent. With actions it says it offers clickable actions.
+// daemon does, keeping what it was sent. With actions it says it offers clickable actions, with
+// markup that it reads markup in bodies.
 class FakeNotificationService {
   public:
     struct Shown {
@@ -37,7 +39,7 @@ class FakeNotificationService {
         std::vector<std::string> actions;  // key, label, key, label...
     };
 
-    FakeNotificationService(const std::string& address, bool actions);
+    FakeNotificationService(const std::string& address, bool actions, bool markup = false);
     ~FakeNotificationService();
     FakeNotificationService(const FakeNotificationService&) = delete;
     FakeNotificationService& operator=(const FakeNotificationService&) = delete;
@@ -55,6 +57,7 @@ class FakeNotificationService {
     DBusConnection* bus_ = nullptr;
     bool ready_ = false;
     bool actions_ = false;
+    bool markup_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;
     std::mutex mutex_;

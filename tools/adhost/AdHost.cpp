@@ -6,7 +6,7 @@
 #include "tools/adhost/ConsentRoutes.h"
 #include "tools/adhost/HouseAdRoutes.h"
 #include "tools/adhost/MoreGamesRoutes.h"
-#include "tools/adhost/SitePages.h"
+#include "tools/adhost/WebPageRoutes.h"
 
 namespace adhost {
 
@@ -17,11 +17,11 @@ constexpr std::size_t kMaxLoggedPath = 200;
 AdHost::AdHost(AdHostOptions options, LogLine log)
     : options_(options), server_(std::make_unique<httplib::Server>()) {
     RegisterConsentRoutes(*server_, options_);
+    RegisterWebPageRoutes(*server_);
     std::string error;
     if (!RegisterHouseAdRoutes(*server_, options_.feedFile, error) ||
         !RegisterMoreGamesRoutes(*server_, options_.moreGamesFile, error))
         if (log) log("skypaw-adhost: " + error);
-    RegisterSitePages(*server_);
     // The page's files: httplib refuses paths that climb out of the folder.
     if (!options_.webDir.empty()) {
         // Browsers compile WebAssembly as it streams in only when it is labelled as such.

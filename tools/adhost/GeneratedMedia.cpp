@@ -29,33 +29,16 @@ void Append(void* context, void* data, int size) {
     auto* p = static_cast<std::uint8_t*>(data);
     out->insert(out->end(), p, p + size);
 }
-std::uint8_t Mix(std::uint32_t a, std::uint32_t b, int shift, double t) {
-    double x = ((a >> shift) & 0xff) * (1 - t) + ((b >> shift) & 0xff) * t;
-    return static_cast<std::uint8_t>(std::clamp(x, 0.0, 255.0));
-}
 }  // namespace
 
-GeneratedMedia::Bytes GeneratedMedia::Poster(int width, int height, std::uint32_t fromRgb,
-                                             std::uint32_t toRgb, const std::string& format) {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) *
-                                  static_cast<std::size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double t = (static_cast<double>(x) / width + static_cast<double>(y) / height) / 2;
-            bool band = std::abs(y - height / 2) < height / 8;
-            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                             static_cast<std::size_t>(x)) *
-                            3;
-            rgb[i] = band ? 255 : Mix(fromRgb, toRgb, 16, t);
-            rgb[i + 1] = band ? 255 : Mix(fromRgb, toRgb, 8, t);
-            rgb[i + 2] = band ? 255 : Mix(fromRgb, toRgb, 0, t);
-        }
-    }
+GeneratedMedia::Bytes GeneratedMedia::Encode(const AdvertArt::Canvas& art,
+                                             const std::string& format) {
     Bytes out;
     if (format == "jpg")
-        stbi_write_jpg_to_func(Append, &out, width, height, 3, rgb.data(), 90);
+        stbi_write_jpg_to_func(Append, &out, art.width, art.height, 3, art.rgb.data(), 90);
     else
-        stbi_write_png_to_func(Append, &out, width, height, 3, rgb.data(), width * 3);
+        stbi_write_png_to_func(Append, &out, art.width, art.height, 3, art.rgb.data(),
+                               art.width * 3);
     return out;
 }
 

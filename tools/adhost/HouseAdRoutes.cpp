@@ -6,8 +6,10 @@
 #include <map>
 #include <memory>
 
+#include "tools/adhost/AdvertArt.h"
 #include "tools/adhost/GeneratedMedia.h"
 #include "tools/adhost/MediaFiles.h"
+#include "tools/adhost/PublisherGames.h"
 
 namespace adhost {
 
@@ -29,7 +31,7 @@ constexpr Advert kAdverts[] = {
     {"menu_b", 7, "com.skypaw.bounce", "menu-b.jpg", "1"},
     {"menuFallBack", 2, "com.skypaw.kittydash", "fallback.png", "1"},
     {"gameover", 3, "com.skypaw.towerdrop", "gameover.jpg", "1"},
-    {"gameoverFallBack", 1, "com.skypaw.kittydash", "fallback.png", "1"},
+    {"gameoverFallBack", 1, "com.skypaw.kittydash", "fallback-wide.png", "1"},
     {"retired", 1, "com.skypaw.oldgame", "old.png", "0"},
 };
 
@@ -52,15 +54,21 @@ bool RegisterHouseAdRoutes(httplib::Server& server, const std::string& feedFile,
 
     using Bytes = GeneratedMedia::Bytes;
     auto media = std::make_shared<std::map<std::string, std::pair<Bytes, std::string>>>();
-    (*media)["menu-a.png"] = {GeneratedMedia::Poster(400, 200, 0xff7a45, 0xffd23f, "png"),
-                              "image/png"};
-    (*media)["menu-b.jpg"] = {GeneratedMedia::Poster(400, 200, 0x3a86ff, 0x8338ec, "jpg"),
-                              "image/jpeg"};
-    (*media)["fallback.png"] = {GeneratedMedia::Poster(400, 200, 0x06d6a0, 0x118ab2, "png"),
-                                "image/png"};
-    (*media)["gameover.jpg"] = {GeneratedMedia::Poster(480, 240, 0xef476f, 0xffd166, "jpg"),
-                                "image/jpeg"};
-    (*media)["old.png"] = {GeneratedMedia::Poster(64, 64, 0x555555, 0x999999, "png"), "image/png"};
+    // Each drawn at the shape of the display that shows it, twice its size on a 720-wide screen.
+    auto advert = [&](const char* file, const char* store, int w, int h, const char* format) {
+        const PublisherGames::Game* game = PublisherGames::Find(store);
+        (*media)[file] = {GeneratedMedia::Encode(AdvertArt::Advert(*game, w, h), format),
+                          std::string("image/") + (std::string(format) == "jpg" ? "jpeg" : "png")};
+    };
+    advert("menu-a.png", "com.skypaw.puzzlepaws", 400, 200, "png");
+    advert("menu-b.jpg", "com.skypaw.bounce", 400, 200, "jpg");
+    advert("fallback.png", "com.skypaw.kittydash", 400, 200, "png");
+    advert("fallback-wide.png", "com.skypaw.kittydash", 480, 200, "png");
+    advert("gameover.jpg", "com.skypaw.towerdrop", 480, 200, "jpg");
+    (*media)["old.png"] = {
+        GeneratedMedia::Encode(AdvertArt::Tile(*PublisherGames::Find("com.skypaw.oldgame"), 64),
+                               "png"),
+        "image/png"};
     std::string videoError;
     Bytes video = GeneratedMedia::LoopingVideo(160, 96, 30, 15, videoError);
     if (video.empty()) std::cerr << "skypaw-adhost: no advert video: " << videoError << "\n";

@@ -5,22 +5,19 @@
 #include <memory>
 #include <vector>
 
+#include "tools/adhost/AdvertArt.h"
 #include "tools/adhost/GeneratedMedia.h"
 #include "tools/adhost/MediaFiles.h"
+#include "tools/adhost/PublisherGames.h"
 
 namespace adhost {
 
 namespace {
-struct Tile {
-    const char* store;
-    std::uint32_t from, to;
-};
-// The publisher's apps; the game itself is listed too and left out by the panel.
-constexpr Tile kTiles[] = {
-    {"com.skypaw.puzzlepaws", 0xff7a45, 0xffd23f}, {"com.skypaw.bounce", 0x222222, 0x777777},
-    {"com.skypaw.rocketpup", 0x3a86ff, 0x8338ec},  {"com.skypaw.kittydash", 0x06d6a0, 0x118ab2},
-    {"com.skypaw.towerdrop", 0xef476f, 0xffd166},  {"com.skypaw.ponyrun", 0x8ac926, 0x1982c4},
-    {"com.skypaw.catcafe", 0xf15bb5, 0xfee440},
+// The publisher's apps, in the panel's order; the game itself is listed too and left out by the
+// panel.
+constexpr const char* kTiles[] = {
+    "com.skypaw.puzzlepaws", "com.skypaw.bounce",  "com.skypaw.rocketpup", "com.skypaw.kittydash",
+    "com.skypaw.towerdrop",  "com.skypaw.ponyrun", "com.skypaw.catcafe",
 };
 }  // namespace
 
@@ -29,8 +26,9 @@ bool RegisterMoreGamesRoutes(httplib::Server& server, const std::string& moreGam
     std::string given;
     if (!moreGamesFile.empty() && !ReadDocument(moreGamesFile, given, error)) return false;
     auto pictures = std::make_shared<std::vector<GeneratedMedia::Bytes>>();
-    for (const auto& t : kTiles)
-        pictures->push_back(GeneratedMedia::Poster(256, 256, t.from, t.to, "png"));
+    for (const char* store : kTiles)
+        pictures->push_back(
+            GeneratedMedia::Encode(AdvertArt::Tile(*PublisherGames::Find(store), 256), "png"));
 
     server.Get("/ad/68.json", [given](const httplib::Request& req, httplib::Response& res) {
         if (!given.empty()) {
@@ -43,8 +41,8 @@ bool RegisterMoreGamesRoutes(httplib::Server& server, const std::string& moreGam
             s += std::string(i ? "," : "") +
                  "{\"hd\":true,\"active\":true,\"defaultad\":false,\"updatetime\":1,\"x\":0,\"y\":"
                  "0," +
-                 "\"slotid\":\"moregames\",\"adurl\":\"" + kTiles[i].store + "\",\"imgurl\":\"" +
-                 base + "/ad/tiles/" + std::to_string(i) + ".png\"}";
+                 "\"slotid\":\"moregames\",\"adurl\":\"" + std::string(kTiles[i]) +
+                 "\",\"imgurl\":\"" + base + "/ad/tiles/" + std::to_string(i) + ".png\"}";
         res.set_content(s + "]}", "application/json");
     });
     server.Get(R"(/ad/tiles/(\d+)\.png)",

@@ -122,6 +122,19 @@ ReminderAgent::Plan ReminderAgent::Step() {
     }
     const ReminderSchedule::List before = *list;
     plan.due = ReminderSchedule::TakeDue(*list, now->local());
+    // Without a session bus what is due stays on the file until one is there again (or it grows
+    // too old); the connection is local, so the lock is not held long.
+    std::string why;
+    if (!plan.due.empty() && !notifier_.connected() && !notifier_.Connect(why)) {
+        if (!waitingForBus_)
+            EngineLog::LogWarning("Reminders: a reminder is due but cannot be shown (" + why +
+                                  "); trying again every minute");
+        waitingForBus_ = true;
+        plan.due.clear();
+        plan.nextLocal = now->local() + kRetrySeconds;
+        return plan;
+    }
+    waitingForBus_ = false;
     // Taken off the file before being shown: a crash in between loses a reminder rather than
     // showing one twice.
     if (*list != before && !schedule_.Write(*list, problem)) {
@@ -146,19 +159,22 @@ ReminderAgent::Plan ReminderAgent::Step() {
         plan.then = Plan::Then::Stop;
         return plan;
     }
-    if (plan.nextLocal)
-        EngineLog::Log("Reminders: next is due in " +
-                       std::to_string(*plan.nextLocal - now->local()) + " s");
+    // Said again only when it says something new: the agent also wakes on its own writes.
+    const std::string next =
+        plan.nextLocal ? "next is due in " + std::to_string(*plan.nextLocal - now->local()) + " s"
+                       : "";
+    if (!next.empty() && next != lastPlan_) EngineLog::Log("Reminders: " + next);
+    lastPlan_ = next;
     return plan;
 }
 
 void ReminderAgent::Show(const ReminderSchedule::List& due) {
+    // Asked once a batch: the service may have been replaced since the last one.
+    const bool actions = !due.empty() && !options_.game.empty() && notifier_.SupportsActions();
     for (const auto& r : due) {
         std::string why;
-        if (!notifier_.connected() && notifier_.Connect(why))
-            actions_ = !options_.game.empty() && notifier_.SupportsActions();
         const auto id = notifier_.connected()
-                            ? notifier_.Show(r.title, r.contents, actions_ ? "Play" : "", why)
+                            ? notifier_.Show(r.title, r.contents, actions ? "Play" : "", why)
                             : std::nullopt;
         if (!id) {
             EngineLog::LogWarning("Reminders: reminder " + std::to_string(r.id) +
@@ -166,7 +182,7 @@ void ReminderAgent::Show(const ReminderSchedule::List& due) {
             continue;
         }
         EngineLog::Log("Reminders: showed reminder " + std::to_string(r.id));
-        if (actions_) {
+        if (actions) {
             open_[*id] = r.id;
             listenUntil_ =
                 std::chrono::steady_clock::now() + std::chrono::seconds(options_.clickWaitSeconds);

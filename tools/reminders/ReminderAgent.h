@@ -69,7 +69,8 @@ class ReminderAgent {
     int dataWatch_ = -1;
     int timer_ = -1;
     platform::DesktopNotifier notifier_;
-    bool actions_ = false;
+    bool waitingForBus_ = false;
+    std::string lastPlan_;
     // Notifications on screen that a click may still come from: the service's id to the reminder's.
     std::map<std::uint32_t, int> open_;
     std::chrono::steady_clock::time_point listenUntil_{};
