@@ -43,6 +43,9 @@ const char* CommandLine::Usage() {
            "  --frame-stats      print frame-time percentiles and draw calls at exit\n"
            "  --print-prefs      print the preference store as one JSON object and exit\n"
            "  --scene NAME       start in another registered scene (Demo shows the engine alone)\n"
+           "  --runs FILE        headless: append one JSON line per run to FILE\n"
+           "  --tuning PATH      a tuning.json, or a folder with any of tuning.json, rings.json\n"
+           "                     and catalogue.json, in place of the shipped ones\n"
            "  --reminders-agent  at quit, start the reminders agent even headless, offline or\n"
            "                     with a set end\n"
            "  --help             this text\n";
@@ -117,6 +120,12 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
         } else if (a == "--scene") {
             if (!value(v)) return std::nullopt;
             c.scene = v;
+        } else if (a == "--runs") {
+            if (!value(v)) return std::nullopt;
+            c.runs = v;
+        } else if (a == "--tuning") {
+            if (!value(v)) return std::nullopt;
+            c.tuning = v;
         } else {
             error = "Unknown flag: " + std::string(a);
             return std::nullopt;

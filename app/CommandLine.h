@@ -22,7 +22,9 @@ struct CommandLine {
     bool frameStats = false;
     bool remindersAgent = false;  // start the reminders agent at quit even when not by default
     bool help = false;
-    std::string scene;  // first scene; empty: the game's own start
+    std::string scene;   // first scene; empty: the game's own start
+    std::string runs;    // append one JSON line per run here
+    std::string tuning;  // a tuning.json, or a folder of designer files, in place of the shipped
 
     // Parses argv; on a bad flag returns nullopt and sets error.
     static std::optional<CommandLine> Parse(int argc, char** argv, std::string& error);

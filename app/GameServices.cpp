@@ -11,7 +11,6 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/ports/OperatingSystem.h"
-#include "game/RunRecord.h"
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
@@ -20,12 +19,14 @@
 
 namespace app {
 
-void InstallGameServices(engine::Engine& e, bool autoClose, std::uint64_t seed,
-                         ReminderNotifier notify) {
+tools::PlayObserver::Sources InstallGameServices(engine::Engine& e, bool autoClose,
+                                                 std::uint64_t seed, ReminderNotifier notify) {
     platform::TestMediationSdk::Settings m;
     m.autoClose = autoClose;
     m.seed = seed;
-    e.devices().InstallMediation(std::make_unique<platform::TestMediationSdk>(m));
+    auto mediation = std::make_unique<platform::TestMediationSdk>(m);
+    const platform::TestMediationSdk* sdk = mediation.get();
+    e.devices().InstallMediation(std::move(mediation));
     platform::TestMobileAdsSdk::Settings a;
     a.autoClose = autoClose;
     a.seed = seed + 1;
@@ -56,11 +57,23 @@ void InstallGameServices(engine::Engine& e, bool autoClose, std::uint64_t seed,
     };
     b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
     b.notify = std::move(notify);
-    e.devices().InstallJavaBridge(std::make_unique<platform::DesktopJavaBridge>(b));
+    auto desktopBridge = std::make_unique<platform::DesktopJavaBridge>(b);
+    platform::DesktopJavaBridge* bridge = desktopBridge.get();
+    e.devices().InstallJavaBridge(std::move(desktopBridge));
+
+    using engine::AdFormat;
+    tools::PlayObserver::Sources s;
+    s.interstitials = [sdk] { return sdk->told(AdFormat::Interstitial, "show"); };
+    s.rewarded = [sdk] {
+        return sdk->told(AdFormat::Incentivized, "incentivized_result_complete");
+    };
+    s.analytics = [bridge] { return bridge->analytics().linesWritten(); };
+    s.reminders = [bridge] { return static_cast<long>(bridge->notifications().schedule().size()); };
+    return s;
 }
 
-std::string RunSummary(long frames, double gameSeconds, double wallSeconds) {
-    const auto& g = game::RunRecord::Get();
+std::string RunSummary(long frames, double gameSeconds, double wallSeconds,
+                       const tools::PlayTally& g) {
     nlohmann::ordered_json j;
     j["frames"] = frames;
     j["game_seconds"] = std::round(gameSeconds * 1000.0) / 1000.0;

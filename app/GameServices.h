@@ -3,6 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "tools/stats/PlayObserver.h"
+#include "tools/stats/PlayTally.h"
+
 namespace engine {
 class Engine;
 }
@@ -14,10 +17,12 @@ using ReminderNotifier = std::function<bool(const std::string&, const std::strin
 
 // The advert networks in test mode and the device bridge with its plug-ins, as every front end
 // has them. autoClose: with no one at a screen, adverts close by themselves after their time.
-void InstallGameServices(engine::Engine& e, bool autoClose, std::uint64_t seed,
-                         ReminderNotifier notify);
+// Returns what they count, for the summary.
+tools::PlayObserver::Sources InstallGameServices(engine::Engine& e, bool autoClose,
+                                                 std::uint64_t seed, ReminderNotifier notify);
 
 // The one-line JSON summary of a run, as the headless runner and the page print it.
-std::string RunSummary(long frames, double gameSeconds, double wallSeconds);
+std::string RunSummary(long frames, double gameSeconds, double wallSeconds,
+                       const tools::PlayTally& g);
 
 }  // namespace app

@@ -1,7 +1,10 @@
 // skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,9 +16,11 @@
 #include "app/GameServices.h"
 #include "app/ReminderAgentStart.h"
 #include "content/scenes/Scenes.h"
+#include "engine/AppFacts.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/ports/OperatingSystem.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -26,6 +31,7 @@
 #include "platform/desktop/DesktopSystem.h"
 #endif
 #include "tools/bot/AutoplayBot.h"
+#include "tools/stats/PlayObserver.h"
 
 namespace {
 
@@ -86,8 +92,32 @@ bool CheckKeysFile(const std::string& path, std::string& error) {
     return true;
 }
 
-void PrintSummary(const platform::HeadlessRunner::Result& r) {
-    std::cout << app::RunSummary(r.frames, r.gameSeconds, r.wallSeconds) << std::endl;
+// --tuning: a tuning.json, or a folder whose designer files replace the shipped ones. Nothing
+// there to read is an error, or the run would quietly measure the shipped tuning.
+bool ReplaceTuning(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        if (!fs::is_regular_file(path, ec)) {
+            error = "--tuning: cannot read " + path;
+            return false;
+        }
+        engine::Resources::Replace("tuning.json", path);
+        return true;
+    }
+    bool any = false;
+    for (const char* name : {"tuning.json", "rings.json", "catalogue.json"}) {
+        const fs::path file = fs::path(path) / name;
+        if (!fs::is_regular_file(file, ec)) continue;
+        engine::Resources::Replace(name, file.string());
+        any = true;
+    }
+    if (!any) error = "--tuning: " + path + " holds no tuning.json, rings.json or catalogue.json";
+    return any;
+}
+
+void PrintSummary(const platform::HeadlessRunner::Result& r, const tools::PlayTally& g) {
+    std::cout << app::RunSummary(r.frames, r.gameSeconds, r.wallSeconds, g) << std::endl;
 }
 
 engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
@@ -125,9 +155,22 @@ bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
     return true;
 }
 
-int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot* bot) {
+int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot* bot,
+                tools::PlayObserver& observer) {
     if (!cl.screenshot.empty())
         std::cerr << "--screenshot needs the window front end; ignored headless\n";
+    // Each run's line is on disk when the run ends, so a run cut short keeps what it played.
+    std::ofstream runs;
+    if (!cl.runs.empty()) {
+        runs.open(cl.runs, std::ios::binary | std::ios::app);
+        if (!runs) {
+            std::cerr << "skypaw: --runs: cannot write " << cl.runs << "\n";
+            return 1;
+        }
+        observer.onRun = [&runs](const tools::RunRecord& r) {
+            runs << r.ToJson().dump() << '\n' << std::flush;
+        };
+    }
     platform::HeadlessRunner::Options o;
     o.frames = cl.frames;
     o.seconds = cl.seconds;
@@ -136,10 +179,16 @@ int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBo
     platform::HeadlessRunner runner;
     auto result = runner.Run(e, o, [&] {
         if (g_stopRequested) e.Quit();
+        observer.Look();
         if (bot) bot->Tick();
     });
     e.Quit();
-    PrintSummary(result);
+    observer.Finish();
+    PrintSummary(result, observer.Tally());
+    if (runs.is_open() && !runs) {
+        std::cerr << "skypaw: --runs: writing " << cl.runs << " failed\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -179,7 +228,9 @@ int RunGame(const app::CommandLine& cl) {
     std::unique_ptr<engine::FileSystem::Lock> lock;
     if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
     engine::Engine e(cfg);
-    app::InstallGameServices(e, cl.headless, cfg.seed, platform::DesktopNotifier::Notify);
+    tools::PlayObserver observer(
+        cfg.seed,
+        app::InstallGameServices(e, cl.headless, cfg.seed, platform::DesktopNotifier::Notify));
     content::RegisterScenes();
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;
@@ -190,10 +241,10 @@ int RunGame(const app::CommandLine& cl) {
         status = RunWindow(e, cl, bot.get());
 #else
         std::cerr << "This build has no window front end; running headless.\n";
-        status = RunHeadless(e, cl, bot.get());
+        status = RunHeadless(e, cl, bot.get(), observer);
 #endif
     } else {
-        status = RunHeadless(e, cl, bot.get());
+        status = RunHeadless(e, cl, bot.get(), observer);
     }
     // The quit has written the reminders.
     if (status == 0) app::ReminderAgentStart::AtQuit(e.os().files(), cfg.dataDir, cl);
@@ -206,6 +257,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto parsed = app::CommandLine::Parse(argc, argv, error);
     if (parsed && !parsed->keys.empty() && !CheckKeysFile(parsed->keys, error)) parsed.reset();
+    if (parsed && !parsed->tuning.empty() && !ReplaceTuning(parsed->tuning, error)) parsed.reset();
     if (!parsed) {
         std::cerr << error << "\n" << app::CommandLine::Usage();
         return 2;

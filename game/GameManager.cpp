@@ -15,7 +15,6 @@
 #include "engine/Text.h"
 #include "game/AdvertTimeManager.h"
 #include "game/HelixController.h"
-#include "game/RunRecord.h"
 #include "player/CharacterMovement.h"
 #include "promo/BQConsentForm.h"
 #include "services/GoogleAnalytics.h"
@@ -97,7 +96,6 @@ engine::TimedTask GameManager::ShowBannerAfterTime() {
 
 void GameManager::Update() {
     AdvertTimeManager* timer = AdvertTimeManager::instance.get();
-    RunRecord::Get().coins = Coins;  // the character adds collected coins straight to Coins
 
     Show(ShopNotification, ShowNotification);
 
@@ -239,12 +237,6 @@ void GameManager::OnPlayerDeath() {
 
     if (Score > highScore) highScore = Score;
     Coins = engine::SaturatingAdd(Coins, Score);
-
-    RunRecord& rec = RunRecord::Get();
-    rec.plays += 1;
-    rec.totalScore += Score;
-    rec.bestScore = std::max<long>(rec.bestScore, Score);
-    rec.coins = Coins;
 }
 
 void GameManager::RespawnPlayer() {
@@ -255,7 +247,6 @@ void GameManager::RespawnPlayer() {
     PluginInterface::GoogleAnalyticsInstance()->LogEvent("Player", "Respawned", "", 0);
     currentState = GameState::Gameplay;
     if (player) player->RespawnPlayer();
-    RunRecord::Get().respawns += 1;
 }
 
 void GameManager::ResetGame() {
@@ -279,10 +270,7 @@ void GameManager::VideoWatched() {
     }
 }
 
-void GameManager::AddCoins(int coinsToAdd) {
-    Coins = engine::SaturatingAdd(Coins, coinsToAdd);
-    RunRecord::Get().coins = Coins;
-}
+void GameManager::AddCoins(int coinsToAdd) { Coins = engine::SaturatingAdd(Coins, coinsToAdd); }
 
 void GameManager::ShowRewardedAd() {
     VideoRewardHelper::Instance()->WatchVideo(RewardType::basicCoins);
@@ -378,7 +366,6 @@ void GameManager::LoadGame() {
         rec.isUnlocked = ReadFlag(key, 0);
         if (rec.thisBuyable) rec.thisBuyable->isUnlocked = rec.isUnlocked;
     }
-    RunRecord::Get().coins = Coins;
     loaded_ = true;
 }
 

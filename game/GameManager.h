@@ -93,6 +93,8 @@ class GameManager : public engine::Component {
     void SaveGame();
     void LoadGame();
     engine::TimedTask ShowBannerAfterTime();
+    // False until LoadGame: the fields hold defaults, not the player's progress.
+    bool loaded() const { return loaded_; }
 
   private:
     // The interstitial's countdown; false when an interstitial fell due with none to show (it

@@ -10,7 +10,6 @@
 #include "game/GameManager.h"
 #include "game/PlatformController.h"
 #include "game/RingPieces.h"
-#include "game/RunRecord.h"
 
 namespace player {
 
@@ -125,7 +124,6 @@ void CharacterMovement::OnCollisionEnter(const engine::Collision& collision) {
         collision.contacts.empty() ? hit->transform().position() : collision.contacts[0].point;
     auto countSmash = [gm] {
         if (gm) gm->PlatformsSmashed = engine::SaturatingAdd(gm->PlatformsSmashed, 1);
-        ++game::RunRecord::Get().smashed;
     };
 
     if (name == game::pieces::kBasePlatform) {

@@ -8,7 +8,6 @@
 #include "game/HelixController.h"
 #include "game/PlatformController.h"
 #include "game/RingPieces.h"
-#include "game/RunRecord.h"
 #include "player/CharacterMovement.h"
 
 namespace player {
@@ -22,7 +21,6 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
     const std::string& name = volume->name();
     auto countPowerup = [gm] {
         if (gm) gm->PowerupsUsed = engine::SaturatingAdd(gm->PowerupsUsed, 1);
-        ++game::RunRecord::Get().powerups;
     };
 
     // The character rests on the top ring in the menu and after a death; a coin or power-up under
@@ -52,10 +50,7 @@ void CharacterMovement::OnTriggerEnter(engine::Collider& other) {
         volume->SetActive(false);
         if (gm && gm->mainAS) gm->mainAS->pitch += 0.05f;
         coinsThisGame = engine::SaturatingAdd(coinsThisGame, doubleCoinsPowerup ? 2 : 1);
-        if (gm) {
-            gm->Coins = engine::SaturatingAdd(gm->Coins, 1);
-            game::RunRecord::Get().coins = gm->Coins;
-        }
+        if (gm) gm->Coins = engine::SaturatingAdd(gm->Coins, 1);
     } else if (name == game::pieces::kDoubleCoins) {
         countPowerup();
         if (gm) gm->PlaySFX(DoublePointsFX);

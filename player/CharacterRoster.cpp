@@ -6,7 +6,6 @@
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
 #include "game/GameManager.h"
-#include "game/RunRecord.h"
 #include "player/CharacterMovement.h"
 
 namespace player {
@@ -130,7 +129,6 @@ void CharacterMovement::MarkUnlocked(const shop::BuyablePtr& item) {
                    item->PlatformSmashingBasedUnlock || item->TimesPlayedBasedUnlock ||
                    item->FinalWorldBasedUnlock))
         return;
-    if (!item->isUnlocked) ++game::RunRecord::Get().unlocks;
     item->isUnlocked = true;
 }
 

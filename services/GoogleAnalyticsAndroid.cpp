@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/EngineLog.h"
-#include "game/RunRecord.h"
 #include "services/PluginInterface.h"
 #include "services/PluginInterfaceAndroid.h"
 
@@ -23,28 +22,23 @@ void GoogleAnalyticsAndroid::Awake() {
         std::string(kJavaClass) + ".getInstance");
 }
 
-bool GoogleAnalyticsAndroid::Send(const char* method, const std::vector<engine::JavaValue>& args) {
+void GoogleAnalyticsAndroid::Send(const char* method, const std::vector<engine::JavaValue>& args) {
     try {
         if (!googleAnalyticsJava)
             throw engine::JavaException("java.lang.NullPointerException: no analytics manager");
         googleAnalyticsJava->Call(method, args);
-        return true;
     } catch (const std::exception& e) {
         EngineLog::LogError(std::string("GoogleAnalyticsAndroid: ") + method +
                             " failed: " + e.what());
-        return false;
     }
 }
 
 void GoogleAnalyticsAndroid::LogEvent(const std::string& category, const std::string& action,
                                       const std::string& opt_label, std::int64_t opt_value) {
-    if (Send("logEvent", {category, action, opt_label, opt_value}))
-        game::RunRecord::Get().analytics += 1;
+    Send("logEvent", {category, action, opt_label, opt_value});
 }
 
-void GoogleAnalyticsAndroid::LogPageView(const std::string& page) {
-    if (Send("logPageView", {page})) game::RunRecord::Get().analytics += 1;
-}
+void GoogleAnalyticsAndroid::LogPageView(const std::string& page) { Send("logPageView", {page}); }
 
 void GoogleAnalyticsAndroid::Dispatch() { Send("dispatch", {}); }
 

@@ -23,8 +23,8 @@ class GoogleAnalyticsAndroid : public GoogleAnalytics {
     void Dispatch() override;
 
   private:
-    // Analytics never stop the game: a failed call is logged and dropped. True when it went.
-    bool Send(const char* method, const std::vector<engine::JavaValue>& args);
+    // Analytics never stop the game: a failed call is logged and dropped.
+    void Send(const char* method, const std::vector<engine::JavaValue>& args);
 };
 
 }  // namespace services

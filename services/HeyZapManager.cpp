@@ -2,7 +2,6 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "game/RunRecord.h"
 #include "services/HeyZapDisplayListener.h"
 #include "services/HeyZapNetworkListener.h"
 #include "services/PluginInterface.h"
@@ -79,7 +78,6 @@ void HeyZapManager::InterstitialState(const std::string& state, const std::strin
     EngineLog::Log("heyzap Interstitial state: '" + state + "'");
     if (state == "show") {
         EngineLog::Log("Heyzap: Interstitial Show");
-        game::RunRecord::Get().interstitials += 1;
     } else if (state == "hide") {
         OnInterstitialClosed.Raise();
     } else if (state == "failed") {
@@ -109,7 +107,6 @@ void HeyZapManager::IncentivizedState(const std::string& state, const std::strin
         DropPendingReward();
     } else if (state == "incentivized_result_complete") {
         EngineLog::Log("Heyzap: Incentivized Video ad watch complete");
-        game::RunRecord::Get().rewarded += 1;
         OnVideoWatched.Raise();
     } else if (state == "incentivized_result_incomplete") {
         EngineLog::Log("Heyzap: Incentivized Video ad watch incomplete");

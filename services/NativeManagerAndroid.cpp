@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/EngineLog.h"
-#include "game/RunRecord.h"
 #include "services/PluginInterfaceAndroid.h"
 
 namespace services {
@@ -38,10 +37,7 @@ std::string NativeManagerAndroid::TriggerText(DateTime when) {
     return std::to_string((when - epoch).ticks / DateTime::kTicksPerSecond);
 }
 
-void NativeManagerAndroid::CancelNotifications() {
-    Manager().Call("clearNotifications", {});
-    game::RunRecord::Get().reminders = 0;
-}
+void NativeManagerAndroid::CancelNotifications() { Manager().Call("clearNotifications", {}); }
 
 bool NativeManagerAndroid::Schedule(const char* startLine, const char* method, int id,
                                     DateTime when, const std::string* frequency,
@@ -54,7 +50,6 @@ bool NativeManagerAndroid::Schedule(const char* startLine, const char* method, i
     args.emplace_back(title);
     args.emplace_back(contents);
     Manager().Call(method, args);
-    game::RunRecord::Get().reminders += 1;
     return true;
 }
 

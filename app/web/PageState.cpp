@@ -14,14 +14,15 @@
 #include "engine/UISystem.h"
 #include "game/GameManager.h"
 #include "game/HelixController.h"
-#include "game/RunRecord.h"
 #include "promo/BQConsentForm.h"
+#include "tools/stats/PlayObserver.h"
 
 namespace app {
 
 namespace {
 
 std::vector<std::string> g_states;
+const tools::PlayObserver* g_observer = nullptr;
 
 const char* StateName() {
     engine::Engine* e = engine::Engine::TryGet();
@@ -32,6 +33,8 @@ const char* StateName() {
 }
 
 }  // namespace
+
+void SetPageObserver(const tools::PlayObserver* observer) { g_observer = observer; }
 
 void NotePageState() {
     const char* now = StateName();
@@ -52,8 +55,7 @@ std::string PageState() {
     j["consent_open"] = form && form->Panel && form->Panel->activeInHierarchy();
     auto* helix = e ? e->FindObjectOfType<game::HelixController>() : nullptr;
     j["tower_degrees"] = helix ? helix->transform()->rotation().YawDegrees() : 0.0f;
-    const auto& g = game::RunRecord::Get();
-    j["plays"] = g.plays;
+    j["plays"] = g_observer ? g_observer->Tally().plays : 0;
     j["coins"] = gm ? gm->Coins : 0;
     j["errors"] = engine::EngineLog::ErrorCount();
     // Where each button that can be pressed now sits, in the page's CSS pixels.

@@ -2,7 +2,14 @@
 #include <cstddef>
 #include <string>
 
+namespace tools {
+class PlayObserver;
+}
+
 namespace app {
+
+// The observer whose tally the state reports (null: none).
+void SetPageObserver(const tools::PlayObserver* observer);
 
 // What the page shows, as one JSON object, for whoever drives the page from outside (the
 // browser tests, a bench): the frame count, the game's state, whether the consent panel is

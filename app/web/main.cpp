@@ -23,6 +23,7 @@
 #include "platform/web/WebRunner.h"
 #include "platform/web/WebSystem.h"
 #include "tools/bot/AutoplayBot.h"
+#include "tools/stats/PlayObserver.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ std::string KeysForOrigin(const std::string& origin) {
 
 struct Page {
     std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<tools::PlayObserver> observer;
     std::unique_ptr<tools::AutoplayBot> bot;
     platform::WebRunner runner;
 };
@@ -97,7 +99,10 @@ int main() {
         g_page = new Page;
         g_page->engine = std::make_unique<engine::Engine>(cfg);
         engine::Engine& e = *g_page->engine;
-        app::InstallGameServices(e, false, cfg.seed, platform::BrowserNotifier::Notify);
+        g_page->observer = std::make_unique<tools::PlayObserver>(
+            cfg.seed,
+            app::InstallGameServices(e, false, cfg.seed, platform::BrowserNotifier::Notify));
+        app::SetPageObserver(g_page->observer.get());
         content::RegisterScenes();
         e.scenes().LoadScene(content::FirstScene());
         platform::BrowserNotifier::AskAtFirstTap();
@@ -107,7 +112,11 @@ int main() {
         o.stepsPerFrame = query.speed;
         o.onEnd = [](long frames, double gameSeconds, double wallSeconds,
                      const std::string& stats) {
-            skypaw_show_summary(app::RunSummary(frames, gameSeconds, wallSeconds).c_str());
+            g_page->observer->Look();
+            g_page->observer->Finish();
+            skypaw_show_summary(
+                app::RunSummary(frames, gameSeconds, wallSeconds, g_page->observer->Tally())
+                    .c_str());
             std::cout << stats << std::endl;
         };
         std::string error;

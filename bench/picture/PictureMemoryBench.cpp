@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/FalseWarnings.h"
 #include "engine/Picture.h"
 #include "engine/PictureAsset.h"
 #include "engine/PictureMemory.h"
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
     std::vector<Bytes> downloads;
     fs::create_directories(folder);
     for (int i = 0; i < s.count; ++i) {
+        SKYPAW_FALSE_RESTRICT_WARNING_OFF
         const std::string path = (folder / ("p" + std::to_string(i) + ".png")).string();
+        SKYPAW_FALSE_RESTRICT_WARNING_ON
         if (s.files) {
             if (!fs::exists(path)) {
                 Bytes png = MakePng(s.side, s.side, i);

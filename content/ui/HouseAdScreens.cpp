@@ -125,7 +125,7 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
     m->Back->AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
     });
-    u::MakeButton(u::Pin(u::Group(menu, "MoreGamesBar"), 0, -1), widgets::kMoreGamesButton,
+    u::MakeButton(u::Pin(u::Group(menu, "MoreGamesBar"), -1, -1), widgets::kMoreGamesButton,
                   {30, 40, 250, 70}, "MORE GAMES", {0.45f, 0.5f, 0.85f, 1},
                   u::Bind(m, [](promo::RedMapleMoreGamesManager& g) { g.Show(); }), 26);
 }

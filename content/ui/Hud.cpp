@@ -23,6 +23,8 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     gm.scoreText = u::Label(hudCoins, "ScoreText", {0, 90, 720, 150}, "00", 120);
     engine::Text* runCoins = u::CoinPill(hudCoins, "GameplayCoinsPill", {500, 40, 190, 70});
     gm.gameplayCoinsText = runCoins;
+    // The coins and badges keep to the top corners in a window of any shape.
+    u::Pin(runCoins->transform()->parent()->gameObject(), 1, -1);
     gm.gameplayCoinsTextParent = hudCoins;
     // Power-up badges: a framed disc with an icon, the double-coins one under the coins.
     auto* doubleCoins = u::Panel(top, "DoubleCoinsText", {520, 122, 170, 64}, u::kBadge);
@@ -32,12 +34,14 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     u::Label(doubleCoins->gameObject(), "Text", {56, 0, 110, 64}, "x2", 44, u::kGold);
     doubleCoins->gameObject()->SetActive(false);
     gm.DoubleCoinsText = doubleCoins->gameObject();
+    u::Pin(doubleCoins->gameObject(), 1, -1);
     auto* centre = u::Label(hud, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
     centre->gameObject()->SetActive(false);
     character.PowerupCollectText = centre;
     auto* timer = u::Panel(top, "RainbowTimer", {40, 40, 110, 110}, u::kShieldTime, "circle");
     timer->fillMethod = engine::FillMethod::Radial;
     timer->raycastTarget = false;
+    u::Pin(timer->gameObject(), -1, -1);
     u::Panel(timer->gameObject(), "Frame", {-6, -6, 122, 122}, u::kBadge, "ring")->raycastTarget =
         false;
     u::Panel(timer->gameObject(), "Icon", {25, 25, 60, 60}, u::kWhite, "shield")->raycastTarget =

@@ -228,6 +228,7 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     auto* bottom = u::Pin(u::Group(ui, "Bottom"), 0, 1);
     u::Label(top, "Title", {0, 40, 720, 90}, "SHOP", 72);
     shop->curCoinsText = u::CoinPill(top, "CoinsPill", {500, 50, 190, 70});
+    u::Pin(shop->curCoinsText->transform()->parent()->gameObject(), 1, -1);
     SectionTabs(top, shop, gm);
     InfoCard(bottom, shop);
     PanelLook(root, ui, top, bottom, shop, gm);

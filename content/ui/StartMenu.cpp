@@ -28,6 +28,7 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
                  "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>", 32,
                  {1.0f, 0.85f, 0.3f, 1});
     engine::Text* balance = u::CoinPill(top, "CoinsPill", {500, 40, 190, 70});
+    u::Pin(balance->transform()->parent()->gameObject(), 1, -1);  // the top right corner
     gm.coinsText = balance;
     // Under the drag hint and above the banner strip.
     gm.PlayGameBttn =

@@ -8,6 +8,7 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
+#include "engine/FalseWarnings.h"
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
@@ -104,15 +105,9 @@ void TestAdvertScreen::ShowFullScreen(const FullScreen& advert, Closed onClosed)
     auto* close = SceneObject::Create("Close", root)->AddComponent<engine::Button>();
     close->rect = {610, 40, 80, 80};
     close->color = {1, 1, 1, 0.22f};
-    // GCC 12 warns falsely of an overlapping copy inside this assignment of a literal.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+    SKYPAW_FALSE_RESTRICT_WARNING_OFF
     close->label = "X";
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
+    SKYPAW_FALSE_RESTRICT_WARNING_ON
     Label(close->gameObject(), "Text", {0, 0, 80, 80}, "X", 48, kWhite);
     close->AddListener([this] { Close(); });
 }

@@ -159,7 +159,10 @@ void TestMediationSdk::SetConsent(bool personalisedAllowed) { consent_ = persona
 
 void TestMediationSdk::Report(AdFormat f, const std::string& state, double delay) {
     queue_.After(delay, [this, f, state] {
-        if (auto l = slot(f).listener) l->OnAdState(state, "default");
+        if (auto l = slot(f).listener) {
+            ++slot(f).told[state];
+            l->OnAdState(state, "default");
+        }
     });
 }
 

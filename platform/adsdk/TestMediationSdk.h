@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -53,6 +54,11 @@ class TestMediationSdk : public engine::AdMediationSdk {
     int fetches(engine::AdFormat f) const { return slot(f).fetches; }
     int shows(engine::AdFormat f) const { return slot(f).shows; }
     int showRequests(engine::AdFormat f) const { return slot(f).showRequests; }
+    // How often the format's listener has been told the state ("show", "hide", ...).
+    int told(engine::AdFormat f, const std::string& state) const {
+        auto it = slot(f).told.find(state);
+        return it == slot(f).told.end() ? 0 : it->second;
+    }
     int bannerShowRequests() const { return bannerShowRequests_; }
     int bannerHideRequests() const { return bannerHideRequests_; }
     // Fills the format at once (or empties it), as a fetch answered this moment would.
@@ -76,6 +82,7 @@ class TestMediationSdk : public engine::AdMediationSdk {
         int fetches = 0;
         int shows = 0;
         int showRequests = 0;
+        std::map<std::string, int> told;
     };
     Slot& slot(engine::AdFormat f) { return slots_[static_cast<std::size_t>(f)]; }
     const Slot& slot(engine::AdFormat f) const { return slots_[static_cast<std::size_t>(f)]; }

@@ -13,7 +13,6 @@
 #include "engine/Text.h"
 #include "game/AdvertTimeManager.h"
 #include "game/GameManager.h"
-#include "game/RunRecord.h"
 #include "promo/BQConsentForm.h"
 #include "services/RedMaple.h"
 
@@ -76,7 +75,7 @@ TEST_F(AdvertScreensTest, TheInterstitialARestartShowsClosesWithItsButton) {
     auto r = Show(20);
     ASSERT_NE(Advert(), nullptr);
     ExpectAdvertOnScreen(r.lastFrame);
-    EXPECT_EQ(game::RunRecord::Get().interstitials, 1);
+    EXPECT_EQ(Mediation().told(engine::AdFormat::Interstitial, "show"), 1);
     EXPECT_EQ(GM().currentState, game::GameState::Menu);  // the new scene waits under it
 
     Tap(Advert()->Find("Close"));
@@ -110,8 +109,8 @@ TEST_F(AdvertScreensTest, TheRespawnVideoCountsDownAndRespawnsWhenClosedAtTheEnd
     Tap(Advert()->Find("Close"));
     Frames(3);
     EXPECT_EQ(GM().currentState, game::GameState::Gameplay);
-    EXPECT_EQ(game::RunRecord::Get().respawns, 1);
-    EXPECT_EQ(game::RunRecord::Get().rewarded, 1);
+    EXPECT_TRUE(GM().hasRespawned);
+    EXPECT_EQ(Mediation().told(engine::AdFormat::Incentivized, "incentivized_result_complete"), 1);
 }
 
 TEST_F(AdvertScreensTest, TheBannerShowsAcrossTheBottomOnlyUnderAnOpenGate) {

@@ -162,6 +162,30 @@ TEST_F(UiRenderTest, TextSizesLineBreaksAndAlignment) {
     EXPECT_LT(l.x1, 225);
 }
 
+TEST_F(UiRenderTest, AScreenWithMoreTextThanTheAtlasStartsWithGrowsItAndDrawsEveryLine) {
+    // Thirteen distinct large lines need more than the atlas's first text band: it grows in the
+    // middle of a frame, and the lines queued before that are still drawn right.
+    MakeCamera();
+    auto* canvas = Canvas();
+    const char* words[] = {"QWXZ", "JKVB", "PLMN", "GHTY", "FDSA", "UIOE", "CRBW",
+                           "ZXVK", "MNBQ", "YTRE", "WQAS", "LKJH", "POIU"};
+    for (int i = 0; i < 13; ++i)
+        Label(canvas, {0, 8.0f + 96.0f * static_cast<float>(i), 720, 96},
+              "R" + std::to_string(10 + i) + " " + words[i], 90);
+    for (int frames : {1, 4}) {
+        auto r = Show(frames, {}, 720, 1280);
+        KeepShot(r.lastFrame);
+        PictureProbe p(r.lastFrame);
+        for (int i = 0; i < 13; ++i) {
+            auto line = p.BoundsDiffering(Ref(0, 8.0f + 96.0f * static_cast<float>(i), 720, 96),
+                                          kSky, 0.1f);
+            ASSERT_FALSE(line.empty()) << "line " << i << " after " << frames << " frames";
+            EXPECT_GT(p.FractionWhite(Ref(0, 8.0f + 96.0f * static_cast<float>(i), 720, 96)), 0.03f)
+                << "line " << i;
+        }
+    }
+}
+
 TEST_F(UiRenderTest, ATextAllowedToShrinkStaysInsideItsRect) {
     // The largest coin balance in a coin pill's number field.
     MakeCamera();

@@ -10,7 +10,6 @@
 
 #include "engine/ports/JavaBridge.h"
 #include "engine/ports/OperatingSystem.h"
-#include "game/RunRecord.h"
 #include "services/DateTime.h"
 #include "services/GoogleAnalytics.h"
 #include "services/GoogleAnalyticsAndroid.h"
@@ -150,7 +149,6 @@ TEST_F(DeviceBridgeTest, PermissionMakesNoCallAndClearingEmptiesTheSchedule) {
     EXPECT_EQ(rec.calls[1].method, "clearNotifications");
     EXPECT_TRUE(rec.calls[1].args.empty());
     EXPECT_TRUE(Bridge().notifications().schedule().empty());
-    EXPECT_EQ(game::RunRecord::Get().reminders, 0);
 }
 
 TEST_F(DeviceBridgeTest, StoreLinksGoThroughTheOperatingSystemAndFailQuietly) {
@@ -181,14 +179,14 @@ TEST_F(DeviceBridgeTest, AnalyticsReachTheFileAndAFailureIsOnlyLogged) {
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].label, "Score: 3 || Coins: 1");
     EXPECT_EQ(hits[1].page, "Shop");
-    EXPECT_EQ(game::RunRecord::Get().analytics, 2);
+    EXPECT_EQ(Bridge().analytics().linesWritten(), 2);
 
     auto& a = dynamic_cast<services::GoogleAnalyticsAndroid&>(*analytics);
     auto rec = std::make_shared<RecordingObject>(a.googleAnalyticsJava);
     rec->fail = true;
     a.googleAnalyticsJava = rec;
     EXPECT_NO_THROW(analytics->LogEvent("Shop", "Purchase", "Hat", 0));
-    EXPECT_EQ(game::RunRecord::Get().analytics, 2);
+    EXPECT_EQ(AnalyticsHits().size(), 2u);
     EXPECT_EQ(ErrorLines().size(), 1u);
     ASSERT_EQ(rec->calls.size(), 1u);
     EXPECT_EQ(std::get<std::int64_t>(rec->calls[0].args[3]), 0);

@@ -7,7 +7,6 @@
 #include "engine/AudioClip.h"
 #include "engine/Input.h"
 #include "engine/PreferenceStore.h"
-#include "game/RunRecord.h"
 #include "promo/BQConsentForm.h"
 
 namespace game_test {
@@ -18,7 +17,6 @@ using engine::Ref;
 using engine::SceneObject;
 using game::GameManager;
 using game::GameState;
-using game::RunRecord;
 using Hit = testing_support::AnalyticsHit;
 
 class GameManagerTest : public GameplayFixture {
@@ -119,11 +117,6 @@ TEST_F(GameManagerTest, DeathPaysTheScoreAndSettlesTheHighScore) {
         EXPECT_EQ(GM().Coins, coins);
         EXPECT_EQ(GM().TimesPlayed, plays + 1);
     }
-    const RunRecord& rec = RunRecord::Get();
-    EXPECT_EQ(rec.plays, 3);
-    EXPECT_EQ(rec.totalScore, 24);
-    EXPECT_EQ(rec.bestScore, 11);
-    EXPECT_EQ(rec.coins, coins);
 }
 
 TEST_F(GameManagerTest, RespawnedRunPaysAgainAndIsNotOfferedASecondRespawn) {
@@ -150,8 +143,6 @@ TEST_F(GameManagerTest, RespawnedRunPaysAgainAndIsNotOfferedASecondRespawn) {
     EXPECT_EQ(GM().TimesPlayed, 2);
     EXPECT_FALSE(Shown(GM().RespawnButton));
     EXPECT_FALSE(Clickable(GM().RespawnButton));
-    EXPECT_EQ(RunRecord::Get().respawns, 1);
-    EXPECT_EQ(RunRecord::Get().plays, 2);
 }
 
 TEST_F(GameManagerTest, AdvertOffersFollowRegionConsentVideoAndNetwork) {

@@ -1,7 +1,6 @@
 #include "GameplayFixture.h"
 
 #include "engine/SceneLoader.h"
-#include "game/RunRecord.h"
 #include "promo/BQConsentForm.h"
 #include "services/GoogleAnalytics.h"
 #include "services/HeyZapManager.h"
@@ -17,7 +16,6 @@ void GameplayFixture::SetUp() {
     EngineFixture::SetUp();
     promo::BQConsentForm::downloadedEEALocation = false;
     promo::BQConsentForm::isInEEAOrUnknown = false;
-    game::RunRecord::Get() = {};
 }
 
 void GameplayFixture::LoadGameplay() {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "content/scenes/Scenes.h"
+#include "engine/FalseWarnings.h"
 #include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
@@ -157,15 +158,9 @@ TEST_F(HouseAdFeedTest, IndexedMergeGivesTheSameListAsTheWalkOfTheWholeList) {
             std::vector<promo::BQHouseAdPtr> v;
             for (int i = 0; i < n; ++i) {
                 auto a = std::make_shared<promo::BQHouseAd>();
-                // GCC 12 warns falsely of an overlapping copy inside this literal-plus-string.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+                SKYPAW_FALSE_RESTRICT_WARNING_OFF
                 a->slotId = "s" + std::to_string(rng() % 6);
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
+                SKYPAW_FALSE_RESTRICT_WARNING_ON
                 a->updateTime = static_cast<int>(rng() % 3);
                 v.push_back(a);
             }

@@ -7,6 +7,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/FalseWarnings.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
@@ -152,16 +153,10 @@ TEST_F(HouseAdInputTest, ADamagedCacheFileGivesNoAdvertsAndAnError) {
 
 TEST_F(HouseAdInputTest, FeedsAndPicturesPastTheirCapsAreCut) {
     std::vector<std::string> ads;
-    // GCC 12 warns falsely of an overlapping copy inside this literal-plus-string.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+    SKYPAW_FALSE_RESTRICT_WARNING_OFF
     for (std::size_t i = 0; i < promo::HouseAdLimits::kMaxAdverts + 5; ++i)
         ads.push_back(Ad("s" + std::to_string(i), 1, "", "0"));
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
+    SKYPAW_FALSE_RESTRICT_WARNING_ON
     Manager().m_XmlSrc = Feed(ads);
     Manager().ParseXmlFile();
     EXPECT_EQ(Manager().m_AdvertList->size(), promo::HouseAdLimits::kMaxAdverts);

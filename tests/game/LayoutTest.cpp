@@ -277,12 +277,19 @@ TEST_P(LayoutTest, BarsKeepToTheWindowsEdges) {
     EXPECT_NEAR(banner.y + banner.height, static_cast<float>(H()), 1.0f);
     EXPECT_NEAR(banner.x, 0.0f, 1.0f);
     EXPECT_NEAR(banner.width, static_cast<float>(W()), 1.0f);
-    const float top = Window().y;
+    const engine::Rect window = Window();
+    const float top = window.y, left = window.x, right = window.x + window.width;
+    // The top bar's two ends sit in the window's top corners.
     EXPECT_NEAR(RectOf("MoreGamesButton").y - top, 40.0f, 1.0f);
-    EXPECT_NEAR(RectOf("CoinsPill").y - top, 40.0f, 1.0f);
+    EXPECT_NEAR(RectOf("MoreGamesButton").x - left, 30.0f, 1.0f);
+    const engine::Rect coins = RectOf("CoinsPill");
+    EXPECT_NEAR(coins.y - top, 40.0f, 1.0f);
+    EXPECT_NEAR(right - (coins.x + coins.width), 30.0f, 1.0f);
     GM().PlayGame();
     Frames(2);
-    EXPECT_NEAR(RectOf("GameplayCoinsPill").y - top, 40.0f, 1.0f);
+    const engine::Rect runCoins = RectOf("GameplayCoinsPill");
+    EXPECT_NEAR(runCoins.y - top, 40.0f, 1.0f);
+    EXPECT_NEAR(right - (runCoins.x + runCoins.width), 30.0f, 1.0f);
     EXPECT_NEAR(RectOf("ScoreText").y - top, 90.0f, 1.0f);
 }
 

@@ -8,7 +8,6 @@
 #include "GameplayFixture.h"
 #include "engine/Input.h"
 #include "engine/UISystem.h"
-#include "game/RunRecord.h"
 #include "services/HeyZapNetworkListener.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
@@ -18,7 +17,6 @@ namespace {
 
 using engine::AdFormat;
 using game::GameState;
-using game::RunRecord;
 using services::PluginInterface;
 using services::RedMaple;
 using services::RewardType;
@@ -49,7 +47,7 @@ TEST_F(MediationAdapterTest, EveryStateStringHasItsEffect) {
         AdFormat format;
         const char* state;
         std::vector<std::string> lines;  // all the lines it writes, in order
-        int watched, closed, interstitials, rewarded;
+        int watched, closed;
         bool dropsPendingReward;
     } cases[] = {
         {AdFormat::Interstitial,
@@ -57,21 +55,17 @@ TEST_F(MediationAdapterTest, EveryStateStringHasItsEffect) {
          {"heyzap Interstitial state: 'show'", "Heyzap: Interstitial Show"},
          0,
          0,
-         1,
-         0,
          false},
-        {AdFormat::Interstitial, "hide", {"heyzap Interstitial state: 'hide'"}, 0, 1, 0, 0, false},
+        {AdFormat::Interstitial, "hide", {"heyzap Interstitial state: 'hide'"}, 0, 1, false},
         {AdFormat::Interstitial,
          "failed",
          {"heyzap Interstitial state: 'failed'",
           "Heyzap: Interstitial failed to show: showing hosue ad instead"},
          0,
          0,
-         0,
-         0,
          false},
-        {AdFormat::Interstitial, "Show", {"heyzap Interstitial state: 'Show'"}, 0, 0, 0, 0, false},
-        {AdFormat::Video, "show", {"Heyzap: Video Show"}, 0, 0, 0, 0, false},
+        {AdFormat::Interstitial, "Show", {"heyzap Interstitial state: 'Show'"}, 0, 0, false},
+        {AdFormat::Video, "show", {"Heyzap: Video Show"}, 0, 0, false},
         {AdFormat::Video,
          "hide",
          {"Heyzap: Video ad watch complete",
@@ -79,27 +73,16 @@ TEST_F(MediationAdapterTest, EveryStateStringHasItsEffect) {
           "Last reward: Enable Popup"},
          1,
          0,
-         0,
-         0,
          false},
         {AdFormat::Video,
          "fetch_failed",
          {"Heyzap: Video failed to fetch, loading new."},
          0,
          0,
-         0,
-         0,
          false},
-        {AdFormat::Video, "HIDE", {}, 0, 0, 0, 0, false},
-        {AdFormat::Incentivized, "show", {"Heyzap: Incentivized Show"}, 0, 0, 0, 0, false},
-        {AdFormat::Incentivized,
-         "failed",
-         {"Heyzap: Incentivized failed to show"},
-         0,
-         0,
-         0,
-         0,
-         true},
+        {AdFormat::Video, "HIDE", {}, 0, 0, false},
+        {AdFormat::Incentivized, "show", {"Heyzap: Incentivized Show"}, 0, 0, false},
+        {AdFormat::Incentivized, "failed", {"Heyzap: Incentivized failed to show"}, 0, 0, true},
         {AdFormat::Incentivized,
          "incentivized_result_complete",
          {"Heyzap: Incentivized Video ad watch complete",
@@ -108,23 +91,18 @@ TEST_F(MediationAdapterTest, EveryStateStringHasItsEffect) {
           "Last reward: Enable Popup"},
          1,
          0,
-         0,
-         1,
          false},
         {AdFormat::Incentivized,
          "incentivized_result_incomplete",
          {"Heyzap: Incentivized Video ad watch incomplete"},
          0,
          0,
-         0,
-         0,
          true},
-        {AdFormat::Incentivized, "Incentivized_Result_Complete", {}, 0, 0, 0, 0, false},
+        {AdFormat::Incentivized, "Incentivized_Result_Complete", {}, 0, 0, false},
     };
     Boot();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        RunRecord::Get() = {};
         watched = closed = 0;
         VideoRewardHelper::Instance()->lastVideoRewardType = RewardType::basicCoins;
         log_.clear();
@@ -134,8 +112,6 @@ TEST_F(MediationAdapterTest, EveryStateStringHasItsEffect) {
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(watched, c.watched);
         EXPECT_EQ(closed, c.closed);
-        EXPECT_EQ(RunRecord::Get().interstitials, c.interstitials);
-        EXPECT_EQ(RunRecord::Get().rewarded, c.rewarded);
         const bool paid = c.watched > 0;
         EXPECT_EQ(VideoRewardHelper::Instance()->lastVideoRewardType,
                   paid || c.dropsPendingReward ? RewardType::none : RewardType::basicCoins);
@@ -206,7 +182,7 @@ TEST_F(MediationAdapterTest, ReportsArriveOnALaterFrameNeverInsideTheCall) {
     EXPECT_TRUE(Mediation().screen().fullScreenShowing());
     Frame();
     EXPECT_TRUE(Logged("Heyzap: Interstitial Show"));
-    EXPECT_EQ(RunRecord::Get().interstitials, 1);
+    EXPECT_EQ(Mediation().told(AdFormat::Interstitial, "show"), 1);
     EXPECT_FALSE(Adapter().IsInterstitialAvailable());
 
     // Closed by itself after its time on screen; the network fetches the next one.
@@ -235,8 +211,8 @@ TEST_F(MediationAdapterTest, RespawnVideoOnTheNetworksTimings) {
     EXPECT_EQ(GM().currentState, GameState::Respawning);  // still watching
     RunSeconds(1);
     EXPECT_EQ(GM().currentState, GameState::Gameplay);
-    EXPECT_EQ(RunRecord::Get().respawns, 1);
-    EXPECT_EQ(RunRecord::Get().rewarded, 1);
+    EXPECT_TRUE(GM().hasRespawned);
+    EXPECT_EQ(Mediation().told(AdFormat::Incentivized, "incentivized_result_complete"), 1);
     EXPECT_EQ(VideoRewardHelper::Instance()->lastVideoRewardType, RewardType::none);
     EXPECT_TRUE(ErrorLines().empty());
 }
@@ -259,8 +235,7 @@ TEST_F(MediationAdapterTest, AVideoClosedEarlyPaysNothingNowOrLater) {
     // A plain video closing later raises the watched event; it finds nothing to pay.
     Report(AdFormat::Video, "hide");
     EXPECT_EQ(GM().currentState, GameState::Respawning);
-    EXPECT_EQ(RunRecord::Get().respawns, 0);
-    EXPECT_EQ(RunRecord::Get().rewarded, 0);
+    EXPECT_FALSE(GM().hasRespawned);
 }
 
 TEST_F(MediationAdapterTest, RespawnActsOnlyOnTheDeathScreen) {
@@ -271,12 +246,11 @@ TEST_F(MediationAdapterTest, RespawnActsOnlyOnTheDeathScreen) {
         GM().RespawnPlayer();
         EXPECT_EQ(GM().currentState, s);
     }
-    EXPECT_EQ(RunRecord::Get().respawns, 0);
     EXPECT_FALSE(GM().hasRespawned);
     GM().currentState = GameState::Respawning;
     GM().RespawnPlayer();
     EXPECT_EQ(GM().currentState, GameState::Gameplay);
-    EXPECT_EQ(RunRecord::Get().respawns, 1);
+    EXPECT_TRUE(GM().hasRespawned);
 }
 
 TEST_F(MediationAdapterTest, FailuresFetchAgainAfterAPauseNotInALoop) {

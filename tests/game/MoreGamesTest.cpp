@@ -6,6 +6,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/FalseWarnings.h"
 #include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
@@ -33,16 +34,10 @@ class MoreGamesTest : public HouseAdFixture {
     }
     std::string FeedOf(const std::vector<std::string>& adurls) {
         std::string s = R"({"slots":[)";
-        // GCC 12 warns falsely of an overlapping copy inside this literal-plus-string.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+        SKYPAW_FALSE_RESTRICT_WARNING_OFF
         for (std::size_t i = 0; i < adurls.size(); ++i)
             s += (i ? "," : "") + Entry(adurls[i], Url("/tile" + std::to_string(i) + ".png"));
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif
+        SKYPAW_FALSE_RESTRICT_WARNING_ON
         return s + "]}";
     }
     void ServeTiles(int n) {

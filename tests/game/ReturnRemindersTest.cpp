@@ -10,7 +10,6 @@
 #include "engine/PreferenceStore.h"
 #include "engine/SceneObject.h"
 #include "engine/ports/OperatingSystem.h"
-#include "game/RunRecord.h"
 #include "services/DateTime.h"
 #include "services/NativeManagerAndroid.h"
 #include "services/ShowNotification.h"
@@ -79,7 +78,6 @@ TEST_F(ReturnRemindersTest, APauseAtTenSchedulesOneThreeAndSevenDaysAhead) {
     }
     EXPECT_EQ(E().prefs().GetString("notifLastTime"), "2024/3/5/10/0/0");
     EXPECT_FALSE(E().prefs().HasUnsavedChanges());
-    EXPECT_EQ(game::RunRecord::Get().reminders, 3);
 }
 
 TEST_F(ReturnRemindersTest, OneRunSchedulesOnceStoresEachTimeAndClearsOnlyAtTheNextStart) {

@@ -8,7 +8,6 @@
 #include "engine/PreferenceStore.h"
 #include "engine/SceneLoader.h"
 #include "engine/Text.h"
-#include "game/RunRecord.h"
 
 namespace game_test {
 namespace {
@@ -129,14 +128,12 @@ TEST_F(RosterTest, AnUnlockGrantedInTheFrameOfARestartIsKept) {
     shop::BuyablePtr first = items[0], second = items[1];
     ASSERT_FALSE(first->isUnlocked || second->isUnlocked);
     GM().Score = std::max(first->scoreToUnlock, second->scoreToUnlock);
-    long unlocks = game::RunRecord::Get().unlocks;
     Player().CheckIfUnlockedCharacter();
     ASSERT_EQ(Player().ToUnlock.size(), 2u);
     GM().ResetGame();
     Frames(8);
     EXPECT_TRUE(first->isUnlocked);
     EXPECT_TRUE(second->isUnlocked);
-    EXPECT_EQ(game::RunRecord::Get().unlocks, unlocks + 2);
     // The next death does not grant them again.
     GM().Score = std::max(first->scoreToUnlock, second->scoreToUnlock);
     Player().CheckIfUnlockedCharacter();

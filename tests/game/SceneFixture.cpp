@@ -8,6 +8,7 @@
 #include "engine/RingSegmentCollider.h"
 #include "engine/SceneLoader.h"
 #include "engine/SphereCollider.h"
+#include "promo/BQConsentForm.h"
 
 namespace game_test {
 
@@ -26,6 +27,11 @@ void RestoreAuthoredCatalogue() {
 
 void SceneFixture::SetUp() {
     EngineFixture::SetUp();
+    // A new process has no region answer yet; an earlier test's answer would open the advert
+    // gate and send requests this scene does not expect.
+    promo::BQConsentForm::downloadedEEALocation = false;
+    promo::BQConsentForm::isInEEAOrUnknown = false;
+    promo::BQConsentForm::showing = false;
     RestoreAuthoredCatalogue();
     LoadScene();
 }

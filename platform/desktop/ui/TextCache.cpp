@@ -66,6 +66,10 @@ const TextCache::Glyphs* TextCache::Store(const std::string& key,
                           4],
                     row, &inked[static_cast<std::size_t>(y) * row]);
     bool ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
+    // Full: a band wiped only a moment ago holds one screen's text, so the texture grows; else the
+    // band starts again.
+    if (!ok && atlas_.thrashing() && atlas_.Grow())
+        ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
     if (!ok) {
         // Full: start the text band again. What this frame still needs is rendered anew.
         if (onWipe) onWipe();
@@ -73,6 +77,8 @@ const TextCache::Glyphs* TextCache::Store(const std::string& key,
         entries_.clear();
         ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
     }
+    while (!ok && atlas_.Grow())  // taller than the whole band is yet
+        ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
     if (!ok) return nullptr;
     atlas_.Upload(e.glyphs.region, inked.data());
     e.generation = atlas_.generation();

@@ -1,5 +1,6 @@
 #include "platform/desktop/ui/UiAtlas.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -11,11 +12,12 @@ UiAtlas::~UiAtlas() {
 bool UiAtlas::Init(int reservedHeight) {
     reserved_ = reservedHeight;
     nextShelfY_ = reservedHeight;
+    height_ = std::max(kStartHeight, reservedHeight + kGrowStep);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     // Left unfilled: nothing is read but the regions handed out, each uploaded with its cleared
     // padding (filling 16 MiB took a good part of a start).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -25,7 +27,7 @@ bool UiAtlas::Init(int reservedHeight) {
 
 bool UiAtlas::Allocate(int w, int h, Region& out) {
     int pw = w + kPad * 2, ph = h + kPad * 2;
-    if (w <= 0 || h <= 0 || pw > kSize || ph > kSize - reserved_) return false;
+    if (w <= 0 || h <= 0 || pw > kSize || ph > height_ - reserved_) return false;
     // Shelves are rounded up to 8 px so texts of similar size share them.
     int shelfH = (ph + 7) / 8 * 8;
     for (Shelf& s : shelves_) {
@@ -35,7 +37,7 @@ bool UiAtlas::Allocate(int w, int h, Region& out) {
             return true;
         }
     }
-    if (nextShelfY_ + shelfH > kSize) return false;
+    if (nextShelfY_ + shelfH > height_) return false;
     shelves_.push_back({nextShelfY_, shelfH, pw});
     out = {kPad, nextShelfY_ + kPad, w, h};
     nextShelfY_ += shelfH;
@@ -61,6 +63,34 @@ void UiAtlas::WipeDynamic() {
     shelves_.clear();
     nextShelfY_ = reserved_;
     ++generation_;
+    lastWipe_ = frame_;
+}
+
+bool UiAtlas::Grow() {
+    if (height_ >= kSize || !texture_) return false;
+    if (beforeGrow) beforeGrow();
+    const int grown = std::min(kSize, height_ + kGrowStep);
+    // GL cannot resize a texture in place: what it holds goes to a copy and comes back into the
+    // taller one, under the same name, so nothing that holds the name needs telling.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLuint copy = 0, fbo = 0;
+    glGenTextures(1, &copy);
+    glBindTexture(GL_TEXTURE_2D, copy);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, grown, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &copy);
+    height_ = grown;
+    return true;
 }
 
 }  // namespace platform

@@ -44,6 +44,7 @@ float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
     textures_ = textures;
     if (!batch_.Init() || !atlas_.Init(PictogramBand::kRows)) return false;
+    atlas_.beforeGrow = [this] { batch_.Flush(); };
     pictograms_.Use(ui);
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
@@ -72,6 +73,7 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderSta
     videos_.Collect();
     // Before this frame's quads use the atlas, so the upload waits for nothing.
     pictograms_.WarmOne();
+    atlas_.NextFrame();
     batch_.Begin(width, height, atlas_.texture(), &stats);
     // The button under a held finger draws pressed in.
     pressed_ = nullptr;
@@ -228,11 +230,8 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
                              s, s};
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
-                const float k = 1.0f / UiAtlas::kSize;
-                icon.u0 = static_cast<float>(play->x) * k,
-                icon.v0 = static_cast<float>(play->y) * k;
-                icon.u1 = static_cast<float>(play->x + play->w) * k,
-                icon.v1 = static_cast<float>(play->y + play->h) * k;
+                icon.u0 = atlas_.U(play->x), icon.v0 = atlas_.V(play->y);
+                icon.u1 = atlas_.U(play->x + play->w), icon.v1 = atlas_.V(play->y + play->h);
                 batch_.Add(icon);
             }
         }
@@ -337,10 +336,8 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     }
     if (icon) {
         q.kind = UiBatch::Kind::Textured;
-        const float k = 1.0f / UiAtlas::kSize;
-        q.u0 = static_cast<float>(icon->x) * k, q.v0 = static_cast<float>(icon->y) * k,
-        q.u1 = static_cast<float>(icon->x + icon->w) * k,
-        q.v1 = static_cast<float>(icon->y + icon->h) * k;
+        q.u0 = atlas_.U(icon->x), q.v0 = atlas_.V(icon->y);
+        q.u1 = atlas_.U(icon->x + icon->w), q.v1 = atlas_.V(icon->y + icon->h);
         // Pictograms keep their proportions inside the rect.
         float w = p.rect.width, h = p.rect.height;
         if (static_cast<float>(icon->w) * h > static_cast<float>(icon->h) * w)
@@ -384,11 +381,9 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     float top = p.rect.y + (p.rect.height - block.height) * 0.5f;
     // Light text gets a faint drop shadow so it stays readable over the bright scene.
     bool shadow = Luma(c) > 0.6f && c.a > 0.3f;
-    auto SetUv = [](UiBatch::Quad& quad, const UiAtlas::Region& r) {
-        const float k = 1.0f / UiAtlas::kSize;
-        quad.u0 = static_cast<float>(r.x) * k, quad.v0 = static_cast<float>(r.y) * k;
-        quad.u1 = static_cast<float>(r.x + r.w) * k;
-        quad.v1 = static_cast<float>(r.y + r.h) * k;
+    auto SetUv = [this](UiBatch::Quad& quad, const UiAtlas::Region& r) {
+        quad.u0 = atlas_.U(r.x), quad.v0 = atlas_.V(r.y);
+        quad.u1 = atlas_.U(r.x + r.w), quad.v1 = atlas_.V(r.y + r.h);
     };
     for (const auto& piece : block.pieces) {
         const TextCache::Glyphs* g = text_.Get(piece.text, piece.pixels, bold);

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace game {
+namespace tools {
 
 // Figures of a whole process run (across scene reloads), printed by the headless runner.
-struct RunRecord {
+struct PlayTally {
     long plays = 0;  // deaths
     long respawns = 0;
     long bestScore = 0;
@@ -16,11 +16,6 @@ struct RunRecord {
     long rewarded = 0;       // incentivized videos watched to the end
     long analytics = 0;      // events and page views sent
     long reminders = 0;      // return reminders scheduled now
-
-    static RunRecord& Get() {
-        static RunRecord r;
-        return r;
-    }
 };
 
-}  // namespace game
+}  // namespace tools
