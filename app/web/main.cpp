@@ -123,6 +123,7 @@ int main() {
         if (!g_page->runner.Start(
                 e, o,
                 [] {
+                    g_page->observer->Look();
                     if (g_page->bot) g_page->bot->Tick();
                     app::NotePageState();
                 },
