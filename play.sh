@@ -3,8 +3,24 @@
 # and serves it instead (see below).
 # Unless the run is --offline, the local publisher host (skypaw-adhost) is started in the
 # background when nothing listens on 127.0.0.1:8765, and ended when the game ends.
+# ./play.sh --balance --seeds N --minutes M [--compare TUNING] [--out DIR] makes the designer's
+# balance report instead (tools/balance/) and prints the path of its report.html last.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [ "${1:-}" = "--balance" ]; then
+  shift
+  ./deps.sh balance
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release --target skypaw skypaw-adhost >/dev/null
+  args=()
+  for arg in "$@"; do
+    # --online: adverts from a publisher host of the report's own.
+    if [ "$arg" = "--online" ]; then args+=(--online build/release/tools/skypaw-adhost); else args+=("$arg"); fi
+  done
+  exec /usr/bin/python3 tools/balance/balance.py --binary build/release/app/skypaw "${args[@]}"
+fi
+
 ./deps.sh
 
 # --web [--port N]: builds the web page into build/web and serves it, with every publisher path,

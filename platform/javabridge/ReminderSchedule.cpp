@@ -43,7 +43,12 @@ std::optional<ReminderSchedule::List> ReminderSchedule::Read(std::string& proble
     if (!Exists()) return List{};
     const auto bytes = files_.Read(file, kMaxFileBytes, problem);
     if (!bytes) return std::nullopt;
-    const std::string text(bytes->begin(), bytes->end());
+    return Parse(std::string(bytes->begin(), bytes->end()), file, problem);
+}
+
+std::optional<ReminderSchedule::List> ReminderSchedule::Parse(const std::string& text,
+                                                              const std::string& file,
+                                                              std::string& problem) {
     if (text.empty()) return List{};
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_array()) {

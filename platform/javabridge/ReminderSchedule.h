@@ -45,6 +45,9 @@ class ReminderSchedule {
     // when the file cannot be taken as a schedule: not a regular file, too large, not a JSON list.
     // Damaged entries are left out with a warning.
     std::optional<List> Read(std::string& problem) const;
+    // The schedule in a file's text, by the same rules; name is the file's, for messages.
+    static std::optional<List> Parse(const std::string& text, const std::string& name,
+                                     std::string& problem);
     // Replaces the file whole (a temporary file renamed over it); false, with the reason, when it
     // could not, and the old file then stands.
     bool Write(const List& list, std::string& problem) const;

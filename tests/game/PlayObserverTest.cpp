@@ -68,6 +68,9 @@ TEST_F(PlayObserverTest, ADeathARespawnAndARestartMakeTwoRuns) {
     EXPECT_EQ(first.coinsEarned, 27);  // a death pays the score in coins
     EXPECT_EQ(first.doubleCoins, 1);
     EXPECT_EQ(first.shields + first.coinPlatforms, 0);
+    // Through one ring and onto the next, both at 27 points.
+    EXPECT_EQ(first.rings, (std::map<std::string, long>{{"TestLayout", 2}}));
+    EXPECT_EQ(first.bandRings, (std::vector<long>{0, 0, 2, 0}));
     EXPECT_FALSE(first.respawnOffered);  // the region never answered
     EXPECT_TRUE(first.respawnTaken);
     EXPECT_EQ(first.interstitials, 0);

@@ -65,10 +65,11 @@ TEST_F(RunRecordsTest, EachRunHasItsFiguresAndTheSeedDecidesThemAll) {
     const auto runs = Records("a.jsonl");
     ASSERT_EQ(static_cast<long>(runs.size()), summary["plays"].get<long>() + 1);
     const std::vector<std::string> keys = {
-        "seed",      "run",     "start_seconds",   "end_seconds",   "died",
-        "continued", "score",   "layout",          "band",          "coins_earned",
-        "powerups",  "smashes", "respawn_offered", "respawn_taken", "interstitials",
-        "rewarded",  "unlocks", "unlocked",        "coins"};
+        "seed",       "run",     "start_seconds",   "end_seconds",   "died",
+        "continued",  "score",   "layout",          "band",          "coins_earned",
+        "powerups",   "smashes", "respawn_offered", "respawn_taken", "interstitials",
+        "rewarded",   "unlocks", "unlocked",        "bought",        "rings",
+        "band_rings", "coins"};
     long score = 0, smashes = 0, powerups = 0;
     double lastEnd = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -86,6 +87,14 @@ TEST_F(RunRecordsTest, EachRunHasItsFiguresAndTheSeedDecidesThemAll) {
         EXPECT_EQ(r["layout"] != "", r["died"].get<bool>());
         EXPECT_EQ(r["band"] >= 0, r["died"].get<bool>());
         EXPECT_EQ(r["unlocks"], r["unlocked"].size());
+        // The ring that killed was reached; every ring reached was in some band.
+        if (r["died"]) {
+            EXPECT_GE(r["rings"].value(r["layout"].get<std::string>(), 0), 1);
+        }
+        long byLayout = 0, byBand = 0;
+        for (const auto& n : r["rings"]) byLayout += n.get<long>();
+        for (const auto& n : r["band_rings"]) byBand += n.get<long>();
+        EXPECT_EQ(byLayout, byBand);
         if (r["died"]) score += r["score"].get<long>();
         smashes += r["smashes"].get<long>();
         for (const char* kind : {"double_coins", "shield", "coin_platforms"})

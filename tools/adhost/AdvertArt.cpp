@@ -260,8 +260,10 @@ AdvertArt::Canvas AdvertArt::Advert(const PublisherGames::Game& g, int width, in
     const double icon = h - 2 * pad;
     Icon(p, g, pad, pad, icon);
     const double tx = pad * 2 + icon, room = w - tx - pad;
-    p.Text(g.name, tx + 2, pad * 0.9 + 2, h * 0.22, room, kInk);  // shadow
-    p.Text(g.name, tx, pad * 0.9, h * 0.22, room, kWhite);
+    // The name keeps clear of the top right corner, where a display puts its "AD" tag.
+    const double nameRoom = room - w * 0.17;
+    p.Text(g.name, tx + 2, pad * 0.9 + 2, h * 0.22, nameRoom, kInk);  // shadow
+    p.Text(g.name, tx, pad * 0.9, h * 0.22, nameRoom, kWhite);
     p.Text(g.tagline, tx, pad + h * 0.3, h * 0.11, room, kWhite);
     const double ch = h * 0.24;
     CallToAction(p, "PLAY FREE", tx, h - pad - ch, std::min(room, h * 0.95), ch,

@@ -21,13 +21,6 @@ bool HasUnlockRule(const shop::Buyable& b) {
            b.TimesPlayedBasedUnlock || b.FinalWorldBasedUnlock;
 }
 
-int BandOf(long score) {
-    const auto& bands = content::Tuning::Get().bands;
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        if (score >= bands[i].minScore && score < bands[i].maxScore) return static_cast<int>(i);
-    return -1;
-}
-
 double Now() { return engine::Engine::Get().time(); }
 
 }  // namespace
@@ -82,11 +75,9 @@ void PlayObserver::Adopt(GameManager& gm) {
     // The items live as long as the process, so their flags still read after the game quits.
     itemsTaken_ = true;
     for (const auto& d : gm.Buyables)
-        if (d.thisBuyable && HasUnlockRule(*d.thisBuyable)) {
-            ruled_.push_back(d.thisBuyable);
-            unlockedAtStart_.push_back(d.thisBuyable->isUnlocked);
-            counted_.push_back(false);
-        }
+        if (d.thisBuyable)
+            items_.push_back(
+                {d.thisBuyable, HasUnlockRule(*d.thisBuyable), d.thisBuyable->isUnlocked});
 }
 
 void PlayObserver::CountStatistics(GameManager& gm) {
@@ -101,7 +92,7 @@ ContactWitness* PlayObserver::Witness(GameManager& gm) {
     player::CharacterMovement* character = gm.player.get();
     if (!character) return nullptr;
     if (!witness_ || witness_->gameObject() != character->gameObject())
-        witness_ = character->gameObject()->AddComponent<ContactWitness>();
+        witness_ = character->gameObject()->AddComponent<ContactWitness>(gm.PlatformsSmashed);
     return witness_.get();
 }
 
@@ -113,32 +104,51 @@ void PlayObserver::Open(GameManager& gm, bool continued) {
     r.continued = continued;
     if (ContactWitness* w = Witness(gm)) {
         w->killedBy.clear();
-        r.doubleCoins = w->doubleCoins;
-        r.shields = w->shields;
-        r.coinPlatforms = w->coinPlatforms;
+        r.heard = *w;
     }
     open_ = r;
+}
+
+// What the witness heard since the run opened.
+void PlayObserver::TakeContacts(RunRecord& r, const OpenRun& o) const {
+    const ContactWitness* w = witness_.get();
+    if (!w) return;
+    r.doubleCoins = w->doubleCoins - o.heard.doubleCoins;
+    r.shields = w->shields - o.heard.shields;
+    r.coinPlatforms = w->coinPlatforms - o.heard.coinPlatforms;
+    for (const auto& [layout, n] : w->ringsByLayout) {
+        const auto before = o.heard.ringsByLayout.find(layout);
+        const long met = n - (before == o.heard.ringsByLayout.end() ? 0 : before->second);
+        if (met > 0) r.rings[layout] = met;
+    }
+    r.bandRings.assign(content::Tuning::Get().bands.size(), 0);
+    for (std::size_t b = 0; b < w->ringsByBand.size() && b < r.bandRings.size(); ++b)
+        r.bandRings[b] =
+            w->ringsByBand[b] - (b < o.heard.ringsByBand.size() ? o.heard.ringsByBand[b] : 0);
 }
 
 void PlayObserver::Died(GameManager& gm) {
     RunRecord r;
     r.died = true;
     r.score = gm.Score;
-    r.band = BandOf(gm.Score);
+    r.band = ContactWitness::BandOf(gm.Score);
     r.respawnOffered = gm.RespawnButton && gm.RespawnButton->activeSelf();
     tally_.totalScore += gm.Score;
     tally_.bestScore = std::max<long>(tally_.bestScore, gm.Score);
-    const OpenRun o = open_.value_or(OpenRun{Now(), gm.Coins, tally_.smashed});
+    OpenRun o;
+    if (open_) {
+        o = *open_;
+    } else {
+        o.start = Now();
+        o.coins = gm.Coins;
+        o.smashed = tally_.smashed;
+    }
     r.startSeconds = o.start;
     r.continued = o.continued;
     r.coinsEarned = gm.Coins - o.coins;
     r.smashes = tally_.smashed - o.smashed;
-    if (ContactWitness* w = Witness(gm)) {
-        r.layout = std::exchange(w->killedBy, {});
-        r.doubleCoins = w->doubleCoins - o.doubleCoins;
-        r.shields = w->shields - o.shields;
-        r.coinPlatforms = w->coinPlatforms - o.coinPlatforms;
-    }
+    if (ContactWitness* w = Witness(gm)) r.layout = std::exchange(w->killedBy, {});
+    TakeContacts(r, o);
     open_.reset();
     FillSoFar(r);
     deathScreen_ = r;
@@ -161,21 +171,17 @@ void PlayObserver::Finish() {
     r.continued = open_->continued;
     r.coinsEarned = gm->Coins - open_->coins;
     r.smashes = tally_.smashed - open_->smashed;
-    if (ContactWitness* w = witness_.get()) {
-        r.doubleCoins = w->doubleCoins - open_->doubleCoins;
-        r.shields = w->shields - open_->shields;
-        r.coinPlatforms = w->coinPlatforms - open_->coinPlatforms;
-    }
+    TakeContacts(r, *open_);
     open_.reset();
     FillSoFar(r);
     Emit(r);
 }
 
 void PlayObserver::CountUnlocks() {
-    for (std::size_t i = 0; i < ruled_.size(); ++i)
-        if (ruled_[i]->isUnlocked && !unlockedAtStart_[i] && !counted_[i]) {
-            counted_[i] = true;
-            unlockedNames_.push_back(ruled_[i]->name);
+    for (Item& i : items_)
+        if (i.item->isUnlocked && !i.ownedAtStart && !i.seen) {
+            i.seen = true;
+            (i.ruled ? unlockedNames_ : boughtNames_).push_back(i.item->name);
         }
 }
 
@@ -190,6 +196,7 @@ void PlayObserver::FillSoFar(RunRecord& r) {
     r.rewarded = Read(sources_.rewarded);
     r.unlocks = static_cast<long>(unlockedNames_.size());
     r.unlocked = unlockedNames_;
+    r.bought = boughtNames_;
 }
 
 void PlayObserver::Emit(RunRecord& r) {
@@ -200,8 +207,8 @@ void PlayObserver::Emit(RunRecord& r) {
 PlayTally PlayObserver::Tally() const {
     PlayTally t = tally_;
     t.unlocks = 0;
-    for (std::size_t i = 0; i < ruled_.size(); ++i)
-        if (ruled_[i]->isUnlocked && !unlockedAtStart_[i]) ++t.unlocks;
+    for (const Item& i : items_)
+        if (i.ruled && i.item->isUnlocked && !i.ownedAtStart) ++t.unlocks;
     t.interstitials = Read(sources_.interstitials);
     t.rewarded = Read(sources_.rewarded);
     t.analytics = Read(sources_.analytics);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -42,11 +43,27 @@ class PlayObserver {
     std::function<void(const RunRecord&)> onRun;
 
   private:
+    // A run under way and what had been heard when it opened.
+    struct ContactsHeard {
+        long doubleCoins = 0, shields = 0, coinPlatforms = 0;
+        std::map<std::string, long> ringsByLayout;
+        std::vector<long> ringsByBand;
+        ContactsHeard& operator=(const ContactWitness& w) {
+            doubleCoins = w.doubleCoins;
+            shields = w.shields;
+            coinPlatforms = w.coinPlatforms;
+            ringsByLayout = w.ringsByLayout;
+            ringsByBand = w.ringsByBand;
+            return *this;
+        }
+    };
     struct OpenRun {
         double start = 0;
-        long coins = 0, smashed = 0, doubleCoins = 0, shields = 0, coinPlatforms = 0;
+        long coins = 0, smashed = 0;
         bool continued = false;
+        ContactsHeard heard;
     };
+    void TakeContacts(RunRecord& r, const OpenRun& o) const;
     void Adopt(game::GameManager& gm);
     void CountStatistics(game::GameManager& gm);
     void Open(game::GameManager& gm, bool continued);
@@ -62,11 +79,14 @@ class PlayObserver {
     PlayTally tally_;
     engine::Ref<game::GameManager> gm_;
     int seenTimesPlayed_ = 0, seenSmashed_ = 0, seenPowerups_ = 0;
-    // The catalogue's items with an unlock rule, and which of them were unlocked at the start.
-    std::vector<shop::BuyablePtr> ruled_;
-    std::vector<bool> unlockedAtStart_, counted_;
+    // The catalogue's items: those with an unlock rule are unlocked by play, the others bought.
+    struct Item {
+        shop::BuyablePtr item;
+        bool ruled = false, ownedAtStart = false, seen = false;
+    };
+    std::vector<Item> items_;
     bool itemsTaken_ = false;
-    std::vector<std::string> unlockedNames_;
+    std::vector<std::string> unlockedNames_, boughtNames_;
     engine::Ref<ContactWitness> witness_;
     std::optional<OpenRun> open_;
     std::optional<RunRecord> deathScreen_;  // a death waiting for the respawn answer

@@ -29,6 +29,9 @@ nlohmann::ordered_json RunRecord::ToJson() const {
     j["rewarded"] = rewarded;
     j["unlocks"] = unlocks;
     j["unlocked"] = unlocked;
+    j["bought"] = bought;
+    j["rings"] = rings;
+    j["band_rings"] = bandRings;
     j["coins"] = coins;
     return j;
 }

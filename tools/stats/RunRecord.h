@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct RunRecord {
     long interstitials = 0, rewarded = 0;  // so far
     long unlocks = 0;                      // so far
     std::vector<std::string> unlocked;     // names of the items unlocked so far, in order
+    std::vector<std::string> bought;       // names of the items bought so far, in order
+    std::map<std::string, long> rings;     // rings reached in the run, by layout
+    std::vector<long> bandRings;           // rings reached in the run, by score band
     long coins = 0;                        // balance at the end
 
     nlohmann::ordered_json ToJson() const;
