@@ -52,6 +52,12 @@ VideoDecoder::VideoDecoder(std::string path, Loader load)
     thread_ = std::thread([this] { Run(); });
 }
 
+VideoOpener VideoDecoder::Opener(Loader load) {
+    return [load = std::move(load)](const std::string& path) -> std::unique_ptr<VideoFrames> {
+        return std::make_unique<VideoDecoder>(path, load);
+    };
+}
+
 VideoDecoder::~VideoDecoder() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
