@@ -5,6 +5,7 @@
 
 #include "engine/Downloader.h"
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 
 namespace engine {
 
@@ -42,7 +43,7 @@ void DownloadRequest::SetMaxBytes(std::size_t bytes) { maxBytes_ = bytes; }
 
 void DownloadRequest::Send() {
     if (isStarted()) {
-        EngineLog::LogWarning("Download of " + url_ + " was already sent");
+        EngineLog::LogWarning("Download of " + Printable(url_, 300) + " was already sent");
         return;
     }
     Downloader* downloader = Downloader::Current();

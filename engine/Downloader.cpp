@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 
 namespace engine {
 
@@ -46,7 +47,8 @@ void Downloader::SetCurrent(Downloader* downloader) { g_current = downloader; }
 void Downloader::Start(std::shared_ptr<DownloadRequest> request) {
     if (!request) return;
     if (request->isStarted()) {
-        EngineLog::LogWarning("Download of " + request->url() + " was already started");
+        EngineLog::LogWarning("Download of " + Printable(request->url(), 300) +
+                              " was already started");
         return;
     }
     if (offline_) {

@@ -11,6 +11,7 @@
 #include "engine/PhysicsWorld.h"
 #include "engine/PictureMemory.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Printable.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SceneLoader.h"
 #include "engine/UISystem.h"
@@ -244,7 +245,7 @@ void Engine::RunUpdates(std::vector<Component*>& list, bool fixed) {
 
 void Engine::ReportException(Component* c, const char* callback, const char* what) {
     std::string who = c ? c->typeName() + " on '" + c->name() + "'" : std::string("engine");
-    EngineLog::LogError("Exception in " + who + " (" + callback + "): " + what);
+    EngineLog::LogError("Exception in " + who + " (" + callback + "): " + Printable(what));
 }
 
 // The frame, in its order: input, fixed physics steps, Start of new components, Update, timed

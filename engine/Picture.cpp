@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -12,6 +13,11 @@
 // Pictures come from the network: no decoder we do not need gets to see them.
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
+// The decoder's state is allocated unzeroed and some damaged files make it read fields they never
+// set: zeroed, such a read is at least the same every time and never stale heap.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #include <stb/stb_image.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -66,15 +72,40 @@ bool JpegIsComplete(const std::uint8_t* data, std::size_t size) {
     return lastEnd > lastScan;
 }
 
-// This stb's JPEG reader trusts the code counts of a Huffman table: counts adding up to more than
-// 256 codes write past its tables. Walk the segments (and the scans between them) and refuse such a
-// file.
+// This stb's JPEG reader trusts the Huffman tables: code counts adding up to more than 256 codes
+// write past its tables, and a scan that names a table no segment defined makes it search a table
+// it never built, reading past its end. Walk the segments (and the scans between them) and refuse
+// such a file.
+// A scan header: the component count, a selector and a table byte per component, then the spectral
+// start, its end and the approximation bits. Like the reader, a progressive scan decodes with the
+// DC table only in a first DC pass and with the AC table only in an AC pass.
+bool ScanTablesAreDefined(const std::uint8_t* header, std::size_t size, bool progressive,
+                          unsigned dcTables, unsigned acTables) {
+    if (size < 1) return false;
+    const std::size_t components = header[0];
+    if (size < 1 + 2 * components + 3) return false;
+    const std::uint8_t spectralStart = header[1 + 2 * components];
+    const std::uint8_t approximationHigh = header[1 + 2 * components + 2] >> 4;
+    const bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
+    const bool usesAc = !progressive || spectralStart != 0;
+    for (std::size_t c = 0; c < components; ++c) {
+        const std::uint8_t tables = header[2 + 2 * c];
+        const unsigned dc = tables >> 4, ac = tables & 15u;
+        if (usesDc && (dc > 3 || !(dcTables >> dc & 1u))) return false;
+        if (usesAc && (ac > 3 || !(acTables >> ac & 1u))) return false;
+    }
+    return true;
+}
+
 bool JpegTablesAreSafe(const std::uint8_t* data, std::size_t size) {
     // The reader takes any run of fill bytes before the start marker.
     std::size_t pos = 0;
     while (pos < size && data[pos] == 0xFF) ++pos;
     if (pos == 0 || pos >= size || data[pos] != 0xD8) return true;  // not read as a JPEG at all
     ++pos;
+    // Bit t of a mask: table t of that class is defined.
+    unsigned dcTables = 0, acTables = 0;
+    bool progressive = false;
     while (pos + 1 < size) {
         if (data[pos] != 0xFF) return false;
         const std::uint8_t marker = data[pos + 1];
@@ -91,15 +122,22 @@ bool JpegTablesAreSafe(const std::uint8_t* data, std::size_t size) {
         const std::size_t length = (static_cast<std::size_t>(data[pos + 2]) << 8) | data[pos + 3];
         if (length < 2 || pos + 2 + length > size) return false;
         const std::size_t end = pos + 2 + length;
+        if (marker == 0xC2) progressive = true;
         if (marker == 0xC4) {
             for (std::size_t t = pos + 4; t < end;) {
                 if (t + 17 > end) return false;
                 std::size_t codes = 0;
                 for (int i = 1; i <= 16; ++i) codes += data[t + static_cast<std::size_t>(i)];
                 if (codes > 256) return false;
+                const unsigned tableClass = data[t] >> 4, id = data[t] & 15u;
+                if (tableClass > 1 || id > 3) return false;
+                (tableClass == 0 ? dcTables : acTables) |= 1u << id;
                 t += 17 + codes;
             }
         }
+        if (marker == 0xDA &&
+            !ScanTablesAreDefined(data + pos + 4, length - 2, progressive, dcTables, acTables))
+            return false;
         pos = end;
         if (marker == 0xDA) {
             // Entropy-coded data runs to the next marker that is neither a stuffed byte nor a

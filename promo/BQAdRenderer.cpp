@@ -6,11 +6,13 @@
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
 #include "engine/VideoPlayer.h"
 #include "promo/BQHouseAdInterface.h"
 #include "promo/BQHouseAdManager.h"
+#include "promo/HouseAdLimits.h"
 #include "services/PluginInterface.h"
 
 namespace promo {
@@ -53,7 +55,8 @@ void BQAdRenderer::Update() {
 void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
     if (!a) return;
     shown_ = false;
-    engine::EngineLog::Log("Setting image " + PictureText(a->image) + " , " + a->slotId);
+    engine::EngineLog::Log("Setting image " + PictureText(a->image) + " , " +
+                           engine::Printable(a->slotId, HouseAdLimits::kMaxSlotIdBytes));
     advert = a;
     // A link the store would not take leaves the advert on show but not clickable.
     if (auto* button = gameObject()->GetComponentInChildren<engine::Button>(true))
@@ -67,7 +70,7 @@ void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
             return;
         shown_ = true;
         if (!video) return;
-        engine::EngineLog::Log("Setting image " + a->videoClipPath);
+        engine::EngineLog::Log("Setting image " + engine::Printable(a->videoClipPath, 300));
         video->url = a->videoClipPath;
         video->isLooping = true;
         video->Play();

@@ -5,8 +5,8 @@
 #include "engine/AppFacts.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "promo/BQHouseAd.h"
-#include "promo/LogText.h"
 #include "services/PluginInterface.h"
 
 namespace promo {
@@ -20,7 +20,7 @@ bool BQHouseAdInterface::IsPackageId(const std::string& text) {
 
 void BQHouseAdInterface::OpenHouseAdUrl(const std::string& urlLink, const std::string&) {
     if (!IsPackageId(urlLink)) {
-        engine::EngineLog::LogWarning("BQHouseAdInterface: '" + ForLog(urlLink, 200) +
+        engine::EngineLog::LogWarning("BQHouseAdInterface: '" + engine::Printable(urlLink, 200) +
                                       "' is not a store package id; no link is opened");
         return;
     }

@@ -9,13 +9,14 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Printable.h"
+#include "engine/VideoContainer.h"
 #include "engine/ports/BackgroundWork.h"
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdFeed.h"
 #include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
-#include "promo/LogText.h"
 #include "services/PluginInterface.h"
 
 namespace promo {
@@ -52,6 +53,11 @@ std::vector<std::uint8_t> EncodeForCache(engine::Picture picture) {
 void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& bytes,
                    const std::string& savePath, bool video, Stored& s) {
     if (video) {
+        std::string why;
+        if (!engine::VideoContainer::IsPlayableMp4(bytes.data(), bytes.size(), &why)) {
+            s.decodeError = "the video is not kept: " + why;
+            return;
+        }
         if (savePath.empty()) return;
         s.written = HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(),
                                                   &s.writeError);
@@ -70,6 +76,19 @@ void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& b
     else
         s.written =
             HouseAdFiles::WriteAtomically(files, savePath, png.data(), png.size(), &s.writeError);
+}
+
+// Whether the cached video at path is one, with the reason when a file there is not: such a file
+// (or whatever else has the name) is removed, so the download that follows replaces it. Runs on a
+// worker thread, so it logs nothing itself.
+std::pair<bool, std::string> CachedVideoIsPlayable(engine::FileSystem& files,
+                                                   const std::string& path) {
+    std::string why, ignored;
+    auto bytes = files.Read(path, HouseAdLimits::kMaxVideoBytes, why);
+    if (bytes && engine::VideoContainer::IsPlayableMp4(bytes->data(), bytes->size(), &why))
+        return {true, ""};
+    files.Remove(path, ignored);
+    return {false, bytes ? why : std::string()};  // a missing file is the usual case
 }
 
 engine::FileSystem& Files() { return engine::Engine::Get().os().files(); }
@@ -147,7 +166,7 @@ void BQHouseAdManager::LoadXmlFromCache() {
         EngineLog::Log("BQHouseAdManager: XML Cache Not Found");
         return;
     }
-    EngineLog::Log("XML = \n" + ForLog(m_XmlSrc));
+    EngineLog::Log("XML = \n" + engine::Printable(m_XmlSrc));
     ParseXmlFile();
     AdvertDataUpdated();
     if (!m_AdvertList) return;
@@ -227,11 +246,11 @@ bool BQHouseAdManager::ForgetFailedPicture(const BQHouseAdPtr& ad) {
     if (!ad->image || !ad->image->failed()) return false;
     if (!ad->image->name().empty()) {
         EngineLog::LogError("BQHouseAdManager.GetLocalImage() - Error loading image: " +
-                            ad->image->name());
+                            engine::Printable(ad->image->name(), 300));
         StateOf(ad).cacheRefused = true;
     } else {
         EngineLog::LogError("Image Download error: the picture does not decode: " +
-                            ForLog(ad->image->error()));
+                            engine::Printable(ad->image->error()));
         NoteFailure(ad);
     }
     ad->image = nullptr;
@@ -244,13 +263,14 @@ engine::TimedTask BQHouseAdManager::DownloadXmlFromServer() {
     BusyFlag busy(lifeHandle(), &m_IsDownloadingNewXML);
     co_await engine::WaitSeconds(2.0);
     const std::string base = HouseAdUrls::GetUrlForCurrentPlatform();
-    EngineLog::Log("HouseAdUrls.GetUrlForCurrentPlatform() = " + base);
+    EngineLog::Log("HouseAdUrls.GetUrlForCurrentPlatform() = " + engine::Printable(base, 300));
     co_await StartTask(DownloadXML(base + "/true"));
-    EngineLog::Log("XML = " + ForLog(m_XmlSrc));
+    EngineLog::Log("XML = " + engine::Printable(m_XmlSrc));
     if (!m_XmlSrc.empty())
         ParseXmlFile();
     else
-        EngineLog::LogError("Advert XML source was empty! From link: " + base + "/true");
+        EngineLog::LogError(
+            "Advert XML source was empty! From link: " + engine::Printable(base, 300) + "/true");
     if (!m_AdSlots) m_AdSlots.emplace();
     m_AdSlots->clear();
     m_IsDownloadingNewXML = false;
@@ -267,14 +287,16 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
     request->Send();
     co_await request;
     if (!request->error().empty()) {
-        EngineLog::LogError("Xml Download Error(" + xmlURL + "): " + ForLog(request->error()));
+        EngineLog::LogError("Xml Download Error(" + engine::Printable(xmlURL, 300) +
+                            "): " + engine::Printable(request->error()));
     } else {
         std::string text = HouseAdFeed::DecodeAscii(request->bytes());
         std::string why;
         if (!Usable(text, why)) {
             // The last good feed stays: cache file, stored time and text, and the downloaded flag.
-            EngineLog::LogError("BQHouseAdManager: the feed from " + xmlURL +
-                                " is not used: " + ForLog(why));
+            EngineLog::LogError("BQHouseAdManager: the feed from " +
+                                engine::Printable(xmlURL, 300) +
+                                " is not used: " + engine::Printable(why));
         } else {
             m_XmlSrc = text;
             for (auto& [name, value] : request->responseHeaders())
@@ -284,12 +306,12 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
             prefs.SetString("TimeOfLastAdvertUpdate",
                             FormatLocalTime(engine::Engine::Get().os().LocalNow()));
             prefs.Save();
-            EngineLog::Log("BQHouseAdManager xml = " + ForLog(text));
+            EngineLog::Log("BQHouseAdManager xml = " + engine::Printable(text));
             prefs.SetString("HOUSEADXML", text);
             std::string writeError;
             if (!HouseAdFiles::WriteAtomically(Files(), xmlCacheFilePath, text.data(), text.size(),
                                                &writeError))
-                EngineLog::LogError("BQHouseAdManager: " + writeError);
+                EngineLog::LogError("BQHouseAdManager: " + engine::Printable(writeError));
             AdvertDataUpdated();
         }
     }
@@ -342,11 +364,25 @@ engine::TimedTask BQHouseAdManager::DownloadImageForAdvert(BQHouseAdPtr advert) 
             co_return;
         }
         advert->videoClipPath = savePath;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(savePath, ec)) {
+        // A cached file is kept only while it is still a video (an older copy may have kept an
+        // error page); reading it stays off the frame.
+        auto result = std::make_shared<std::pair<bool, std::string>>();
+        auto checked = std::make_shared<bool>(false);
+        engine::Engine::Get().work().Post(
+            [&files = Files(), savePath, result] {
+                *result = CachedVideoIsPlayable(files, savePath);
+            },
+            [checked] { *checked = true; });
+        auto ready = [checked] { return *checked; };
+        co_await engine::WaitUntil(ready);
+        if (result->first) {
             StateOf(advert).videoCached = true;
             co_return;
         }
+        if (!result->second.empty())
+            EngineLog::LogWarning("BQHouseAdManager: the cached video " +
+                                  engine::Printable(savePath, 300) +
+                                  " is not used: " + result->second);
     } else if (!savePath.empty() && !StateOf(advert).cacheRefused) {
         advert->image = GetLocalImage(savePath);
         if (advert->image) co_return;
@@ -362,7 +398,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
     request->Send();
     co_await request;
     if (!request->error().empty()) {
-        EngineLog::LogError("Image Download error: " + ForLog(request->error()));
+        EngineLog::LogError("Image Download error: " + engine::Printable(request->error()));
         NoteFailure(advert);
     } else {
         // Decoding, encoding and writing stay off the frame.
@@ -379,7 +415,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
         auto ready = [finished] { return *finished; };
         co_await engine::WaitUntil(ready);
         if (!s->decodeError.empty()) {
-            EngineLog::LogError("Image Download error: " + s->decodeError);
+            EngineLog::LogError("Image Download error: " + engine::Printable(s->decodeError));
             NoteFailure(advert);
         } else {
             if (!video) {
@@ -389,7 +425,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
                 StateOf(advert).cacheRefused = false;
             }
             if (!s->writeError.empty()) {
-                EngineLog::LogError("BQHouseAdManager: " + s->writeError);
+                EngineLog::LogError("BQHouseAdManager: " + engine::Printable(s->writeError));
                 if (video) NoteFailure(advert);
             } else if (video) {
                 StateOf(advert).videoCached = true;

@@ -12,7 +12,6 @@ struct HouseAdLimits {
     static constexpr std::size_t kMaxVideoBytes = 16u << 20;   // one advert video
     static constexpr std::size_t kMaxJsonBytes = 512u << 10;   // more-games feed
     static constexpr std::size_t kMaxTiles = 64;               // more-games entries taken
-    static constexpr std::size_t kMaxLoggedChars = 2000;       // host text copied into one log line
     static constexpr std::size_t kMaxSlotIdBytes = 64;  // slot ids longer than this are hashed
 };
 

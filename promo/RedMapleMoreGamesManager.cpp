@@ -4,11 +4,11 @@
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
-#include "promo/LogText.h"
 #include "promo/MoreGamesStore.h"
 #include "promo/RedMapleMoreGamesRenderer.h"
 #include "services/PluginInterface.h"
@@ -85,27 +85,26 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
             request.reset();
             engine::Engine::Get().os().ReleaseFreedMemory();
             downloadAttempts = 0;
-            EngineLog::Log("JSON canceled");
-            MoreGamesStore::Get().Failed();
+            FeedFailed("JSON canceled", false);
             co_return;
         }
         co_await engine::WaitSeconds(kCheckSeconds);
     }
     if (!request->error().empty()) {
-        EngineLog::Log("JSON ERROR");
-        MoreGamesStore::Get().Failed();
+        FeedFailed("JSON ERROR: " + engine::Printable(request->error(), 300), false);
         request.reset();
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
     const std::string text = request->text();
     request.reset();
-    EngineLog::Log("JSON = " + ForLog(text));
+    EngineLog::Log("JSON = " + engine::Printable(text));
     std::string why;
     auto list = JsonHelper::FromJson<RMHouseAd>(text, &why);
     if (!list) {
-        EngineLog::LogError("RedMapleMoreGamesManager: the more-games feed is not used: " + why);
-        MoreGamesStore::Get().Failed();
+        FeedFailed(
+            "RedMapleMoreGamesManager: the more-games feed is not used: " + engine::Printable(why),
+            true);
         engine::Engine::Get().os().ReleaseFreedMemory();
         co_return;
     }
@@ -115,9 +114,25 @@ engine::TimedTask RedMapleMoreGamesManager::SetUp(std::string fileName) {
                               std::to_string(HouseAdLimits::kMaxTiles) + " are shown");
         list->resize(HouseAdLimits::kMaxTiles);
     }
-    MoreGamesStore::Get().Fetched(text, *list);
+    MoreGamesStore& store = MoreGamesStore::Get();
+    if (store.failures() > 0)
+        EngineLog::Log("RedMapleMoreGamesManager: the more-games feed is used again after " +
+                       std::to_string(store.failures()) + " failed fetches");
+    store.Fetched(text, *list);
     UseEntries(std::move(*list));
     engine::Engine::Get().os().ReleaseFreedMemory();
+}
+
+void RedMapleMoreGamesManager::FeedFailed(const std::string& why, bool isError) {
+    MoreGamesStore& store = MoreGamesStore::Get();
+    const bool first = store.failures() == 0;
+    store.Failed();
+    if (!first) return;
+    const std::string line = why + "; asked again after growing pauses";
+    if (isError)
+        EngineLog::LogError(line);
+    else
+        EngineLog::Log(line);
 }
 
 void RedMapleMoreGamesManager::UseEntries(std::vector<RMHouseAd> entries) {
@@ -224,10 +239,10 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
             advert->image = picture;
             if (release.store) release.store->Keep(*advert, picture, std::move(bytes));
         } else {
-            EngineLog::LogError("Image Download Error: " + ForLog(picture->error()));
+            EngineLog::LogError("Image Download Error: " + engine::Printable(picture->error()));
         }
     } else {
-        EngineLog::LogError("Image Download Error: " + ForLog(request->error()));
+        EngineLog::LogError("Image Download Error: " + engine::Printable(request->error()));
     }
     request.reset();
     engine::Engine::Get().os().ReleaseFreedMemory();

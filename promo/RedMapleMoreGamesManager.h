@@ -65,6 +65,9 @@ class RedMapleMoreGamesManager : public engine::Component {
     // Builds the tiles of a feed (fetched now or kept from earlier) and ends the feed requests.
     void UseEntries(std::vector<RMHouseAd> entries);
     void BuildTiles();
+    // A failed fetch of the feed: the store makes the next wait longer, and only the first of a
+    // run of failures is logged, so a broken feed does not fill the log at each retry.
+    void FeedFailed(const std::string& why, bool isError);
 };
 
 }  // namespace promo

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "engine/Ref.h"
 #include "services/PluginInterface.h"
 
@@ -63,7 +64,7 @@ int GoogleAds::GetBannerHeight() { return Sdk().SmartBanner().height; }
 void GoogleAds::HandleOnAdLoaded() { EngineLog::Log("OnAdLoaded event received."); }
 
 void GoogleAds::HandleOnAdFailedToLoad(const std::string& message) {
-    EngineLog::Log("BannerAd Failed to load: " + message);
+    EngineLog::Log("BannerAd Failed to load: " + engine::Printable(message, 300));
 }
 
 void GoogleAds::CreateInterstitial(const std::string& key) {

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "engine/Ref.h"
 #include "services/PluginInterface.h"
 
@@ -51,7 +52,7 @@ void GoogleAdsVideo::VideoComplete(const engine::AdReward&) {
 
 void GoogleAdsVideo::NoAdAvailable(const std::string& message) {
     NoVideoAvailable.Raise();
-    EngineLog::Log("Video Ad Failed to Load: " + message);
+    EngineLog::Log("Video Ad Failed to Load: " + engine::Printable(message, 300));
     Invoke(&GoogleAdsVideo::RefreshVideoAd, kRetryDelay);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Printable.h"
 #include "services/NativeManager.h"
 #include "services/PluginInterface.h"
 
@@ -46,13 +47,14 @@ void ShowNotification::Start() {
     } catch (const std::invalid_argument& e) {
         // Stored by an older or damaged copy: the player is back all the same, so the start goes
         // on to clear the reminders.
-        EngineLog::LogWarning("ShowNotification: the stored notifLastTime \"" + lastTimeString +
-                              "\" is no date-time (" + e.what() + "); taking the zero date-time");
+        EngineLog::LogWarning("ShowNotification: the stored notifLastTime \"" +
+                              engine::Printable(lastTimeString, 100) + "\" is no date-time (" +
+                              engine::Printable(e.what(), 200) + "); taking the zero date-time");
         lastTime = DateTime();
     }
     const DateTime now = DateTime::Now();
     timeDifference = now - lastTime;
-    EngineLog::Log("lastTimeString:" + lastTimeString);
+    EngineLog::Log("lastTimeString:" + engine::Printable(lastTimeString, 100));
     EngineLog::Log("lastTime:" + lastTime.ToString());
     EngineLog::Log("nowTime:" + now.ToString());
     EngineLog::Log("Time: " + timeDifference.ToString());

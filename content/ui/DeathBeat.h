@@ -5,6 +5,7 @@
 #include "content/ui/CameraShake.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/FalseWarnings.h"
 #include "engine/Image.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
@@ -56,7 +57,9 @@ class DeathBeat : public engine::Component {
         if (houseAd && houseAd->activeSelf() != (k >= 1.0f)) houseAd->SetActive(k >= 1.0f);
         const float p = std::clamp((t - kHold - kRise) / kTick, 0.0f, 1.0f);
         const int counted = static_cast<int>(static_cast<float>(earned_) * p + 0.5f);
+        SKYPAW_FALSE_RESTRICT_WARNING_OFF
         if (payout) payout->text = "+" + std::to_string(counted);
+        SKYPAW_FALSE_RESTRICT_WARNING_ON
         if (wallet) wallet->text = std::to_string(std::max(0, gm->Coins - (earned_ - counted)));
     }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "platform/javabridge/JavaArgs.h"
 
 namespace platform {
@@ -128,7 +129,8 @@ void NotificationManagerPlugin::DeliverDue() {
     for (const auto& r : due) {
         std::string why;
         if (!options_.notify || !options_.notify(r.title, r.contents, why))
-            EngineLog::Log("Reminder due: " + r.title + ": " + r.contents +
+            EngineLog::Log("Reminder due: " + engine::Printable(r.title, 200) + ": " +
+                           engine::Printable(r.contents, 500) +
                            (why.empty() ? "" : " (not shown: " + why + ")"));
         ++delivered_;
     }

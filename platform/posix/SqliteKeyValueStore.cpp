@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 
 namespace platform {
 
@@ -262,10 +263,12 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::ReadRows(std::string& error
             if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || number < INT32_MIN ||
                 number > INT32_MAX) {
                 const unsigned char* text = sqlite3_column_text(row, 2);
-                EngineLog::LogWarning("Preferences: the stored number of '" + name + "' in " +
-                                      path_ + " (" +
-                                      (text ? reinterpret_cast<const char*>(text) : "nothing") +
-                                      ") is not a whole number that fits; using the default");
+                EngineLog::LogWarning(
+                    "Preferences: the stored number of '" + engine::Printable(name, 200) + "' in " +
+                    path_ + " (" +
+                    (text ? engine::Printable(reinterpret_cast<const char*>(text), 100)
+                          : "nothing") +
+                    ") is not a whole number that fits; using the default");
                 damaged.push_back(name);
                 continue;
             }

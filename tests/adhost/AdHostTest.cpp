@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -15,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/VideoContainer.h"
 #include "tools/adhost/AdHost.h"
 #include "tools/adhost/AdHostOptions.h"
 #include "tools/adhost/AdvertArt.h"
+#include "tools/adhost/GeneratedMedia.h"
 #include "tools/adhost/PublisherGames.h"
 
 extern char** environ;
@@ -36,8 +39,8 @@ std::optional<AdHostOptions> Parse(std::vector<const char*> args, std::string& e
 // A host served from a thread of the test, on a free port.
 class HostThread {
   public:
-    explicit HostThread(Region region)
-        : host_(Options(region), [this](const std::string& line) {
+    explicit HostThread(Region region, int threads = AdHostOptions{}.threads)
+        : host_(Options(region, threads), [this](const std::string& line) {
               std::lock_guard lock(mutex_);
               lines_.push_back(line);
           }) {
@@ -64,10 +67,11 @@ class HostThread {
     }
 
   private:
-    static AdHostOptions Options(Region region) {
+    static AdHostOptions Options(Region region, int threads) {
         AdHostOptions o;
         o.port = 0;
         o.region = region;
+        o.threads = threads;
         return o;
     }
     AdHost host_;
@@ -146,12 +150,20 @@ TEST(AdHostTest, LogLinesCannotBeForged) {
     ASSERT_TRUE(client.Get("/" + std::string(5000, 'a')));
     auto lines = host.lines(3);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("GET /getconfig/pubvendors 200 ", 0), 0u) << lines[0];
+    // Each line is written after its reply has gone, from the worker that served it, so the
+    // order of the lines is not the order of the requests.
+    int genuine = 0, forged = 0;
     for (const auto& line : lines) {
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         EXPECT_LT(line.size(), 300u);
+        if (line.rfind("GET /getconfig/pubvendors 200 ", 0) == 0) ++genuine;
+        if (line.rfind("GET /no\\n", 0) == 0) {
+            ++forged;
+            EXPECT_NE(line.find(" 404 "), std::string::npos) << line;
+        }
     }
-    EXPECT_NE(lines[1].find("404"), std::string::npos) << lines[1];
+    EXPECT_EQ(genuine, 1);
+    EXPECT_EQ(forged, 1);
 }
 
 TEST(AdHostTest, TheGamesLinksLeadToSmallPagesAndCallersTextIsEscaped) {
@@ -280,3 +292,45 @@ TEST(AdHostTest, ABadFlagStopsTheProgramWithUsage) {
 }
 
 }  // namespace
+
+// The game keeps a downloaded video only when it passes its check: the host's own must.
+TEST(AdHostTest, TheGeneratedVideoIsKeptByTheGame) {
+    std::string error;
+    const auto video = adhost::GeneratedMedia::LoopingVideo(160, 96, 30, 15, error);
+    ASSERT_FALSE(video.empty()) << error;
+    EXPECT_TRUE(engine::VideoContainer::IsPlayableMp4(video.data(), video.size(), &error)) << error;
+}
+
+// Every game keeps its connection open between requests; a hundred at once must all be answered
+// while none has closed its own.
+TEST(AdHostTest, AHundredGamesWithOpenConnectionsAreAllAnswered) {
+    HostThread host(Region::Inside);
+    ASSERT_GT(host.port(), 0);
+    constexpr int kGames = 100;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int answered = 0;
+    bool done = false;
+    std::vector<std::thread> games;
+    for (int i = 0; i < kGames; ++i)
+        games.emplace_back([&] {
+            httplib::Client client("127.0.0.1", host.port());
+            client.set_keep_alive(true);
+            client.set_connection_timeout(std::chrono::seconds(3));
+            client.set_read_timeout(std::chrono::seconds(3));
+            const auto reply = client.Get("/ad/68.json");
+            std::unique_lock lock(mutex);
+            if (reply && reply->status == 200) ++answered;
+            changed.notify_all();
+            // The connection stays open until every game has had its answer, or the test gives up.
+            changed.wait(lock, [&] { return done; });
+        });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(4), [&] { return answered == kGames; });
+        EXPECT_EQ(answered, kGames);
+        done = true;
+    }
+    changed.notify_all();
+    for (auto& game : games) game.join();
+}

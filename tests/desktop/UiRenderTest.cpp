@@ -8,6 +8,7 @@
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/FalseWarnings.h"
 #include "engine/Image.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
@@ -169,9 +170,11 @@ TEST_F(UiRenderTest, AScreenWithMoreTextThanTheAtlasStartsWithGrowsItAndDrawsEve
     auto* canvas = Canvas();
     const char* words[] = {"QWXZ", "JKVB", "PLMN", "GHTY", "FDSA", "UIOE", "CRBW",
                            "ZXVK", "MNBQ", "YTRE", "WQAS", "LKJH", "POIU"};
+    SKYPAW_FALSE_RESTRICT_WARNING_OFF
     for (int i = 0; i < 13; ++i)
         Label(canvas, {0, 8.0f + 96.0f * static_cast<float>(i), 720, 96},
               "R" + std::to_string(10 + i) + " " + words[i], 90);
+    SKYPAW_FALSE_RESTRICT_WARNING_ON
     for (int frames : {1, 4}) {
         auto r = Show(frames, {}, 720, 1280);
         KeepShot(r.lastFrame);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "platform/posix/PosixFileSystem.h"
 
 using namespace engine;
@@ -49,3 +50,38 @@ TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
 }
 
 }  // namespace
+
+TEST(EngineLogTest, OutsideTextIsEscapedAndCutForOneLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t maxBytes;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"plain", "menu_2", 100, "menu_2"},
+        {"a forged line", "menu\nBQHouseAdManager: x\r\t", 100, "menu\\nBQHouseAdManager: x\\r\\t"},
+        {"terminal commands", "\x1b[2J\x7f", 100, "\\x1b[2J\\x7f"},
+        {"a NUL", std::string("a\0b", 3), 100, "a\\x00b"},
+        {"a backslash cannot fake an escape", "\\x1b", 100, "\\\\x1b"},
+        {"UTF-8 kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\xb6", 100,
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\xb6"},
+        {"bytes that are not UTF-8", "\xff\xfe\xc3(\x80", 100, "\\xff\\xfe\\xc3(\\x80"},
+        {"overlong and surrogate forms", "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80", 100,
+         "\\xc0\\xaf\\xe0\\x80\\xaf\\xed\\xa0\\x80"},
+        {"a C1 command introducer",
+         "\xc2\x9b"
+         "2J",
+         100, "\\xc2\\x9b2J"},
+        {"a character cut at its end", "ab\xe2\x82", 100, "ab\\xe2\\x82"},
+        {"cut", std::string(5000, 'x'), 100, std::string(100, 'x') + "... (4900 more bytes)"},
+        {"cut before a character, not inside it", "abc\xe2\x82\xac", 5, "abc... (3 more bytes)"},
+        {"cut at the limit exactly", "abcde", 5, "abcde"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Printable(c.text, c.maxBytes), c.logged);
+    }
+    EXPECT_EQ(Printable(std::string(3000, 'y')).size(),
+              kMaxPrintableBytes + std::string("... (1000 more bytes)").size());
+}

@@ -198,3 +198,76 @@ TEST(PictureTest, JpegWithOverfullHuffmanTableIsRefused) {
     EXPECT_FALSE(Picture::Decode(bad.data(), bad.size(), &error).has_value());
     EXPECT_EQ(error, "damaged JPEG tables");
 }
+
+namespace {
+
+// Where the first segment with this marker starts (its 0xFF), or 0.
+std::size_t FindMarker(const Bytes& jpeg, std::uint8_t marker) {
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) return i;
+    return 0;
+}
+
+}  // namespace
+
+TEST(PictureTest, JpegNamingAnUndefinedHuffmanTableIsRefused) {
+    // The writer defines DC and AC tables 0 and 1 in one segment, luma on 0 and chroma on 1, and
+    // writes one scan of three components.
+    const Bytes jpeg = EncodeJpeg(Noise(16, 16, 5));
+    ASSERT_TRUE(Picture::Decode(jpeg.data(), jpeg.size()).has_value());
+    const std::size_t scan = FindMarker(jpeg, 0xDA), tables = FindMarker(jpeg, 0xC4);
+    ASSERT_NE(scan, 0u);
+    ASSERT_NE(tables, 0u);
+    ASSERT_EQ(jpeg[scan + 4], 3u) << "three components in the scan";
+    const std::size_t lumaTables = scan + 6, chromaTables = scan + 10;
+    const std::size_t firstTableId = tables + 4;
+    const std::size_t secondTableId = firstTableId + 17 + 12;  // after the 12 DC codes of table 0
+
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {"luma on DC and AC table 2, never defined", lumaTables, 0x22},
+        {"luma on DC table 3, never defined", lumaTables, 0x30},
+        {"chroma on AC table 2, never defined", chromaTables, 0x12},
+        {"luma AC table 0 defined as AC table 2 instead", secondTableId, 0x12},
+        {"luma DC table 0 defined as DC table 3 instead", firstTableId, 0x03},
+        {"a table of class 2", firstTableId, 0x20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bad = jpeg;
+        bad[c.at] = c.value;
+        std::string error;
+        EXPECT_FALSE(Picture::Decode(bad.data(), bad.size(), &error).has_value());
+        EXPECT_EQ(error, "damaged JPEG tables");
+    }
+
+    // Tables named by a scan may be defined in any segment before it.
+    Bytes moved = jpeg;
+    moved[lumaTables] = 0x11;
+    EXPECT_TRUE(Picture::Decode(moved.data(), moved.size()).has_value())
+        << "luma on the chroma tables is odd but sound";
+}
+
+TEST(PictureTest, TheCrashInputsOfThePictureFuzzerAreRefused) {
+    int crashes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SKYPAW_PICTURE_CORPUS)) {
+        const std::string name = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        SCOPED_TRACE(name);
+        std::string error;
+        const bool decoded = Picture::Decode(data.data(), data.size(), &error).has_value();
+        if (name.rfind("crash_", 0) == 0) {
+            ++crashes;
+            EXPECT_FALSE(decoded);
+            EXPECT_EQ(error, "damaged JPEG tables");
+        } else {
+            EXPECT_TRUE(decoded) << error;
+        }
+    }
+    EXPECT_GT(crashes, 0) << "the corpus holds the crash inputs";
+}

@@ -355,10 +355,9 @@ TEST_F(ConsentFormTest, AReplyThatIsNotTheAnswerIsAFailedCheck) {
         if (l.text.rfind("isInEEAOrUnknown downloadedString: ", 0) != 0) continue;
         EXPECT_EQ(l.text.find_first_of("\r\n"), std::string::npos);
         EXPECT_LT(l.text.size(), 500u);
-        EXPECT_EQ(
-            l.text.rfind(
-                "isInEEAOrUnknown downloadedString: {\\x0a\"is_request_in_eea_or_unknown\"", 0),
-            0u)
+        EXPECT_EQ(l.text.rfind(
+                      "isInEEAOrUnknown downloadedString: {\\n\"is_request_in_eea_or_unknown\"", 0),
+                  0u)
             << l.text;
     }
 }

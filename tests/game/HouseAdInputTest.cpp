@@ -8,6 +8,8 @@
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/FalseWarnings.h"
+#include "engine/Picture.h"
+#include "engine/PictureAsset.h"
 #include "engine/PreferenceStore.h"
 #include "engine/RawImage.h"
 #include "engine/SceneObject.h"
@@ -16,8 +18,8 @@
 #include "promo/BQHouseAdInterface.h"
 #include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
-#include "promo/LogText.h"
 #include "services/PluginInterface.h"
+#include "support/TestMp4.h"
 
 // What the publisher's host sends, and what the cache folder holds at the next start, is untrusted.
 namespace game_test {
@@ -77,7 +79,7 @@ TEST_F(HouseAdInputTest, SlotIdsBecomeNamesThatStayInTheCacheFolder) {
 
 TEST_F(HouseAdInputTest, AHostileFeedWritesNothingOutsideTheCacheFolder) {
     ServeText("/p.png", Png(24, 24));
-    ServeText("/v.mp4", "video bytes");
+    ServeText("/v.mp4", testing_support::TestMp4());
     ServeFeed(Feed({Ad("../../escaped", 1, Url("/p.png")), Ad("../../v", 1, Url("/v.mp4")),
                     Ad("/tmp/abs", 1, Url("/p.png")), Ad("", 1, Url("/p.png"))}));
     Manager().GetXMLFromServer(true);
@@ -230,9 +232,27 @@ TEST_F(HouseAdInputTest, OnlyPackageIdsReachTheStoreLink) {
 }
 
 TEST_F(HouseAdInputTest, HostTextInTheLogIsEscapedAndCut) {
-    EXPECT_EQ(promo::ForLog("a\nb\rc\td\x1b[31m\x7f"), "a\\nb\\rc\\td\\x1b[31m\\x7f");
-    std::string cut = promo::ForLog(std::string(5000, 'x'), 100);
-    EXPECT_EQ(cut.rfind(std::string(100, 'x') + "... (4900 more bytes)", 0), 0u);
+    // A slot id is shown in the log when a display takes its advert.
+    const std::string png = Png(24, 24);
+    const auto picture = engine::PictureAsset::Of(std::make_shared<const engine::Picture>(
+        *engine::Picture::Decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())));
+    for (const std::string& slot : {std::string("menu\nBQHouseAdManager: forged line"),
+                                    std::string("menu\x1b[2J\x9b"
+                                                "2J"),
+                                    std::string("menu\0\xff\xfe", 7), std::string(4u << 20, 'z')}) {
+        SCOPED_TRACE(slot.substr(0, 20));
+        auto a = std::make_shared<promo::BQHouseAd>();
+        a->slotId = slot;
+        a->image = picture;
+        auto* o = engine::SceneObject::Create("Display");
+        o->AddComponent<engine::RawImage>();
+        log_.clear();
+        o->AddComponent<promo::BQAdRenderer>()->SetAdvert(a);
+        ASSERT_TRUE(LoggedContaining("Setting image Picture(24x24) , menu") ||
+                    LoggedContaining("Setting image Picture(24x24) , zzz"));
+        ExpectLogPrintable(300);
+    }
+    log_.clear();
     ServeFeed(Feed({Ad("menu", 1, "")}) + "<!--\nBQHouseAdManager: forged line\n-->");
     Manager().GetXMLFromServer(true);
     ASSERT_TRUE(RunUntil([&] { return Manager().downloaded && !Manager().m_IsDownloadingNewXML; }));
@@ -264,7 +284,7 @@ TEST_F(HouseAdInputTest, ABadPictureIsRetriedWithAGrowingPauseAndDoesNotBlockThe
 
 TEST_F(HouseAdInputTest, NeitherACachedVideoNorAnInactiveAdvertHoldsUpThePicturesAfterIt) {
     fs::create_directories(HouseAds());
-    std::ofstream(HouseAds() + "video.mp4") << "cached";
+    std::ofstream(HouseAds() + "video.mp4") << testing_support::TestMp4();
     ServeText("/p.png", Png(30, 30));
     ServeText("/off.png", Png(30, 30));
     Manager().m_XmlSrc = Feed({Ad("video", 1, Url("/v.mp4")), Ad("off", 1, Url("/off.png"), "0"),
@@ -276,6 +296,46 @@ TEST_F(HouseAdInputTest, NeitherACachedVideoNorAnInactiveAdvertHoldsUpThePicture
     EXPECT_EQ(Requests("/v.mp4"), 0);
     EXPECT_EQ(Requests("/off.png"), 0);  // an inactive advert is never fetched
     EXPECT_EQ(Manager().m_AdvertList->at(1)->image, nullptr);
+}
+
+TEST_F(HouseAdInputTest, OnlyAVideoIsCachedAndABadOneIsAskedAgain) {
+    const std::string video = testing_support::TestMp4();
+    auto cachedVideo = [&] {
+        std::ifstream in(HouseAds() + "video.mp4", std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    struct Case {
+        const char* name;
+        Reply bad;          // what the host answers first
+        std::string stale;  // what an older run left cached; empty: nothing
+    };
+    const Case cases[] = {
+        {"no content", {204, "", "video/mp4", {}}, ""},
+        {"an error page", {200, "<html>busy</html>", "text/html", {}}, ""},
+        {"a cut-off video", {200, video.substr(0, video.size() / 2), "video/mp4", {}}, ""},
+        {"an error page cached by an older run",
+         {200, "<html>busy</html>", "text/html", {}},
+         "<html>busy</html>"},
+    };
+    int stamp = 0;  // a new feed each time, so no advert of the last one is kept
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(HouseAds());
+        if (!c.stale.empty()) {
+            fs::create_directories(HouseAds());
+            std::ofstream(HouseAds() + "video.mp4") << c.stale;
+        }
+        Serve("/v.mp4", c.bad);
+        const int before = Requests("/v.mp4");
+        Manager().m_XmlSrc = Feed({Ad("video", ++stamp, Url("/v.mp4"))});
+        Manager().ParseXmlFile();
+        ASSERT_TRUE(RunUntil([&] { return Requests("/v.mp4") > before; }));
+        ASSERT_TRUE(RunUntil([&] { return !Manager().m_IsDownloadingImage; }));
+        EXPECT_FALSE(fs::exists(HouseAds() + "video.mp4")) << cachedVideo();
+
+        Serve("/v.mp4", {200, video, "video/mp4", {}});
+        ASSERT_TRUE(RunUntil([&] { return cachedVideo() == video; }, 30));
+    }
 }
 
 TEST_F(HouseAdInputTest, BusyFlagsAreClearedWhenATaskFailsHalfway) {

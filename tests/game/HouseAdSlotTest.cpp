@@ -15,6 +15,7 @@
 #include "promo/BQAdRenderer.h"
 #include "promo/BQHouseAdSlot.h"
 #include "promo/Test.h"
+#include "support/TestMp4.h"
 
 namespace game_test {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(HouseAdSlotTest, ADisplayShowsItsAdvertTheFrameItsPictureOrVideoArrives) 
 
 TEST_F(HouseAdSlotTest, TheTestComponentStartsTheFeedAndShowsItsObjectOnceTheFirstAdvertHasAVideo) {
     Serve("/ads/true", {200, Feed({Ad("video", 1, Url("/v.mp4"))}), "text/xml", {}});
-    Serve("/v.mp4", {200, "not really a video", "video/mp4", {}});
+    Serve("/v.mp4", {200, testing_support::TestMp4(), "video/mp4", {}});
     auto* shown = engine::SceneObject::Create(content::widgets::kVideoAdvert);
     shown->SetActive(false);
     auto* t = engine::SceneObject::Create("Test")->AddComponent<promo::Test>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -173,16 +174,38 @@ TEST_F(MoreGamesTest, AStalledRequestIsAbortedAfterItsTimeAndAskedAgain) {
     auto* m = Panel(false, 0);
     // Eleven checks half a second apart: cancelled after five seconds, whatever the frame rate.
     RunSeconds(4.9, 1.0 / 10);
-    EXPECT_FALSE(Logged("JSON canceled"));
+    EXPECT_FALSE(LoggedContaining("JSON canceled"));
     RunSeconds(0.3, 1.0 / 10);
-    EXPECT_EQ(CountLogged("JSON canceled"), 1);
+    EXPECT_TRUE(LoggedContaining("JSON canceled"));
     EXPECT_TRUE(Logged("JSON: downloadAttempts = 11"));
-    // Asked again after the pause a failure brings (two seconds after the first).
+    // Asked again after the pause a failure brings (two seconds after the first); the second
+    // cancel is not logged again.
     RunSeconds(1.5, 1.0 / 120);
     EXPECT_EQ(CountLogged("JSON = SETTING UP: True"), 1);
     RunSeconds(6.5, 1.0 / 120);
-    EXPECT_EQ(CountLogged("JSON canceled"), 2);
+    EXPECT_EQ(CountLogged("JSON: downloadAttempts = 11"), 2);
+    EXPECT_EQ(std::count_if(
+                  log_.begin(), log_.end(),
+                  [](const Line& l) { return l.text.find("JSON canceled") != std::string::npos; }),
+              1);
     EXPECT_FALSE(m->gotAds);
+}
+
+TEST_F(MoreGamesTest, ABrokenFeedIsAskedWithGrowingPausesAndLogsItsFirstFailureAndItsRecovery) {
+    Serve("/ad/68.json", {200, "{\"slots\":", "application/json", {}});
+    auto* m = Panel(false, 0);
+    // Pauses of 2, 4 and 8 s: the fourth request comes 14 s after the first.
+    const double start = E().time();
+    ASSERT_TRUE(RunUntil([&] { return Requests("/ad/68.json") >= 4; }, 30));
+    EXPECT_GE(E().time() - start, 13.5);
+    EXPECT_EQ(ErrorLines().size(), 1u);
+    EXPECT_FALSE(m->gotAds);
+
+    Serve("/ad/68.json", {200, FeedOf({"com.a"}), "application/json", {}});
+    ServeTiles(1);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds; }, 40));
+    EXPECT_EQ(ErrorLines().size(), 1u);
+    EXPECT_TRUE(LoggedContaining("the more-games feed is used again after 4 failed fetches"));
 }
 
 TEST_F(MoreGamesTest, UnusableRepliesAreRefusedAndAskedAgain) {
@@ -232,7 +255,7 @@ TEST_F(MoreGamesTest, TooManyEntriesAreCutToTheTileCap) {
     big.insert(big.size() - 1, std::string(promo::HouseAdLimits::kMaxJsonBytes, ' '));
     Serve("/ad/68.json", {200, big, "application/json", {}});
     m = Panel(false, 0);
-    ASSERT_TRUE(RunUntil([&] { return Logged("JSON ERROR"); }));
+    ASSERT_TRUE(RunUntil([&] { return LoggedContaining("JSON ERROR"); }));
     EXPECT_FALSE(m->gotAds);
 }
 

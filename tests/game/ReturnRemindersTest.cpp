@@ -139,5 +139,16 @@ TEST_F(ReturnRemindersTest, AStoredTextThatIsNoDateTimeStillClearsTheReminders) 
     }
 }
 
+TEST_F(ReturnRemindersTest, AHostileStoredTextIsEscapedAndCutInTheLog) {
+    std::string stored(1u << 20, '\0');
+    for (std::size_t i = 0; i < stored.size(); i += 3) stored[i] = '\xff';
+    stored.replace(0, 20, "2024/3/5\n\x1b[2Jforged");
+    E().prefs().SetString("notifLastTime", stored);
+    log_.clear();
+    StartComponent();
+    EXPECT_TRUE(LoggedContaining("is no date-time"));
+    ExpectLogPrintable(1000);
+}
+
 }  // namespace
 }  // namespace game_test

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "engine/Printable.h"
 #include "engine/Resources.h"
 #include "engine/ports/OperatingSystem.h"
 
@@ -107,6 +108,16 @@ bool EngineFixture::Logged(const std::string& line) const { return CountLogged(l
 bool EngineFixture::LoggedContaining(const std::string& part) const {
     return std::any_of(log_.begin(), log_.end(),
                        [&](const Line& l) { return l.text.find(part) != std::string::npos; });
+}
+
+void EngineFixture::ExpectLogPrintable(std::size_t maxBytes) const {
+    for (const Line& l : log_) {
+        EXPECT_LE(l.text.size(), maxBytes) << l.text.substr(0, 200);
+        // Escaped text holds backslashes of its own; all else must pass unchanged.
+        std::string plain = l.text;
+        std::replace(plain.begin(), plain.end(), '\\', '/');
+        EXPECT_EQ(engine::Printable(plain, plain.size()), plain) << l.text.substr(0, 200);
+    }
 }
 
 int EngineFixture::CountLogged(const std::string& line) const {

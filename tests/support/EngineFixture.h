@@ -53,6 +53,9 @@ class EngineFixture : public ::testing::Test {
     bool LoggedContaining(const std::string& part) const;
     int CountLogged(const std::string& line) const;
     std::vector<std::string> ErrorLines() const;
+    // Fails the test for a log line longer than maxBytes or holding a control character or a byte
+    // that is not UTF-8 (what a host or the data folder could plant in the log).
+    void ExpectLogPrintable(std::size_t maxBytes) const;
     // The error lines but the house-advert feed's failed fetches: a gameplay scene fetches the
     // feed at start, from a host that here does not serve it.
     std::vector<std::string> ErrorLinesBesideTheFeed() const;

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include "engine/Printable.h"
 #include "tools/adhost/ConsentRoutes.h"
 #include "tools/adhost/HouseAdRoutes.h"
@@ -16,6 +18,11 @@ constexpr std::size_t kMaxLoggedPath = 200;
 
 AdHost::AdHost(AdHostOptions options, LogLine log)
     : options_(options), server_(std::make_unique<httplib::Server>()) {
+    const auto threads = static_cast<std::size_t>(std::max(1, options_.threads));
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server_->set_keep_alive_timeout(options_.keepAliveSeconds);
+    server_->set_keep_alive_max_count(
+        static_cast<std::size_t>(std::max(1, options_.keepAliveRequests)));
     RegisterConsentRoutes(*server_, options_);
     RegisterWebPageRoutes(*server_);
     std::string error;

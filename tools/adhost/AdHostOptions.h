@@ -13,6 +13,12 @@ struct AdHostOptions {
     Region region = Region::Inside;
     std::string feedFile;       // --feed: served as the house-advert feed instead of the made one
     std::string moreGamesFile;  // --moregames: served as the more-games feed
+    // Each open connection holds a worker while it is kept alive, so the pool must outnumber the
+    // connections of the games played against the host (100 at once, a few connections each),
+    // and an idle connection lets its worker go soon.
+    int threads = 256;
+    int keepAliveSeconds = 1;
+    int keepAliveRequests = 1000;
 
     // Parses argv; on a bad flag returns nothing and sets error.
     static std::optional<AdHostOptions> Parse(int argc, const char* const* argv,

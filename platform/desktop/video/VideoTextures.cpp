@@ -1,6 +1,7 @@
 #include "platform/desktop/video/VideoTextures.h"
 
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "engine/VideoPlayer.h"
 
 namespace platform {
@@ -35,8 +36,9 @@ GLuint VideoTextures::Get(const engine::VideoPlayer& player, State& state) {
         if (!e.reported) {
             e.reported = true;
             if (!e.decoder->librariesMissing()) {
-                engine::EngineLog::LogError("The video " + e.url +
-                                            " does not play: " + e.decoder->error());
+                engine::EngineLog::LogError(
+                    "The video " + engine::Printable(e.url, 300) +
+                    " does not play: " + engine::Printable(e.decoder->error()));
                 failed_.insert(e.url);
             } else if (!librariesMissing_) {
                 // Decoders started together all fail the same way: one line says it.
