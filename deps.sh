@@ -7,7 +7,8 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libdbus-1-dev dbus-daemon libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
       libsdl2-dev libsdl2-ttf-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
       libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
-      xvfb xauth clang-format python3)
+      xvfb xauth clang-format python3
+      emscripten chromium python3-websocket)
 if [ "${1:-}" = "balance" ]; then PKGS+=(python3-matplotlib python3-numpy); fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds (incrementally) and runs the game; every flag goes to skypaw.
+# Builds (incrementally) and runs the game; every flag goes to skypaw. --web builds the web page
+# and serves it instead (see below).
 # Unless the run is --offline, the local publisher host (skypaw-adhost) is started in the
 # background when nothing listens on 127.0.0.1:8765, and ended when the game ends.
 # ./play.sh --balance --seeds N --minutes M [--compare TUNING] [--out DIR] makes the designer's
@@ -21,6 +22,29 @@ if [ "${1:-}" = "--balance" ]; then
 fi
 
 ./deps.sh
+
+# --web [--port N]: builds the web page into build/web and serves it, with every publisher path,
+# from one skypaw-adhost on 127.0.0.1 (port 8765 unless told; 0 picks a free one).
+if [ "${1:-}" = "--web" ]; then
+  shift
+  port=8765
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --port) port="${2:?--port needs a value}"; shift 2 ;;
+      *) echo "play.sh --web takes only --port N, not $1" >&2; exit 2 ;;
+    esac
+  done
+  ./platform/web/build.sh build/web >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release --target skypaw-adhost >/dev/null
+  # The host's first line is its port, once it listens; the page's address follows it.
+  build/release/tools/skypaw-adhost --port "$port" --web build/web | {
+    read -r bound || exit 1
+    echo "http://127.0.0.1:$bound/"
+    cat
+  }
+  exit 0
+fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target skypaw skypaw-adhost >/dev/null
 

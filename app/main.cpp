@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/GameServices.h"
 #include "app/ReminderAgentStart.h"
 #include "content/scenes/Scenes.h"
 #include "engine/AppFacts.h"
@@ -22,13 +23,9 @@
 #include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/ports/OperatingSystem.h"
-#include "platform/adsdk/TestMediationSdk.h"
-#include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessSystem.h"
-#include "platform/javabridge/DesktopJavaBridge.h"
-#include "promo/BQConsentForm.h"
-#include "services/PluginInterface.h"
+#include "platform/javabridge/DesktopNotifier.h"
 #ifdef SKYPAW_HAVE_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/desktop/DesktopSystem.h"
@@ -45,60 +42,6 @@ void RequestStop(int) { g_stopRequested = 1; }
 
 void InstallStopSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RequestStop);
-}
-
-// The advert networks in test mode and the device bridge with its desktop plug-ins. With no one
-// at a screen, adverts close by themselves after their time. Returns what they count, for the
-// summary.
-tools::PlayObserver::Sources InstallServices(engine::Engine& e, bool headless, std::uint64_t seed) {
-    platform::TestMediationSdk::Settings m;
-    m.autoClose = headless;
-    m.seed = seed;
-    auto mediation = std::make_unique<platform::TestMediationSdk>(m);
-    const platform::TestMediationSdk* sdk = mediation.get();
-    e.devices().InstallMediation(std::move(mediation));
-    platform::TestMobileAdsSdk::Settings a;
-    a.autoClose = headless;
-    a.seed = seed + 1;
-    e.devices().InstallMobileAds(std::make_unique<platform::TestMobileAdsSdk>(a));
-    platform::DesktopJavaBridge::Options b;
-    b.files = &e.os().files();
-    b.dataDir = e.dataDir();
-    try {
-        b.storeSite = services::PluginInterface::GetKey("Publisher/StoreSite");
-        e.app().storeSite = b.storeSite;
-    } catch (const std::exception& ex) {
-        // Store pages then go nowhere; the game itself does not need them.
-        engine::EngineLog::LogWarning(std::string("No store site for store links: ") + ex.what());
-    }
-    b.packageId = e.app().identifier;
-    b.localNow = [&e] {
-        return std::chrono::floor<std::chrono::seconds>(e.os().LocalNow())
-            .time_since_epoch()
-            .count();
-    };
-    b.wallTime = [&e] {
-        const auto t = std::chrono::system_clock::to_time_t(e.os().Now());
-        std::tm utc{};
-        gmtime_r(&t, &utc);
-        char buf[32];
-        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        return std::string(buf);
-    };
-    b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
-    auto desktopBridge = std::make_unique<platform::DesktopJavaBridge>(b);
-    platform::DesktopJavaBridge* bridge = desktopBridge.get();
-    e.devices().InstallJavaBridge(std::move(desktopBridge));
-
-    using engine::AdFormat;
-    tools::PlayObserver::Sources s;
-    s.interstitials = [sdk] { return sdk->told(AdFormat::Interstitial, "show"); };
-    s.rewarded = [sdk] {
-        return sdk->told(AdFormat::Incentivized, "incentivized_result_complete");
-    };
-    s.analytics = [bridge] { return bridge->analytics().linesWritten(); };
-    s.reminders = [bridge] { return static_cast<long>(bridge->notifications().schedule().size()); };
-    return s;
 }
 
 // A person at the window opens links in the desktop's browser; a bot, a screenshot run or a
@@ -174,33 +117,7 @@ bool ReplaceTuning(const std::string& path, std::string& error) {
 }
 
 void PrintSummary(const platform::HeadlessRunner::Result& r, const tools::PlayTally& g) {
-    nlohmann::ordered_json j;
-    j["frames"] = r.frames;
-    j["game_seconds"] = std::round(r.gameSeconds * 1000.0) / 1000.0;
-    j["wall_seconds"] = std::round(r.wallSeconds * 1000.0) / 1000.0;
-    j["fps"] = r.wallSeconds > 0 ? std::round(static_cast<double>(r.frames) / r.wallSeconds) : 0.0;
-    j["plays"] = g.plays;
-    j["respawns"] = g.respawns;
-    j["best_score"] = g.bestScore;
-    j["total_score"] = g.totalScore;
-    j["coins"] = g.coins;
-    j["smashed"] = g.smashed;
-    j["powerups"] = g.powerups;
-    j["unlocks"] = g.unlocks;
-    using promo::BQConsentForm;
-    j["region"] = !BQConsentForm::downloadedEEALocation ? "unknown"
-                  : BQConsentForm::isInEEAOrUnknown     ? "inside"
-                                                        : "outside";
-    j["consent"] = !BQConsentForm::hasPickedConsent()        ? "none"
-                   : BQConsentForm::personalisedAdsAllowed() ? "yes"
-                                                             : "no";
-    j["adverts_allowed"] = BQConsentForm::AdvertsAllowed();
-    j["interstitials"] = g.interstitials;
-    j["rewarded"] = g.rewarded;
-    j["analytics"] = g.analytics;
-    j["reminders"] = g.reminders;
-    j["errors"] = engine::EngineLog::ErrorCount();
-    std::cout << j.dump() << std::endl;
+    std::cout << app::RunSummary(r.frames, r.gameSeconds, r.wallSeconds, g) << std::endl;
 }
 
 engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
@@ -314,7 +231,9 @@ int RunGame(const app::CommandLine& cl) {
     std::unique_ptr<engine::FileSystem::Lock> lock;
     if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
     engine::Engine e(cfg);
-    tools::PlayObserver observer(cfg.seed, InstallServices(e, cl.headless, cfg.seed));
+    tools::PlayObserver observer(
+        cfg.seed,
+        app::InstallGameServices(e, cl.headless, cfg.seed, platform::DesktopNotifier::Notify));
     content::RegisterScenes();
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;

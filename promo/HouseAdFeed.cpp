@@ -1,7 +1,10 @@
 #include "promo/HouseAdFeed.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -15,11 +18,15 @@ std::int32_t ReadInt(const char* s) {
     auto r = std::from_chars(s, end, v);
     return (r.ec == std::errc() && r.ptr == end) ? v : 0;
 }
+// What from_chars takes (no spaces, no '+', no hexadecimal), read with strtof: not every
+// standard library the game is built with has from_chars for floating point.
 float ReadFloat(const char* s) {
-    float v = 0;
-    const char* end = s + std::strlen(s);
-    auto r = std::from_chars(s, end, v);
-    return (r.ec == std::errc() && r.ptr == end && std::isfinite(v)) ? v : 0.0f;
+    if (!*s || std::isspace(static_cast<unsigned char>(*s)) || *s == '+' || std::strpbrk(s, "xX"))
+        return 0.0f;
+    char* stop = nullptr;
+    errno = 0;
+    const float v = std::strtof(s, &stop);
+    return (errno == 0 && *stop == '\0' && std::isfinite(v)) ? v : 0.0f;
 }
 }  // namespace
 

@@ -143,10 +143,12 @@ void PanelLook(SceneObject* root, SceneObject* ui, SceneObject* top, SceneObject
     // The arrows page the strip, one item a tap.
     auto* left = u::Panel(ui, "SwipeLeft", {30, 470, 70, 70}, u::kWhite, "arrow");
     auto* right = u::Panel(ui, "SwipeRight", {620, 470, 70, 70}, u::kWhite, "right");
-    for (auto [arrow, step] : {std::pair{left, -1}, std::pair{right, 1}}) {
+    for (auto [arrow, by] : {std::pair{left, -1}, std::pair{right, 1}}) {
         auto* b = arrow->gameObject()->AddComponent<engine::Button>();
         b->rect = arrow->rect;
         b->color = {1, 1, 1, 0};
+        // A copy: the web build's compiler cannot capture a structured binding.
+        const int step = by;
         b->AddListener(u::Bind(look, [step](ShopLook& l) { l.Page(step); }));
     }
     look->left = left;

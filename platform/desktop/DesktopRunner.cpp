@@ -16,6 +16,8 @@
 #include "platform/desktop/FrameStats.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/audio/AudioDevice.h"
+#include "platform/desktop/ui/SdlFontRasteriser.h"
+#include "platform/desktop/video/VideoDecoder.h"
 #include "platform/desktop/window/DesktopWindow.h"
 
 namespace platform {
@@ -111,7 +113,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     wo.multisamples = o.multisamples;
     if (!window.Open(wo, r.error)) return r;
     // Declared after the window so its GL objects go while the context still exists.
-    GlRenderer renderer;
+    GlRenderer renderer(std::make_unique<SdlFontRasteriser>(), VideoDecoder::Opener());
     if (!renderer.Init(engine)) {
         r.error = "The renderer does not start (see the log)";
         return r;

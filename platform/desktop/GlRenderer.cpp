@@ -17,7 +17,8 @@ void GlRenderer::Render(engine::Engine& engine, int width, int height) {
     scene_.Render(engine, width, height, stats_);
     ui_.Render(engine, width, height, stats_);
     // One line for the first GL error, not one a frame.
-    if (GLenum err = glGetError(); err != GL_NO_ERROR && !errorLogged_) {
+    if (errorLogged_ || framesDrawn_++ % errorCheckInterval_ != 0) return;
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
         errorLogged_ = true;
         engine::EngineLog::LogError("OpenGL error " + std::to_string(err) +
                                     " while drawing a frame");

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/Engine.h"
-#include "platform/javabridge/DesktopNotifier.h"
 #include "platform/javabridge/JavaArgs.h"
 
 namespace platform {
@@ -24,9 +23,7 @@ class DesktopActivity : public engine::JavaObject {
 }  // namespace
 
 DesktopJavaBridge::DesktopJavaBridge(Options options)
-    : options_(std::move(options)), activity_(std::make_shared<DesktopActivity>()) {
-    if (!options_.notify) options_.notify = DesktopNotifier::Notify;
-}
+    : options_(std::move(options)), activity_(std::make_shared<DesktopActivity>()) {}
 
 NotificationManagerPlugin& DesktopJavaBridge::notifications() {
     if (!notifications_) {

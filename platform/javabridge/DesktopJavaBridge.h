@@ -23,7 +23,7 @@ class DesktopJavaBridge : public engine::JavaBridge {
         std::function<std::int64_t()> localNow;  // local wall clock, seconds since 1970
         std::function<std::string()> wallTime;   // the time written on analytics lines
         std::function<bool(const std::string&)> openLink;
-        // Empty: reminders are shown over the session bus when there is one.
+        // Shows a due reminder (title, text), or says why not; empty: reminders are not shown.
         std::function<bool(const std::string&, const std::string&, std::string&)> notify;
     };
     static constexpr double kDueCheckSeconds = 1.0;

@@ -239,6 +239,63 @@ TEST(AdHostTest, AdvertsAndTilesShowTheGameTheyPromoteAtTheShapeOfTheirSlot) {
     }
 }
 
+// Width and height as the file itself states them: a PNG's header, a JPEG's frame, an MP4's
+// video track; {0, 0} when the file is none of these.
+std::pair<int, int> MediaShape(const std::string& b) {
+    auto byte = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+    auto be16 = [&](std::size_t i) { return static_cast<int>(byte(i) << 8 | byte(i + 1)); };
+    auto be32 = [&](std::size_t i) {
+        return static_cast<long>(be16(i)) << 16 | static_cast<long>(be16(i + 2));
+    };
+    if (b.rfind("\x89PNG", 0) == 0) return {static_cast<int>(be32(16)), static_cast<int>(be32(20))};
+    if (byte(0) == 0xFF && byte(1) == 0xD8) {
+        for (std::size_t at = 2; at + 9 < b.size(); at += 2 + be16(at + 2)) {
+            if (byte(at) != 0xFF) break;
+            if (byte(at + 1) >= 0xC0 && byte(at + 1) <= 0xC2) return {be16(at + 7), be16(at + 5)};
+        }
+        return {0, 0};
+    }
+    // Every track header; the video's is the one with a size (16.16 fixed point).
+    for (std::size_t at = b.find("tkhd"); at != std::string::npos; at = b.find("tkhd", at + 4)) {
+        const std::size_t box = at - 4, size = byte(box + 8) == 1 ? 96 : 84;
+        const int w = static_cast<int>(be32(box + size) >> 16);
+        const int h = static_cast<int>(be32(box + size + 4) >> 16);
+        if (w > 0 && h > 0) return {w, h};
+    }
+    return {0, 0};
+}
+
+TEST(AdHostTest, EveryServedAdvertHasTheShapeOfTheDisplayThatShowsIt) {
+    // The game's displays: 340x170 for the menu's pictures, 298x170 for its video, 360x150 on
+    // the death screen. A picture of another shape is stretched there.
+    const struct {
+        const char* slot;
+        int width, height;
+    } displays[] = {{"menu_a", 340, 170}, {"menu_b", 340, 170},   {"menuFallBack", 340, 170},
+                    {"video", 298, 170},  {"gameover", 360, 150}, {"gameoverFallBack", 360, 150}};
+    HostThread host(Region::Inside);
+    httplib::Client client("127.0.0.1", host.port());
+    auto feed = client.Get("/ads/true");
+    ASSERT_TRUE(feed);
+    for (const auto& display : displays) {
+        SCOPED_TRACE(display.slot);
+        const std::string slot = std::string("slotid=\"") + display.slot + "\"";
+        const std::size_t ad = feed->body.find(slot);
+        ASSERT_NE(ad, std::string::npos);
+        const std::size_t url = feed->body.find("/ads/media/", ad);
+        ASSERT_NE(url, std::string::npos);
+        auto media = client.Get(feed->body.substr(url, feed->body.find('"', url) - url));
+        ASSERT_TRUE(media);
+        ASSERT_EQ(media->status, 200);
+        const auto [w, h] = MediaShape(media->body);
+        ASSERT_GT(w * h, 0) << "no size found in the file";
+        // As wide as the display, for its height, within 2%.
+        EXPECT_NEAR(static_cast<double>(w) / h * display.height / display.width, 1.0, 0.02)
+            << w << "x" << h;
+        EXPECT_GE(w, display.width / 2) << "too small to be sharp";
+    }
+}
+
 // The program itself: its first line is the port alone, then one line per request.
 TEST(AdHostTest, ProgramPrintsItsPortThenOneLinePerRequest) {
     int out[2];

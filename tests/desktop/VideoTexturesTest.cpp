@@ -10,6 +10,7 @@
 #include "engine/EngineLog.h"
 #include "engine/VideoPlayer.h"
 #include "platform/desktop/video/AvLibraries.h"
+#include "platform/desktop/video/VideoDecoder.h"
 #include "platform/desktop/video/VideoTextures.h"
 
 namespace desktop_tests {
@@ -37,10 +38,10 @@ TEST(VideoTexturesTest, LibrariesThatDoNotLoadLeaveEveryVideoEmptyWithOneError) 
         });
         int loads = 0;
         {
-            platform::VideoTextures videos([&] {
+            platform::VideoTextures videos(platform::VideoDecoder::Opener([&] {
                 ++loads;
                 return AvLibraries::Open(c.names);
-            });
+            }));
             engine::VideoPlayer first, second;
             first.url = "first.mp4";
             second.url = "second.mp4";

@@ -29,6 +29,14 @@ AdHost::AdHost(AdHostOptions options, LogLine log)
     if (!RegisterHouseAdRoutes(*server_, options_.feedFile, error) ||
         !RegisterMoreGamesRoutes(*server_, options_.moreGamesFile, error))
         if (log) log("skypaw-adhost: " + error);
+    // The page's files: httplib refuses paths that climb out of the folder.
+    if (!options_.webDir.empty()) {
+        // Browsers compile WebAssembly as it streams in only when it is labelled as such.
+        server_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+        server_->set_file_extension_and_mimetype_mapping("js", "text/javascript");
+        if (!server_->set_mount_point("/", options_.webDir) && log)
+            log("skypaw-adhost: cannot serve " + options_.webDir);
+    }
     server_->set_logger(
         [log = std::move(log)](const httplib::Request& req, const httplib::Response& res) {
             if (log) log(Describe(req.method, req.path, res.status, res.body.size()));

@@ -1,6 +1,7 @@
 #include "tools/adhost/AdHostOptions.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -66,6 +67,15 @@ std::optional<AdHostOptions> AdHostOptions::Parse(int argc, const char* const* a
             std::string document;
             if (!ReadDocument(std::string(*text), document, error)) return std::nullopt;
             (flag == "--feed" ? options.feedFile : options.moreGamesFile) = std::string(*text);
+        } else if (flag == "--web") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            std::error_code ec;
+            if (!std::filesystem::is_directory(std::string(*text), ec)) {
+                error = "--web takes a folder, and " + std::string(*text) + " is not one";
+                return std::nullopt;
+            }
+            options.webDir = std::string(*text);
         } else {
             error = "unknown flag " + std::string(flag);
             return std::nullopt;
@@ -77,13 +87,14 @@ std::optional<AdHostOptions> AdHostOptions::Parse(int argc, const char* const* a
 const char* AdHostOptions::Usage() {
     return "usage: skypaw-adhost [--port N] [--region inside|outside|unknown|fail|nokey] [--feed "
            "FILE]\n"
-           "                     [--moregames FILE]\n"
+           "                     [--moregames FILE] [--web DIR]\n"
            "  Serves the game's publisher routes on 127.0.0.1. The first line of output is the "
            "port.\n"
            "  --port N    port to listen on (default 8765; 0 picks a free one)\n"
            "  --region R  the consent region reply (default inside)\n"
            "  --feed FILE       serve FILE as the house-advert feed\n"
-           "  --moregames FILE  serve FILE as the more-games feed\n";
+           "  --moregames FILE  serve FILE as the more-games feed\n"
+           "  --web DIR         serve the files of DIR at / (the game's web page)\n";
 }
 
 }  // namespace adhost

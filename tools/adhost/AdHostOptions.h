@@ -13,6 +13,7 @@ struct AdHostOptions {
     Region region = Region::Inside;
     std::string feedFile;       // --feed: served as the house-advert feed instead of the made one
     std::string moreGamesFile;  // --moregames: served as the more-games feed
+    std::string webDir;         // --web: a folder served at / (the game's web page)
     // Each open connection holds a worker while it is kept alive, so the pool must outnumber the
     // connections of the games played against the host (100 at once, a few connections each),
     // and an idle connection lets its worker go soon.

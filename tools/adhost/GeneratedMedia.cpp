@@ -17,6 +17,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -43,9 +44,13 @@ GeneratedMedia::Bytes GeneratedMedia::Encode(const AdvertArt::Canvas& art,
 
 GeneratedMedia::Bytes GeneratedMedia::LoopingVideo(int width, int height, int frames, int fps,
                                                    std::string& error) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    // H.264 plays in every browser as well as in the desktop's decoder; MPEG-4 Part 2, where no
+    // H.264 encoder is installed, plays on the desktop only.
+    av_log_set_level(AV_LOG_ERROR);  // the encoder's notes on its settings are of no use here
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) {
-        error = "no MPEG-4 encoder";
+        error = "no H.264 or MPEG-4 encoder";
         return {};
     }
     // The MP4 muxer seeks back to write its index, so the video is made in a temporary file.
@@ -88,6 +93,7 @@ GeneratedMedia::Bytes GeneratedMedia::LoopingVideo(int width, int height, int fr
     enc->framerate = AVRational{fps, 1};
     enc->pix_fmt = AV_PIX_FMT_YUV420P;
     enc->gop_size = 10;
+    enc->max_b_frames = 0;
     enc->bit_rate = 400000;
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(enc, codec, nullptr) < 0) return finish("the encoder does not open");

@@ -54,7 +54,8 @@ bool RegisterHouseAdRoutes(httplib::Server& server, const std::string& feedFile,
 
     using Bytes = GeneratedMedia::Bytes;
     auto media = std::make_shared<std::map<std::string, std::pair<Bytes, std::string>>>();
-    // Each drawn at the shape of the display that shows it, twice its size on a 720-wide screen.
+    // Each drawn at the shape of the display that shows it, so nothing is stretched: 2:1 in the
+    // menu, 2.4:1 on the death screen.
     auto advert = [&](const char* file, const char* store, int w, int h, const char* format) {
         const PublisherGames::Game* game = PublisherGames::Find(store);
         (*media)[file] = {GeneratedMedia::Encode(AdvertArt::Advert(*game, w, h), format),
@@ -70,7 +71,8 @@ bool RegisterHouseAdRoutes(httplib::Server& server, const std::string& feedFile,
                                "png"),
         "image/png"};
     std::string videoError;
-    Bytes video = GeneratedMedia::LoopingVideo(160, 96, 30, 15, videoError);
+    // The menu's video display is 298x170; the video has its shape.
+    Bytes video = GeneratedMedia::LoopingVideo(298, 170, 30, 15, videoError);
     if (video.empty()) std::cerr << "skypaw-adhost: no advert video: " << videoError << "\n";
     (*media)["clip.mp4"] = {std::move(video), "video/mp4"};
 

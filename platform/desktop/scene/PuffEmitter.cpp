@@ -7,6 +7,7 @@
 
 #include "engine/ParticlePuff.h"
 #include "engine/SceneObject.h"
+#include "platform/desktop/gl/ColorByte.h"
 
 namespace platform {
 
@@ -25,9 +26,6 @@ std::uint32_t Hash(std::uint32_t x) {
 float Unit(std::uint32_t& state) {
     state = Hash(state + 0x9e3779b9U);
     return static_cast<float>(state & 0xffffff) / static_cast<float>(0xffffff);
-}
-std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 struct Look {
@@ -86,8 +84,8 @@ void PuffEmitter::Emit(const engine::ParticlePuff& puff, double now, Vec3 right,
         // Each particle varies its shade a little so a burst reads as many pieces.
         float shade = 0.85f + 0.3f * Unit(st32);
         engine::Color c = puff.color;
-        std::uint8_t r = Byte(c.r * shade), g = Byte(c.g * shade), b = Byte(c.b * shade),
-                     a = Byte(c.a * fade);
+        std::uint8_t r = ColorByte(c.r * shade), g = ColorByte(c.g * shade),
+                     b = ColorByte(c.b * shade), a = ColorByte(c.a * fade);
         float mode =
             static_cast<float>(look.solid ? SurfaceMode::SolidDisc : SurfaceMode::SoftDisc);
         Vec3 rx = right * size, uy = up * size;

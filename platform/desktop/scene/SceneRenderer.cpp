@@ -10,6 +10,7 @@
 #include "engine/MeshRenderer.h"
 #include "engine/ParticlePuff.h"
 #include "engine/TrailRenderer.h"
+#include "platform/desktop/gl/ColorByte.h"
 #include "platform/desktop/scene/PuffEmitter.h"
 #include "platform/desktop/shaders/scene.frag.h"
 #include "platform/desktop/shaders/scene.vert.h"
@@ -22,10 +23,6 @@ using engine::Quat;
 using engine::Vec3;
 
 namespace {
-
-std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
 
 // Gribb-Hartmann planes of a clip matrix, normalised, pointing inwards.
 void FrustumPlanes(const Mat4& m, float planes[6][4]) {
@@ -216,7 +213,7 @@ void SceneRenderer::AppendMesh(const Draw& d, std::vector<SceneVertex>& out,
                   1.0f / std::max(std::abs(scale.z), 1e-5f)};
     Vec3 invSquash{1.0f / squashScale.x, 1.0f / squashScale.y, 1.0f / squashScale.z};
     const Color& c = d.color;
-    std::uint8_t r = Byte(c.r), g = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
+    std::uint8_t r = ColorByte(c.r), g = ColorByte(c.g), b = ColorByte(c.b), a = ColorByte(c.a);
     float mode = static_cast<float>(d.mode);
     bool textured = d.mode == SurfaceMode::LitTextured;
     std::size_t whole = idx.size() / 3 * 3;
@@ -455,7 +452,7 @@ void SceneRenderer::DrawOpaque(std::vector<std::size_t>& opaque, RenderStats& st
             Instance in{{d.pos.x, d.pos.y, d.pos.z},
                         {d.rot.x, d.rot.y, d.rot.z, d.rot.w},
                         {d.scale.x, d.scale.y, d.scale.z},
-                        {Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), 255},
+                        {ColorByte(d.color.r), ColorByte(d.color.g), ColorByte(d.color.b), 255},
                         static_cast<float>(d.mode)};
             instances_.push_back(in);
             allPlain = allPlain && IsPlain(d.mode);

@@ -5,16 +5,11 @@
 
 #include "engine/SceneObject.h"
 #include "engine/TrailRenderer.h"
+#include "platform/desktop/gl/ColorByte.h"
 
 namespace platform {
 
 using engine::Vec3;
-
-namespace {
-std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-}  // namespace
 
 void TrailHistory::Record(const engine::TrailRenderer& trail, double now) {
     Track& tr = tracks_[&trail];
@@ -95,10 +90,10 @@ void TrailHistory::Emit(const engine::TrailRenderer& trail, double now, Vec3 cam
                            n.x,
                            n.y,
                            n.z,
-                           Byte(c.r),
-                           Byte(c.g),
-                           Byte(c.b),
-                           Byte(c.a),
+                           ColorByte(c.r),
+                           ColorByte(c.g),
+                           ColorByte(c.b),
+                           ColorByte(c.a),
                            0,
                            side,
                            static_cast<float>(SurfaceMode::Unlit)};

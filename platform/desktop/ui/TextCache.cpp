@@ -1,34 +1,14 @@
 #include "platform/desktop/ui/TextCache.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/EngineLog.h"
-
 namespace platform {
 
-TextCache::~TextCache() {
-    for (auto& [k, f] : fonts_)
-        if (f.font) TTF_CloseFont(f.font);
-    if (ttfOpen_) TTF_Quit();
-}
-
 bool TextCache::Init() {
-    if (TTF_Init() != 0) {
-        engine::EngineLog::LogError(std::string("SDL_ttf does not start: ") + TTF_GetError());
-        failed_ = true;
-        return false;
-    }
-    ttfOpen_ = true;
-    if (!Font(32, true)) {
-        failed_ = true;
-        return false;
-    }
-    return true;
+    failed_ = !font_ || !font_->Init();
+    return !failed_;
 }
 
 int TextCache::Quantise(int pixels) {
@@ -38,70 +18,20 @@ int TextCache::Quantise(int pixels) {
     return (pixels + 2) / 4 * 4;
 }
 
-TTF_Font* TextCache::Font(int pixels, bool bold) {
-    if (failed_) return nullptr;
-    pixels = Quantise(pixels);
-    auto key = std::make_pair(pixels, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) {
-        it->second.lastUsed = ++uses_;
-        return it->second.font;
-    }
-    if (fonts_.size() >= kMaxFonts) {
-        auto oldest = std::min_element(
-            fonts_.begin(), fonts_.end(),
-            [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
-        TTF_CloseFont(oldest->second.font);
-        fonts_.erase(oldest);
-    }
-    std::string path = std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixels);
-    if (!f) {
-        engine::EngineLog::LogError("Font " + path + " does not open: " + TTF_GetError());
-        failed_ = true;
-        return nullptr;
-    }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[key] = {f, ++uses_};
-    return f;
+bool TextCache::Ready(int pixels, bool bold) {
+    if (failed_) return false;
+    if (!font_->Ready(Quantise(pixels), bold)) failed_ = true;
+    return !failed_;
 }
 
 TextCache::Metrics TextCache::FontMetrics(int pixels, bool bold) {
-    TTF_Font* f = Font(pixels, bold);
-    if (!f) return {};
-    return {TTF_FontAscent(f), TTF_FontHeight(f), TTF_FontLineSkip(f)};
+    if (!Ready(pixels, bold)) return {};
+    return font_->FontMetrics(Quantise(pixels), bold);
 }
 
 int TextCache::Measure(const std::string& text, int pixels, bool bold) {
-    TTF_Font* f = Font(pixels, bold);
-    if (!f || text.empty()) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
-    return w;
-}
-
-bool TextCache::Render(const std::string& text, int pixels, bool bold,
-                       std::vector<std::uint8_t>& alpha, int& width, int& height) {
-    TTF_Font* f = Font(pixels, bold);
-    if (!f) return false;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return false;
-    width = rgba->w;
-    height = rgba->h;
-    alpha.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) +
-                          static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch);
-        for (int x = 0; x < width; ++x)
-            alpha[static_cast<std::size_t>(y * width + x)] = row[x * 4 + 3];
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return true;
+    if (text.empty() || !Ready(pixels, bold)) return 0;
+    return font_->Measure(text, Quantise(pixels), bold);
 }
 
 const TextCache::Glyphs* TextCache::Store(const std::string& key,
@@ -158,7 +88,7 @@ const TextCache::Glyphs* TextCache::Store(const std::string& key,
 }
 
 const TextCache::Glyphs* TextCache::Get(const std::string& text, int pixels, bool bold) {
-    if (text.empty() || !Font(pixels, bold)) return nullptr;
+    if (text.empty() || !Ready(pixels, bold)) return nullptr;
     pixels = Quantise(pixels);
     std::string key = std::to_string(pixels) + (bold ? "b|" : "r|") + text;
     auto it = entries_.find(key);
@@ -166,14 +96,14 @@ const TextCache::Glyphs* TextCache::Get(const std::string& text, int pixels, boo
         return &it->second.glyphs;
     std::vector<std::uint8_t> alpha;
     int w = 0, h = 0;
-    if (!Render(text, pixels, bold, alpha, w, h)) return nullptr;
+    if (!font_->Render(text, pixels, bold, alpha, w, h)) return nullptr;
     std::vector<std::uint8_t> px(alpha.size() * 4, 255);
     for (std::size_t i = 0; i < alpha.size(); ++i) px[i * 4 + 3] = alpha[i];
     return Store(key, px, w, h, 0, 0);
 }
 
 const TextCache::Glyphs* TextCache::Shadow(const std::string& text, int pixels, bool bold) {
-    if (text.empty() || !Font(pixels, bold)) return nullptr;
+    if (text.empty() || !Ready(pixels, bold)) return nullptr;
     pixels = Quantise(pixels);
     std::string key = std::to_string(pixels) + (bold ? "B|" : "R|") + text;
     auto it = entries_.find(key);
@@ -181,7 +111,7 @@ const TextCache::Glyphs* TextCache::Shadow(const std::string& text, int pixels, 
         return &it->second.glyphs;
     std::vector<std::uint8_t> mask;
     int w = 0, h = 0;
-    if (!Render(text, pixels, bold, mask, w, h)) return nullptr;
+    if (!font_->Render(text, pixels, bold, mask, w, h)) return nullptr;
     const float rim = RimOffset(pixels), drop = DropOffset(pixels);
     const int pad = static_cast<int>(std::ceil(rim));
     const int below = std::max(pad, static_cast<int>(std::ceil(drop)));

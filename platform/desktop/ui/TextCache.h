@@ -2,25 +2,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/desktop/ui/FontRasteriser.h"
 #include "platform/desktop/ui/UiAtlas.h"
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
 
-// Lines of text rendered once with SDL_ttf (white, so a vertex colour tints them) and kept in
-// the UI atlas, keyed by string, pixel size and weight.
+// Lines of text rendered once by the front end's font (white, so a vertex colour tints them) and
+// kept in the UI atlas, keyed by string, pixel size and weight.
 class TextCache {
   public:
-    static constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
     static constexpr int kMinPixels = 4;
     static constexpr int kMaxPixels = 400;
-    static constexpr std::size_t kMaxFonts = 24;  // open sizes; each holds the font file
 
     struct Glyphs {  // a rendered line, cut to its inked box (empty for a line of spaces)
         UiAtlas::Region region;
@@ -28,16 +26,14 @@ class TextCache {
         // Where the picture's corner sits from the line's corner.
         int offsetX = 0, offsetY = 0;
     };
-    struct Metrics {
-        int ascent = 0, height = 0, lineSkip = 0;
-    };
+    using Metrics = FontRasteriser::Metrics;
 
-    explicit TextCache(UiAtlas& atlas) : atlas_(atlas) {}
-    ~TextCache();
+    TextCache(UiAtlas& atlas, std::unique_ptr<FontRasteriser> font)
+        : atlas_(atlas), font_(std::move(font)) {}
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // False when SDL_ttf or the font cannot be opened; texts are then skipped.
+    // False when the font cannot be opened; texts are then skipped.
     bool Init();
     // The rendered line, or null (empty text, no font, or no room even after a wipe).
     const Glyphs* Get(const std::string& text, int pixels, bool bold);
@@ -64,10 +60,7 @@ class TextCache {
     std::function<void()> onWipe;
 
   private:
-    TTF_Font* Font(int pixels, bool bold);
-    // Renders the line's letters as an alpha mask (width x height), or false.
-    bool Render(const std::string& text, int pixels, bool bold, std::vector<std::uint8_t>& alpha,
-                int& width, int& height);
+    bool Ready(int pixels, bool bold);
     const Glyphs* Store(const std::string& key, const std::vector<std::uint8_t>& rgba, int width,
                         int height, int offsetX, int offsetY);
     struct Entry {
@@ -75,14 +68,8 @@ class TextCache {
         std::uint32_t generation = 0;
     };
     UiAtlas& atlas_;
-    bool ttfOpen_ = false;
+    std::unique_ptr<FontRasteriser> font_;
     bool failed_ = false;
-    struct OpenFont {
-        TTF_Font* font = nullptr;
-        std::uint64_t lastUsed = 0;
-    };
-    std::map<std::pair<int, bool>, OpenFont> fonts_;
-    std::uint64_t uses_ = 0;
     std::unordered_map<std::string, Entry> entries_;
 };
 

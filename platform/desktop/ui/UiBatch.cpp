@@ -5,17 +5,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/desktop/gl/ColorByte.h"
 #include "platform/desktop/gl/Mat4.h"
 #include "platform/desktop/shaders/ui.frag.h"
 #include "platform/desktop/shaders/ui.vert.h"
 
 namespace platform {
-
-namespace {
-std::uint8_t Byte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-}  // namespace
 
 UiBatch::~UiBatch() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -125,7 +120,8 @@ void UiBatch::Add(const Quad& q) {
         program_ = program;
     }
     float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
-    std::uint8_t r = Byte(q.color.r), g = Byte(q.color.g), b = Byte(q.color.b), a = Byte(q.color.a);
+    std::uint8_t r = ColorByte(q.color.r), g = ColorByte(q.color.g), b = ColorByte(q.color.b),
+                 a = ColorByte(q.color.a);
     auto corner = [&](float fx, float fy) {
         return Vertex{q.rect.x + q.rect.width * fx,
                       q.rect.y + q.rect.height * fy,

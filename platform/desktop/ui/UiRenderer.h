@@ -3,12 +3,14 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
 #include "engine/Text.h"
 #include "platform/desktop/gl/PictureTextures.h"
 #include "platform/desktop/gl/RenderStats.h"
+#include "platform/desktop/ui/FontRasteriser.h"
 #include "platform/desktop/ui/PictogramBand.h"
 #include "platform/desktop/ui/TextCache.h"
 #include "platform/desktop/ui/TextLayout.h"
@@ -35,7 +37,11 @@ namespace platform {
 // positions, then screen-space canvases mapped from 720x1280 with the aspect kept.
 class UiRenderer {
   public:
-    UiRenderer() : text_(atlas_), layout_(text_), pictograms_(atlas_) {}
+    UiRenderer(std::unique_ptr<FontRasteriser> font, VideoTextures::Opener openVideo)
+        : text_(atlas_, std::move(font)),
+          layout_(text_),
+          videos_(std::move(openVideo)),
+          pictograms_(atlas_) {}
     // The UI system's pictograms are drawn into the atlas as they are first needed.
     bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "platform/desktop/video/AvLibraries.h"
 
@@ -49,6 +50,12 @@ int Interrupt(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->lo
 VideoDecoder::VideoDecoder(std::string path, Loader load)
     : path_(std::move(path)), load_(std::move(load)) {
     thread_ = std::thread([this] { Run(); });
+}
+
+VideoOpener VideoDecoder::Opener(Loader load) {
+    return [load = std::move(load)](const std::string& path) -> std::unique_ptr<VideoFrames> {
+        return std::make_unique<VideoDecoder>(path, load);
+    };
 }
 
 VideoDecoder::~VideoDecoder() {
@@ -114,6 +121,7 @@ void VideoDecoder::Run() {
 
     Frames f{av};
     Scaler scaler{av};
+    std::vector<uint8_t> scratch;
     const double timeBase = av_q2d(st->time_base);
     const AVRational rate = av.av_guess_frame_rate(in.ctx, st, nullptr);
     const double frameTime = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 25;
@@ -126,13 +134,21 @@ void VideoDecoder::Run() {
             scaler.ctx, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
             h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler.ctx) return false;
+        // The scaler's vector code writes whole blocks, past the end of a row whose width is not
+        // a multiple of them: it writes into rows padded to 64 bytes, with a spare row, and the
+        // picture takes the rows without the padding.
+        const std::size_t row = static_cast<std::size_t>(w) * 4, padded = (row + 63) / 64 * 64;
+        scratch.resize(padded * (static_cast<std::size_t>(h) + 1));
+        uint8_t* dst[4] = {scratch.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {static_cast<int>(padded), 0, 0, 0};
+        av.sws_scale(scaler.ctx, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         engine::Picture pic;
         pic.width = w;
         pic.height = h;
-        pic.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-        uint8_t* dst[4] = {pic.rgba.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * 4, 0, 0, 0};
-        av.sws_scale(scaler.ctx, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        pic.rgba.resize(row * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            std::copy_n(scratch.data() + padded * static_cast<std::size_t>(y), row,
+                        pic.rgba.data() + row * static_cast<std::size_t>(y));
         // Hold each frame until its time, so the video plays at its own pace.
         double pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
                          ? static_cast<double>(frame->best_effort_timestamp) * timeBase

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/Picture.h"
+#include "platform/desktop/video/VideoFrames.h"
 
 namespace platform {
 
@@ -15,24 +16,26 @@ class AvLibraries;
 // Decodes a video file on a thread of its own, in a loop at the video's pace, keeping only the
 // newest frame as RGBA. A file that does not open or decode ends the thread with an error, and so
 // do codec libraries that do not load.
-class VideoDecoder {
+class VideoDecoder : public VideoFrames {
   public:
     static constexpr int kMaxSide = 1024;  // larger videos are scaled down
     // Gives the codec libraries; called on the decoder's thread. Empty: AvLibraries::Shared.
     using Loader = std::function<std::shared_ptr<const AvLibraries>()>;
 
     explicit VideoDecoder(std::string path, Loader load = {});
-    ~VideoDecoder();
+    ~VideoDecoder() override;
+    // Opens each file with a decoder of its own, sharing the loader.
+    static VideoOpener Opener(Loader load = {});
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
     // Moves the newest frame into out when one arrived since the last call.
-    bool TakeFrame(engine::Picture& out);
-    bool failed() const { return failed_.load(); }
-    std::string error() const;
+    bool TakeFrame(engine::Picture& out) override;
+    bool failed() const override { return failed_.load(); }
+    std::string error() const override;
     int framesDecoded() const { return frames_.load(); }
     // Failed because the codec libraries did not load, whatever the file holds.
-    bool librariesMissing() const { return librariesMissing_.load(); }
+    bool librariesMissing() const override { return librariesMissing_.load(); }
 
   private:
     void Run();

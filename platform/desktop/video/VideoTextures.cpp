@@ -27,7 +27,11 @@ GLuint VideoTextures::Get(const engine::VideoPlayer& player, State& state) {
         Entry e;
         e.life = player.lifeHandle();
         e.url = player.url;
-        e.decoder = std::make_unique<VideoDecoder>(player.url, load_);
+        e.decoder = open_ ? open_(player.url) : nullptr;
+        if (!e.decoder) {
+            state = State::Failed;
+            return 0;
+        }
         it = entries_.emplace(&player, std::move(e)).first;
     }
     Entry& e = it->second;

@@ -10,7 +10,7 @@
 
 #include "engine/Picture.h"
 #include "engine/Ref.h"
-#include "platform/desktop/video/VideoDecoder.h"
+#include "platform/desktop/video/VideoFrames.h"
 
 namespace engine {
 class VideoPlayer;
@@ -18,11 +18,11 @@ class VideoPlayer;
 
 namespace platform {
 
-// One decoder and one texture per playing video player; the texture takes the newest frame.
+// One playing video and one texture per playing video player; the texture takes the newest frame.
 class VideoTextures {
   public:
-    // load gives the decoders their codec libraries (empty: the ones this program was built with).
-    explicit VideoTextures(VideoDecoder::Loader load = {}) : load_(std::move(load)) {}
+    using Opener = VideoOpener;
+    explicit VideoTextures(Opener open) : open_(std::move(open)) {}
     ~VideoTextures();
     VideoTextures(const VideoTextures&) = delete;
     VideoTextures& operator=(const VideoTextures&) = delete;
@@ -37,7 +37,7 @@ class VideoTextures {
     struct Entry {
         std::shared_ptr<engine::LifeHandle> life;
         std::string url;
-        std::unique_ptr<VideoDecoder> decoder;
+        std::unique_ptr<VideoFrames> decoder;
         engine::Picture frame;
         GLuint texture = 0;
         int width = 0, height = 0;
@@ -45,7 +45,7 @@ class VideoTextures {
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<const engine::VideoPlayer*, Entry> entries_;
-    VideoDecoder::Loader load_;
+    Opener open_;
     std::unordered_set<std::string> failed_;  // files that did not play: one error each per run
     bool librariesMissing_ = false;           // no video plays: one error for them all
     std::uint64_t tick_ = 0;

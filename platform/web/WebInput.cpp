@@ -1,0 +1,197 @@
+#include "platform/web/WebInput.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+
+namespace platform {
+
+namespace {
+
+const char* const kCanvas = "#canvas";
+enum Kind { kDown = 0, kMove = 1, kUp = 2, kCancel = 3 };
+
+float Ratio() { return static_cast<float>(emscripten_get_device_pixel_ratio()); }
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    const int kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? kDown
+                     : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? kMove
+                     : type == EMSCRIPTEN_EVENT_TOUCHEND  ? kUp
+                                                          : kCancel;
+    const float r = Ratio();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        in->Touch(kind, static_cast<int>(t.identifier), static_cast<float>(t.clientX) * r,
+                  static_cast<float>(t.clientY) * r);
+    }
+    return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    const int kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? kDown
+                     : type == EMSCRIPTEN_EVENT_MOUSEUP ? kUp
+                                                        : kMove;
+    const float r = Ratio();
+    static_cast<WebInput*>(self)->Mouse(kind, static_cast<float>(e->clientX) * r,
+                                        static_cast<float>(e->clientY) * r, e->button);
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
+    static_cast<WebInput*>(self)->Key();
+    // Keys the page has no use for keep their browser meaning (reload, developer tools).
+    return std::string_view(e->key) == "Escape" ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    in->Activity(!e->hidden, in->focused());
+    return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    in->Activity(in->visible(), type == EMSCRIPTEN_EVENT_FOCUS);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebInput::WebInput(engine::Engine& engine) : engine_(engine) {
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
+    // Moves and releases outside the canvas still belong to a drag that began on it.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    EmscriptenVisibilityChangeEvent v{};
+    if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) visible_ = !v.hidden;
+}
+
+WebInput::~WebInput() { emscripten_html5_remove_all_event_listeners(); }
+
+void WebInput::BeginFrame() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double r = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * r)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * r)));
+    if (w != width_ || h != height_) {
+        width_ = w;
+        height_ = h;
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        redraw_ = true;
+    }
+    auto& in = engine_.input();
+    in.SetScreenSize(width_, height_);
+    if (paused() != pausedSent_) {
+        pausedSent_ = paused();
+        engine_.SetPaused(pausedSent_);
+    }
+}
+
+bool WebInput::TakeRedraw() {
+    const bool r = redraw_;
+    redraw_ = false;
+    return r;
+}
+
+void WebInput::Activity(bool visible, bool focused) {
+    visible_ = visible;
+    focused_ = focused;
+    if (pauseWhenInactive_ && (!visible_ || !focused_)) {
+        if (!awaitingTap_) redraw_ = true;
+        awaitingTap_ = true;
+        CancelDrag();
+        // The save happens now, not at the next frame: a hidden page may get no more frames.
+        BeginFrame();
+    }
+}
+
+void WebInput::CancelDrag() {
+    auto& in = engine_.input();
+    if (mouseDown_) {
+        mouseDown_ = false;
+        in.FingerUp(0, in.mousePosition(), true);
+        in.SetMouse(in.mousePosition(), false);
+    }
+    for (auto& [browserId, id] : fingers_) in.FingerUp(id, in.mousePosition(), true);
+    fingers_.clear();
+}
+
+bool WebInput::ResumeTap(bool down) {
+    if (down && awaitingTap_ && visible_) {
+        awaitingTap_ = false;
+        focused_ = true;  // a tap on the page gives it the focus
+        swallowRelease_ = true;
+        return true;
+    }
+    if (!down && swallowRelease_) {
+        swallowRelease_ = false;
+        return true;
+    }
+    return awaitingTap_;  // nothing reaches the game while it waits
+}
+
+void WebInput::Key() {
+    if (awaitingTap_ && visible_) {
+        awaitingTap_ = false;
+        focused_ = true;
+    }
+}
+
+void WebInput::Touch(int kind, int identifier, float x, float y) {
+    if (kind == kMove ? (awaitingTap_ || swallowRelease_) : ResumeTap(kind == kDown)) return;
+    auto& in = engine_.input();
+    const engine::Vec2 p{x, y};
+    if (kind == kDown) {
+        int id = 1;
+        while (std::any_of(fingers_.begin(), fingers_.end(),
+                           [&](const auto& f) { return f.second == id; }))
+            ++id;
+        fingers_[identifier] = id;
+        in.FingerDown(id, p);
+        return;
+    }
+    auto it = fingers_.find(identifier);
+    if (it == fingers_.end()) return;
+    if (kind == kMove) {
+        in.FingerMove(it->second, p);
+    } else {
+        in.FingerUp(it->second, p, kind == kCancel);
+        fingers_.erase(it);
+    }
+}
+
+void WebInput::Mouse(int kind, float x, float y, int button) {
+    auto& in = engine_.input();
+    in.SetMousePresent(true);
+    if (kind != kMove && button != 0) return;
+    if (kind != kMove && ResumeTap(kind == kDown)) return;
+    const engine::Vec2 p{x, y};
+    if (kind == kMove) {
+        in.SetMouse(p, mouseDown_);
+        if (mouseDown_) in.FingerMove(0, p);
+        return;
+    }
+    const bool down = kind == kDown;
+    in.SetMouse(p, down);
+    if (down && !mouseDown_) in.FingerDown(0, p);
+    if (!down && mouseDown_) in.FingerUp(0, p);
+    mouseDown_ = down;
+}
+
+}  // namespace platform

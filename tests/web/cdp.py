@@ -1,0 +1,169 @@
+"""A headless Chromium driven over the DevTools protocol, at a phone's size, for the page's tests
+and benchmarks. Uses Debian's chromium and python3-websocket; nothing is downloaded."""
+import base64
+import itertools
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True}
+
+
+class Chromium:
+    def __init__(self, profile=None, chromium="/usr/bin/chromium"):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="skypaw-chromium-")
+        flags = ["--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
+                 "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+                 "--window-size=%d,%d" % (PHONE["width"], PHONE["height"]),
+                 "--autoplay-policy=no-user-gesture-required", "about:blank"]
+        # Chromium's sandbox cannot start as root; anyone else keeps it.
+        if os.geteuid() == 0:
+            flags.insert(0, "--no-sandbox")
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        self.process = subprocess.Popen([chromium] + flags, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) or not open(port_file).read().strip():
+            if time.time() > deadline or self.process.poll() is not None:
+                self.close()
+                raise RuntimeError("chromium did not start")
+            time.sleep(0.05)
+        with open(port_file) as f:
+            port = int(f.read().split()[0])
+        pages = []
+        while not pages:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json" % port) as r:
+                pages = [t for t in json.load(r) if t["type"] == "page"]
+            if not pages:
+                time.sleep(0.05)
+        self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=60)
+        self.ids = itertools.count(1)
+        self.console = []
+        self.send("Runtime.enable")
+        self.send("Page.enable")
+        self.send("Emulation.setDeviceMetricsOverride", **PHONE)
+        self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def post(self, method, **params):
+        """Sends a command without waiting for its answer; returns its id for wait()."""
+        message_id = next(self.ids)
+        self.ws.send(json.dumps({"id": message_id, "method": method, "params": params}))
+        return message_id
+
+    def send(self, method, **params):
+        return self.wait(self.post(method, **params), method)
+
+    def wait(self, message_id, method=""):
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == message_id:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            self._event(message)
+
+    def _event(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            args = message["params"]["args"]
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
+            self.console.append((message["params"]["type"], text))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            details = message["params"]["exceptionDetails"]
+            self.console.append(("exception", details.get("exception", {}).get(
+                "description", details.get("text", ""))))
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("page: " + json.dumps(result["exceptionDetails"])[:400])
+        return result["result"].get("value")
+
+    def navigate(self, url):
+        # The page being left is marked, so nothing read from it passes for the next one's.
+        self.evaluate("window.skypawLeft = true")
+        self.send("Page.navigate", url=url)
+
+    def wait_for(self, expression, timeout, what):
+        """Polls the page until the expression is truthy; returns its value."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError:
+                value = None
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
+
+    def state(self):
+        """The page's own account of itself (see app/web/PageState.h), or None before it runs."""
+        text = self.evaluate(
+            "!window.skypawLeft && typeof Module !== 'undefined' && Module.calledRun && "
+            "Module._skypaw_web_state ? "
+            "UTF8ToString(Module._skypaw_web_state()) : ''")
+        return json.loads(text) if text else None
+
+    def touch_drag(self, start, end, steps=30, step_seconds=1 / 120):
+        """One finger down at start, moved to end, lifted. The moves go out at a steady pace
+        without waiting for each to be handled (the browser hands moves to the page once a frame),
+        so the finger moves at every frame, as a real one does."""
+        def point(p):
+            return [{"x": p[0], "y": p[1], "id": 1}]
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=point(start))
+        posted = []
+        for i in range(1, steps + 1):
+            p = (start[0] + (end[0] - start[0]) * i / steps,
+                 start[1] + (end[1] - start[1]) * i / steps)
+            posted.append(self.post("Input.dispatchTouchEvent", type="touchMove",
+                                    touchPoints=point(p)))
+            time.sleep(step_seconds)
+        for message_id in posted:
+            self.wait(message_id, "Input.dispatchTouchEvent")
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def tap(self, at):
+        self.send("Input.dispatchTouchEvent", type="touchStart",
+                  touchPoints=[{"x": at[0], "y": at[1], "id": 1}])
+        time.sleep(0.05)
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def screenshot(self, path):
+        data = self.send("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def errors(self):
+        return [text for kind, text in self.console if kind in ("error", "exception")]
+
+    def close(self):
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
