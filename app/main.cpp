@@ -144,8 +144,11 @@ bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
             std::cerr << "skypaw: the game is already running with the data folder " << dir << "\n";
             return false;
         case engine::FileSystem::LockResult::Failed:
-            std::cerr << "skypaw: " << error << "\n";
-            return false;
+            // A folder that cannot be written (read-only, full) still holds the progress: the
+            // game plays on it and says it cannot be saved, and nothing here can overwrite
+            // another copy's saves.
+            std::cerr << "skypaw: " << error << "; playing without saving\n";
+            break;
     }
     try {
         engine::EngineLog::AddSink(engine::EngineLog::FileSink(dir + "/skypaw.log", files));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/EngineLog.h"
+#include "engine/Printable.h"
 #include "services/PluginInterface.h"
 #include "services/PluginInterfaceAndroid.h"
 
@@ -27,9 +28,15 @@ void GoogleAnalyticsAndroid::Send(const char* method, const std::vector<engine::
         if (!googleAnalyticsJava)
             throw engine::JavaException("java.lang.NullPointerException: no analytics manager");
         googleAnalyticsJava->Call(method, args);
+        if (failures_ > 0)
+            EngineLog::Log("GoogleAnalyticsAndroid: " + std::string(method) +
+                           " works again after " + std::to_string(failures_) + " failed calls");
+        failures_ = 0;
     } catch (const std::exception& e) {
-        EngineLog::LogError(std::string("GoogleAnalyticsAndroid: ") + method +
-                            " failed: " + e.what());
+        if (failures_++ == 0)
+            EngineLog::LogError(std::string("GoogleAnalyticsAndroid: ") + method +
+                                " failed: " + engine::Printable(e.what(), 500) +
+                                "; later failures are not logged");
     }
 }
 

@@ -23,8 +23,11 @@ class GoogleAnalyticsAndroid : public GoogleAnalytics {
     void Dispatch() override;
 
   private:
-    // Analytics never stop the game: a failed call is logged and dropped.
+    // Analytics never stop the game: a failed call is dropped. Only the first of a run of
+    // failures is logged (a file that cannot be written fails every event), and the call that
+    // works again after them.
     void Send(const char* method, const std::vector<engine::JavaValue>& args);
+    int failures_ = 0;
 };
 
 }  // namespace services

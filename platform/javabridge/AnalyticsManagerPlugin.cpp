@@ -1,7 +1,5 @@
 #include "platform/javabridge/AnalyticsManagerPlugin.h"
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -12,9 +10,9 @@ namespace platform {
 using engine::JavaException;
 using Kind = JavaArgs::Kind;
 
-AnalyticsManagerPlugin::AnalyticsManagerPlugin(std::string dataDir,
+AnalyticsManagerPlugin::AnalyticsManagerPlugin(engine::FileSystem& files, std::string dataDir,
                                                std::function<std::string()> wallTime)
-    : dataDir_(std::move(dataDir)), wallTime_(std::move(wallTime)) {}
+    : files_(files), dataDir_(std::move(dataDir)), wallTime_(std::move(wallTime)) {}
 
 engine::JavaValue AnalyticsManagerPlugin::Call(const std::string& method,
                                                const std::vector<engine::JavaValue>& args) {
@@ -44,20 +42,17 @@ engine::JavaValue AnalyticsManagerPlugin::Call(const std::string& method,
 }
 
 void AnalyticsManagerPlugin::Append(const std::string& line) {
-    namespace fs = std::filesystem;
-    const fs::path path = fs::path(dataDir_) / kFile;
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (!ec && size > 0 && size + line.size() > kRotateBytes) {
-        fs::rename(path, fs::path(dataDir_) / kRotatedFile, ec);
-        if (ec)
-            throw JavaException("java.io.IOException: cannot rotate " + path.string() + ": " +
-                                ec.message());
+    const std::string path = dataDir_ + "/" + kFile;
+    std::string error;
+    auto out = files_.OpenAppend(path, error);
+    if (out && out->size() > 0 && out->size() + line.size() > kRotateBytes) {
+        out.reset();
+        if (!files_.Rename(path, dataDir_ + "/" + kRotatedFile, error))
+            throw JavaException("java.io.IOException: cannot rotate " + error);
+        out = files_.OpenAppend(path, error);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << line;
-    out.flush();
-    if (!out) throw JavaException("java.io.IOException: cannot write " + path.string());
+    if (!out) throw JavaException("java.io.IOException: " + error);
+    if (!out->Append(line)) throw JavaException("java.io.IOException: cannot write " + path);
     ++lines_;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ports/FileSystem.h"
 #include "engine/ports/JavaBridge.h"
 
 namespace platform {
@@ -18,8 +19,10 @@ class AnalyticsManagerPlugin : public engine::JavaObject {
     static constexpr const char* kRotatedFile = "analytics.1.jsonl";
     static constexpr std::uintmax_t kRotateBytes = 1024 * 1024;
 
-    // wallTime gives the line's time as text.
-    AnalyticsManagerPlugin(std::string dataDir, std::function<std::string()> wallTime);
+    // wallTime gives the line's time as text. The files go through files, so a link or a pipe
+    // planted under their names is refused, not followed or waited on.
+    AnalyticsManagerPlugin(engine::FileSystem& files, std::string dataDir,
+                           std::function<std::string()> wallTime);
 
     std::string ClassName() const override { return kClass; }
     engine::JavaValue Call(const std::string& method,
@@ -30,6 +33,7 @@ class AnalyticsManagerPlugin : public engine::JavaObject {
   private:
     void Append(const std::string& line);
 
+    engine::FileSystem& files_;
     std::string dataDir_;
     std::function<std::string()> wallTime_;
     int lines_ = 0;

@@ -43,7 +43,8 @@ NotificationManagerPlugin& DesktopJavaBridge::notifications() {
 
 AnalyticsManagerPlugin& DesktopJavaBridge::analytics() {
     if (!analytics_)
-        analytics_ = std::make_shared<AnalyticsManagerPlugin>(options_.dataDir, options_.wallTime);
+        analytics_ = std::make_shared<AnalyticsManagerPlugin>(*options_.files, options_.dataDir,
+                                                              options_.wallTime);
     return *analytics_;
 }
 

@@ -71,6 +71,7 @@ void SqliteKeyValueStore::OpenReadWrite() {
     Close();
     stored_.clear();
     if (result == OpenResult::Failed) {
+        if (FallBackToReading(error)) return;
         problem_ = "cannot open " + path_ + ": " + error;
         EngineLog::LogError("Preferences: " + problem_ + "; changes stay in memory");
         return;
@@ -91,6 +92,45 @@ void SqliteKeyValueStore::OpenReadWrite() {
         problem_ = "cannot create " + path_ + ": " + error;
         EngineLog::LogError("Preferences: " + problem_ + "; changes stay in memory");
     }
+}
+
+// A full disk or a read-only folder leaves the stored progress intact: it is played on, and
+// saving is tried again later.
+bool SqliteKeyValueStore::FallBackToReading(const std::string& why) {
+    access_ = Access::ReadOnly;
+    std::string error;
+    const OpenResult result = TryOpen(error);
+    Close();  // what was read is in stored_; the file is opened again to write
+    access_ = Access::ReadWrite;
+    if (result != OpenResult::Ok) {
+        stored_.clear();
+        return false;
+    }
+    readingOnly_ = true;
+    lastReopen_ = std::chrono::steady_clock::now();
+    problem_ = "cannot open " + path_ + " for writing: " + why;
+    EngineLog::LogError("Preferences: " + problem_ +
+                        "; playing on the stored progress, changes cannot be saved for now");
+    return true;
+}
+
+bool SqliteKeyValueStore::Reopen(int lockWaitMs) {
+    // A save that may wait (the last one, at quit) always tries.
+    const auto now = std::chrono::steady_clock::now();
+    if (lockWaitMs <= kLockWaitMs && now - lastReopen_ < std::chrono::seconds(kReopenSeconds))
+        return false;
+    lastReopen_ = now;
+    std::string error;
+    if (TryOpen(error) != OpenResult::Ok) {
+        Close();
+        return false;
+    }
+    // Values read again here were handed over before; what is in memory stays what counts.
+    stored_.clear();
+    readingOnly_ = false;
+    problem_.clear();
+    EngineLog::Log("Preferences: " + path_ + " can be written again");
+    return true;
 }
 
 void SqliteKeyValueStore::OpenReadOnly() {
@@ -120,6 +160,11 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::TryOpen(std::string& error)
     if (!Connect(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                  error))
         return OpenResult::Failed;
+    // SQLite opens a file it may not write for reading alone, and says so only at the first save.
+    if (!readOnly && sqlite3_db_readonly(db_, "main") == 1) {
+        error = "the file cannot be written";
+        return OpenResult::Failed;
+    }
     if (OpenResult r = CheckIntegrity(error); r != OpenResult::Ok) return r;
     bool hasPrefs = false;
     if (OpenResult r = ClassifyTables(hasPrefs, error); r != OpenResult::Ok) return r;
@@ -129,14 +174,16 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::TryOpen(std::string& error)
     return PrepareStatements(error);
 }
 
-// The database and its side files must be plain files: a read-only open of a named pipe blocks
-// for ever (a read-write one fails with a vague I/O error), and a folder can never be written.
-// Checked by name, so a pipe swapped in after this check could still hold a read-only open.
+// The database and its side files must be plain files, not links: a read-only open of a named pipe
+// blocks for ever (a read-write one fails with a vague I/O error), and a folder can never be
+// written. Checked by name, so a pipe swapped in after this check could still hold a read-only
+// open.
 bool SqliteKeyValueStore::CheckFileKinds(std::string& error) const {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const std::string file = path_ + suffix;
         std::error_code ec;
-        const auto status = std::filesystem::status(file, ec);
+        // A link is not followed: it could lead the database or its log to any file.
+        const auto status = std::filesystem::symlink_status(file, ec);
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             error = file + " is not a regular file";
             return false;
@@ -165,7 +212,7 @@ bool SqliteKeyValueStore::Connect(int flags, std::string& error) {
         name = "file:" + escaped + (hasLog ? "?mode=ro" : "?mode=ro&immutable=1");
         flags |= SQLITE_OPEN_URI;
     }
-    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         return false;
@@ -377,6 +424,10 @@ void SqliteKeyValueStore::Close() {
 
 bool SqliteKeyValueStore::Commit(bool clearAll, const std::vector<Change>& changes, int lockWaitMs,
                                  std::string& error) {
+    if (readingOnly_ && !Reopen(lockWaitMs)) {
+        error = "cannot save, " + path_ + " cannot be written: " + problem_;
+        return false;
+    }
     if (!upsert_) {
         error = "cannot save, " + path_ +
                 (access_ == Access::ReadOnly ? " is open for reading only" : " is not open");

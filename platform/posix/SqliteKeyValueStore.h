@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
 
     // The wait for another process's lock outside a commit.
     static constexpr int kLockWaitMs = 50;
+    // A store that could only be read (a full disk, a read-only folder) tries to open for writing
+    // again at a commit, at most this often.
+    static constexpr int kReopenSeconds = 5;
 
   private:
     enum class OpenResult { Ok, NotOurs, Failed };
@@ -46,6 +50,9 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
 
     void OpenReadWrite();
     void OpenReadOnly();
+    // After a failed read-write open: reads what is stored, so play goes on with it.
+    bool FallBackToReading(const std::string& why);
+    bool Reopen(int lockWaitMs);
     OpenResult TryOpen(std::string& error);
     bool CheckFileKinds(std::string& error) const;
     bool Connect(int flags, std::string& error);
@@ -68,6 +75,8 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
     Statement upsert_;
     Statement remove_;
     std::map<std::string, Value> stored_;
+    bool readingOnly_ = false;  // opened for reading after a read-write open failed
+    std::chrono::steady_clock::time_point lastReopen_;
 };
 
 }  // namespace platform

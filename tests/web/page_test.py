@@ -109,9 +109,9 @@ class PageTest(unittest.TestCase):
         self.assertGreater(line["coins"], 0, "a run with coins, or the reload proves nothing")
 
         b.navigate(self.host.origin + "/?offline=1")
-        state = wait_state(b, lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
-                           "the menu after the reload")
-        self.assertEqual(state["coins"], line["coins"])
+        # The menu's first frame comes before the game has read its store; the coins follow.
+        wait_state(b, lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 30,
+                   "the menu with the run's %d coins after the reload" % line["coins"])
         self.assertNoErrors()
 
 

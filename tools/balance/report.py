@@ -193,7 +193,7 @@ def plot_coins(plt, samples, catalogue, path):
     ax.set_yticklabels([f"{it['name']} ({_how(it)})" for it in items], fontsize=8)
     ax.invert_yaxis()
     ax.set(title="Minutes of play until an item can be afforded or unlocks", xlabel="minutes of play (seeds that got there)")
-    ax.legend(loc="lower right")
+    ax.legend(loc="upper right")
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)
