@@ -106,7 +106,13 @@ void Scheduler::RunDueCalls(double now) {
         return calls_[a].seq < calls_[b].seq;
     });
     std::vector<CallEntry> run;
-    for (std::size_t i : due) run.push_back(std::move(calls_[i]));
+    // A moved-from std::function need not be empty (one C++ library keeps a copy of a small
+    // callable), and the moved-from life handle is: cleared by hand, the entry cannot stay behind
+    // and run again, ownerless, after its component is gone.
+    for (std::size_t i : due) {
+        run.push_back(std::move(calls_[i]));
+        calls_[i].call = nullptr;
+    }
     calls_.erase(
         std::remove_if(calls_.begin(), calls_.end(), [](const CallEntry& e) { return !e.call; }),
         calls_.end());
