@@ -84,7 +84,7 @@ void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& b
 std::pair<bool, std::string> CachedVideoIsPlayable(engine::FileSystem& files,
                                                    const std::string& path) {
     std::string why, ignored;
-    auto bytes = files.Read(path, HouseAdLimits::kMaxVideoBytes, why);
+    auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxVideoBytes, &why);
     if (bytes && engine::VideoContainer::IsPlayableMp4(bytes->data(), bytes->size(), &why))
         return {true, ""};
     files.Remove(path, ignored);

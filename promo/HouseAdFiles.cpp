@@ -72,7 +72,12 @@ std::optional<std::vector<std::uint8_t>> HouseAdFiles::Read(engine::FileSystem& 
                                                             std::size_t maxBytes,
                                                             std::string* error) {
     std::string why;
-    auto bytes = files.Read(path, maxBytes, why);
+    // Neither the file nor its folder is read through a link: a cache folder swapped for a link
+    // would lead the reads out of the data folder.
+    const auto slash = path.find_last_of('/');
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (slash == std::string::npos || slash == 0 || files.MakeFolder(path.substr(0, slash), why))
+        bytes = files.Read(path, maxBytes, why);
     if (!bytes && error) *error = why;
     return bytes;
 }

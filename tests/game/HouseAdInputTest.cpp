@@ -7,6 +7,7 @@
 
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
 #include "engine/FalseWarnings.h"
 #include "engine/Picture.h"
 #include "engine/PictureAsset.h"
@@ -97,6 +98,21 @@ TEST_F(HouseAdInputTest, AHostileFeedWritesNothingOutsideTheCacheFolder) {
     EXPECT_TRUE(fs::exists(HouseAds() + "%2Ftmp%2Fabs1.png"));
     for (auto& f : Files())
         EXPECT_EQ(f.find(".part"), std::string::npos) << f;  // no half files left
+}
+
+TEST_F(HouseAdInputTest, NothingIsReadThroughACacheFolderSwappedForALink) {
+    auto& files = engine::Engine::Get().os().files();
+    const fs::path outside = fs::path(dataDir_).parent_path() / "outside-cache";
+    fs::create_directories(outside);
+    std::ofstream(outside / "advertCache.xml") << "<outside/>";
+    std::error_code ec;
+    fs::remove_all(HouseAds(), ec);
+    fs::create_directory_symlink(outside, fs::path(HouseAds()).parent_path());
+    std::string why;
+    EXPECT_FALSE(HouseAdFiles::Read(files, HouseAds() + "advertCache.xml", 1024, &why));
+    EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+    fs::remove(fs::path(HouseAds()).parent_path());
+    fs::remove_all(outside, ec);
 }
 
 TEST_F(HouseAdInputTest, AnUnusableFeedKeepsTheLastGoodCache) {
