@@ -196,8 +196,8 @@ class AwayTest(unittest.TestCase):
         b.tap(state["buttons"]["PlayButton"])
         state = wait_state(b, lambda s: not s["paused"], 5, "the game to go on")
         self.assertFalse(state["pause_card"], state)
-        time.sleep(0.5)
-        self.assertEqual(b.state()["state"], "menu", "the tap that went on played")
+        time.sleep(1)
+        self.assertEqual(b.state()["state"], "menu", "the tap that went on pressed play")
 
     def test_3_a_due_reminder_is_shown_through_the_notification_api(self):
         b = self.browser
