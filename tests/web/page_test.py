@@ -209,6 +209,15 @@ class AwayTest(unittest.TestCase):
         self.assertEqual(len(shown), 1, shown)
         self.assertEqual(shown[0]["title"], "Skypaw Bounce", shown)
         self.assertTrue(shown[0]["body"], shown)
+        # Leaving the page (pagehide, with no visibilitychange before it) saves too: the stored
+        # time is now a day on.
+        before = b.evaluate(STORED)["notifLastTime"]
+        b.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide'))")
+        wait_state(b, lambda s: s["paused"], 5, "the pause at pagehide")
+        self.assertNotEqual(b.evaluate(STORED)["notifLastTime"], before)
+        b.evaluate(SHOW)
+        b.tap(b.state()["buttons"]["PlayButton"])
+        wait_state(b, lambda s: not s["paused"], 5, "the game to go on")
 
     def test_4_the_house_advert_video_plays_into_the_display(self):
         b = self.browser
@@ -238,9 +247,8 @@ class AwayTest(unittest.TestCase):
             self.assertEqual(second.evaluate("document.getElementById('note').textContent"),
                              SECOND_TAB)
             self.assertIsNone(second.state(), "the second tab does not run the game")
-            # The first goes on saving while the second waits.
-            b.evaluate(HIDE)
-            wait_state(b, lambda s: s["paused"], 5, "the pause")
+            # The first goes on saving while the second waits: the new tab hid it.
+            wait_state(b, lambda s: s["paused"], 5, "the first tab's pause")
             saved = b.evaluate(STORED)["notifLastTime"]
             b.close_tab(b)
             state = wait_state(second, lambda s: s["state"] == "menu", 30, "the second tab's menu")
