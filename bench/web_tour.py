@@ -16,7 +16,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 from cdp import PHONE, Chromium  # noqa: E402
 
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/web-tour")
-adhost = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build/release/tools/skypaw-adhost")
+adhost = (sys.argv[2] if len(sys.argv) > 2
+          else os.path.join(ROOT, "build/release/tools/skypaw-adhost"))
 page = sys.argv[3] if len(sys.argv) > 3 else os.path.join(ROOT, "build/web")
 os.makedirs(out, exist_ok=True)
 shots = []
@@ -29,14 +30,14 @@ def shoot(browser, name):
     print(path, flush=True)
 
 
-def until(browser, test, timeout, what):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        state = browser.state()
-        if state and test(state):
-            return state
-        time.sleep(0.1)
-    raise SystemExit("the tour stopped: no %s in %ss (last state %s)" % (what, timeout, state))
+def press(browser, state, button, shot=None):
+    """Taps the button if it is there, shoots what follows; returns the state after."""
+    if button in state["buttons"]:
+        browser.tap(state["buttons"][button])
+        time.sleep(1.5)
+        if shot:
+            shoot(browser, shot)
+    return browser.state()
 
 
 host = subprocess.Popen([adhost, "--port", "0", "--web", page], stdout=subprocess.PIPE,
@@ -46,21 +47,21 @@ try:
     with Chromium() as b:
         b.send("Emulation.setDeviceMetricsOverride", **dict(PHONE, deviceScaleFactor=3))
         b.navigate(origin + "/?seed=3")
-        state = until(b, lambda s: s["consent_open"] and "VideoAdvert" in s["buttons"], 60,
-                      "consent form")
+        state = b.wait_state(lambda s: s["consent_open"] and "VideoAdvert" in s["buttons"], 60,
+                             "consent form")
         time.sleep(1)
         shoot(b, "consent-form")
         b.tap(state["buttons"]["ConsentYesButton"])
-        state = until(b, lambda s: not s["consent_open"], 10, "menu")
+        state = b.wait_state(lambda s: not s["consent_open"], 10, "menu")
         time.sleep(1)
         shoot(b, "menu")
         b.tap(state["buttons"]["PlayButton"])
-        until(b, lambda s: s["state"] == "gameplay", 10, "run")
+        b.wait_state(lambda s: s["state"] == "gameplay", 10, "run")
         time.sleep(1.5)
         shoot(b, "run")
 
         # The bot plays on from here: deaths, the respawn offer and adverts come by themselves.
-        b.navigate(origin + "/?autoplay=1&seed=3")
+        b.navigate(origin + "/?autoplay=1&seed=3&speed=2")
         seen = set()
         adverts = set()  # the plays count at each advert shot: one shot an advert
         deadline = time.time() + 300
@@ -85,30 +86,33 @@ try:
         print(json.dumps({"seen": sorted(seen), "adverts": sorted(adverts),
                           "coins": b.state()["coins"]}))
 
+        # Enough coins for a purchase, put in the store as a saved game would have them, from
+        # a page of the same origin that is not the game (the game saves as it goes).
+        b.navigate(origin + "/tos")
+        b.wait_for("document.readyState === 'complete' && location.pathname === '/tos'", 10,
+                   "the terms page")
+        key = "skypaw-bounce:/data/prefs.db"
+        b.evaluate("(() => { const p = JSON.parse(localStorage.getItem('%s') || '{}');"
+                   " p.Currency = Math.max(p.Currency || 0, 500);"
+                   " localStorage.setItem('%s', JSON.stringify(p)); })()" % (key, key))
         b.navigate(origin + "/?seed=3")
-        state = until(b, lambda s: s["state"] == "menu" and "ShopButton" in s["buttons"], 60,
-                      "menu again")
+        state = b.wait_state(lambda s: s["state"] == "menu" and "ShopButton" in s["buttons"]
+                             and s["coins"] >= 100, 60, "menu again")
         time.sleep(1)
         b.tap(state["buttons"]["ShopButton"])
-        state = until(b, lambda s: s["state"] == "shopping", 10, "shop")
+        state = b.wait_state(lambda s: s["state"] == "shopping", 10, "shop")
         time.sleep(1.5)
         shoot(b, "shop")
         state = b.state()
-        # A first visit shows the shop's tutorial: it points at the pony tab.
-        if "TabPONY" in state["buttons"]:
-            b.tap(state["buttons"]["TabPONY"])
-            time.sleep(1.5)
-            shoot(b, "shop-pony")
-            state = b.state()
-        if "BuyButton" in state["buttons"]:
-            b.tap(state["buttons"]["BuyButton"])
-            time.sleep(1.5)
-            shoot(b, "shop-after-buying")
-        state = b.state()
-        if "ShopBackButton" in state["buttons"]:
-            b.tap(state["buttons"]["ShopBackButton"])
-        state = until(b, lambda s: s["state"] == "menu" and "MoreGamesButton" in s["buttons"], 15,
-                      "menu after the shop")
+        # A first visit shows the shop's tutorial: it points at the pony tab. The first skin of
+        # a tab is worn from the start; the next one is for sale.
+        state = press(b, state, "TabPONY", "shop-pony")
+        if "BuyButton" not in state["buttons"]:
+            state = press(b, state, "SwipeRight", "shop-for-sale")
+        state = press(b, state, "BuyButton", "shop-after-buying")
+        press(b, state, "ShopBackButton")
+        state = b.wait_state(lambda s: s["state"] == "menu" and "MoreGamesButton" in s["buttons"],
+                             15, "menu after the shop")
         time.sleep(1)
         b.tap(state["buttons"]["MoreGamesButton"])
         time.sleep(2.5)

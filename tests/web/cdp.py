@@ -81,6 +81,18 @@ class Tab:
             time.sleep(0.1)
         raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
 
+    def wait_state(self, test, timeout, what):
+        """Polls the page's state until test(state) holds; returns that state."""
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            last = self.state()
+            if last and test(last):
+                return last
+            time.sleep(0.1)
+        raise AssertionError("timed out after %ss waiting for %s; last state %s"
+                             % (timeout, what, last))
+
     def state(self):
         """The page's own account of itself (see app/web/PageState.h), or None before it runs."""
         text = self.evaluate(

@@ -37,18 +37,6 @@ class Host:
         self.log.close()
 
 
-def wait_state(browser, test, timeout, what):
-    """Polls the page's state until test(state) holds; returns that state."""
-    deadline = time.time() + timeout
-    last = None
-    while time.time() < deadline:
-        last = browser.state()
-        if last and test(last):
-            return last
-        time.sleep(0.1)
-    raise AssertionError("timed out after %ss waiting for %s; last state %s" % (timeout, what, last))
-
-
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -71,19 +59,19 @@ class PageTest(unittest.TestCase):
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
         b.navigate(self.host.origin + "/?offline=1&seed=4")
-        state = wait_state(b, lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
+        state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
                            "the menu")
         self.assertFalse(state["paused"])
         b.tap(state["buttons"]["PlayButton"])
-        state = wait_state(b, lambda s: s["state"] == "gameplay", 10, "the run to start")
+        state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
-        after = wait_state(b, lambda s: abs(s["tower_degrees"] - before) > 5, 5,
+        after = b.wait_state(lambda s: abs(s["tower_degrees"] - before) > 5, 5,
                            "the tower to turn")["tower_degrees"]
         # A drag to the right turns it one way; back to the left turns it back.
         b.touch_drag((320, 420), (80, 420))
-        back = wait_state(b, lambda s: abs(s["tower_degrees"] - after) > 5, 5,
+        back = b.wait_state(lambda s: abs(s["tower_degrees"] - after) > 5, 5,
                           "the tower to turn back")["tower_degrees"]
         turn = lambda a, b_: (a - b_ + 540) % 360 - 180
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
@@ -110,7 +98,7 @@ class PageTest(unittest.TestCase):
 
         b.navigate(self.host.origin + "/?offline=1")
         # The menu's first frame comes before the game has read its store; the coins follow.
-        wait_state(b, lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 30,
+        b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 30,
                    "the menu with the run's %d coins after the reload" % line["coins"])
         self.assertNoErrors()
 
@@ -123,7 +111,8 @@ const BrowserNotification = window.Notification;
 window.Notification = function (title, options) {
     window.skypawShown.push({title: title, body: (options || {}).body, tag: (options || {}).tag});
 };
-Object.defineProperty(window.Notification, "permission", {get: () => BrowserNotification.permission});
+Object.defineProperty(window.Notification, "permission",
+                      {get: () => BrowserNotification.permission});
 window.Notification.requestPermission = () => BrowserNotification.requestPermission();
 window.skypawClockAhead = 0;
 const browserNow = Date.now;
@@ -171,16 +160,16 @@ class AwayTest(unittest.TestCase):
 
     def test_1_the_consent_form_is_answered(self):
         b = self.browser
-        state = wait_state(b, lambda s: s["state"] == "menu" and s["consent_open"], 30,
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["consent_open"], 30,
                            "the menu with the consent form")
         b.tap(state["buttons"]["ConsentYesButton"])
-        wait_state(b, lambda s: not s["consent_open"], 10, "the consent form to close")
+        b.wait_state(lambda s: not s["consent_open"], 10, "the consent form to close")
 
     def test_2_a_hidden_page_pauses_and_saves_and_a_tap_goes_on(self):
         b = self.browser
         self.assertNotIn("notifLastTime", b.evaluate(STORED))
         b.evaluate(HIDE)
-        state = wait_state(b, lambda s: s["paused"], 5, "the pause")
+        state = b.wait_state(lambda s: s["paused"], 5, "the pause")
         self.assertTrue(state["pause_card"], state)
         # The quit-time save: the progress store, and the reminders set on leaving, in IndexedDB.
         stored = b.evaluate(STORED)
@@ -194,7 +183,7 @@ class AwayTest(unittest.TestCase):
         self.assertTrue(state["paused"] and state["pause_card"], "shown again, it waits for a tap")
         # The tap on the play button goes to the pause, not to the button.
         b.tap(state["buttons"]["PlayButton"])
-        state = wait_state(b, lambda s: not s["paused"], 5, "the game to go on")
+        state = b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
         self.assertFalse(state["pause_card"], state)
         time.sleep(1)
         self.assertEqual(b.state()["state"], "menu", "the tap that went on pressed play")
@@ -213,15 +202,15 @@ class AwayTest(unittest.TestCase):
         # time is now a day on.
         before = b.evaluate(STORED)["notifLastTime"]
         b.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide'))")
-        wait_state(b, lambda s: s["paused"], 5, "the pause at pagehide")
+        b.wait_state(lambda s: s["paused"], 5, "the pause at pagehide")
         self.assertNotEqual(b.evaluate(STORED)["notifLastTime"], before)
         b.evaluate(SHOW)
         b.tap(b.state()["buttons"]["PlayButton"])
-        wait_state(b, lambda s: not s["paused"], 5, "the game to go on")
+        b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
 
     def test_4_the_house_advert_video_plays_into_the_display(self):
         b = self.browser
-        state = wait_state(b, lambda s: "VideoAdvert" in s["buttons"], 30, "the video advert")
+        state = b.wait_state(lambda s: "VideoAdvert" in s["buttons"], 30, "the video advert")
         videos = ("Object.values(Module.skypawVideos || {}).filter((v) => v && v.video)"
                   ".map((v) => ({taken: v.taken, playing: !v.video.paused, error: v.error,"
                   " time: v.video.currentTime}))")
@@ -248,17 +237,17 @@ class AwayTest(unittest.TestCase):
                              SECOND_TAB)
             self.assertIsNone(second.state(), "the second tab does not run the game")
             # The first goes on saving while the second waits: the new tab hid it.
-            wait_state(b, lambda s: s["paused"], 5, "the first tab's pause")
+            b.wait_state(lambda s: s["paused"], 5, "the first tab's pause")
             saved = b.evaluate(STORED)["notifLastTime"]
             b.close_tab(b)
-            state = wait_state(second, lambda s: s["state"] == "menu", 30, "the second tab's menu")
+            state = second.wait_state(lambda s: s["state"] == "menu", 30, "the second tab's menu")
             self.assertTrue(second.evaluate("document.getElementById('note').hidden"))
             self.assertFalse(state["consent_open"], "the first tab's consent answer is kept")
             self.assertEqual(second.evaluate(STORED).get("notifLastTime"), saved,
                              "the second tab's start leaves the first one's last save")
             # Its own save carries the first tab's progress on.
             second.evaluate(HIDE)
-            wait_state(second, lambda s: s["paused"], 5, "the second tab's pause")
+            second.wait_state(lambda s: s["paused"], 5, "the second tab's pause")
             stored = second.evaluate(STORED)
             self.assertEqual((stored.get("hasPickedConsent"), stored.get("personalisedAdsAllowed")),
                              (1, 1), stored)
