@@ -48,11 +48,11 @@ void UiAtlas::Upload(const Region& r, const std::uint8_t* rgba) {
     // The padding is cleared too: a wiped atlas still holds old pixels there, which filtering
     // would bleed into the edges.
     int pw = r.w + kPad * 2, ph = r.h + kPad * 2;
-    std::vector<std::uint8_t> padded(static_cast<std::size_t>(pw) * ph * 4, 0);
+    const auto rowW = static_cast<std::size_t>(pw), w = static_cast<std::size_t>(r.w);
+    std::vector<std::uint8_t> padded(rowW * static_cast<std::size_t>(ph) * 4, 0);
     for (int y = 0; y < r.h; ++y)
-        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * pw + kPad) * 4],
-                    rgba + static_cast<std::size_t>(y) * r.w * 4,
-                    static_cast<std::size_t>(r.w) * 4);
+        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * rowW + kPad) * 4],
+                    rgba + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(r.w) * 4);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
