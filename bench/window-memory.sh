@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of the window front end on a small machine, and where it goes: a virtual X display,
 # Mesa's software renderer held to two cores, the bot playing in a 450x800 window; beside it a bare
-# window that only clears and swaps, the floor any GL program pays here. Prints one JSON line per
+# window that only clears and swaps, the floor any GL program pays here, and one that draws a
+# textured quad with one program, the floor of any program that compiles a shader. Prints one JSON line per
 # run (peak_rss_mb is the kernel's high-water mark; the rest is the breakdown at the highest sample).
 #   bench/window-memory.sh [SECONDS] [BUILD]   ONLINE=0: no run against a local host; WARM=S: the
 #   warm-up run's seconds
@@ -35,6 +36,7 @@ sample() {
 sample warm-up -- "$game" --autoplay --seconds "${WARM:-15}" --seed 1 --offline \
     --data-dir "$work/warm" >/dev/null
 sample bare -- "$bare" "$seconds" 450x800
+sample bare-draw -- "$bare" "$seconds" 450x800 draw
 sample offline -- "$game" --autoplay --seconds "$seconds" --seed 1 --offline --data-dir "$work/offline"
 if [[ ${ONLINE:-1} != 0 && -x $host ]]; then
     "$host" --port 0 >"$work/host.log" 2>&1 &

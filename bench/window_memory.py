@@ -80,6 +80,9 @@ def main():
         time.sleep(0.25)
     child.returncode = 0
     out = child.stdout.read()
+    if os.environ.get("SMAPS_OUT"):  # the mappings at the highest sample, to look at by hand
+        with open(os.environ["SMAPS_OUT"], "w") as f:
+            f.write(best.get("smaps", ""))
     groups, big_anon = breakdown(best.get("smaps", ""))
     rollup = best.get("rollup", "")
     mb = lambda k: round(k / 1024, 1)
