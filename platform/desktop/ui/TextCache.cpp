@@ -37,7 +37,7 @@ int TextCache::Measure(const std::string& text, int pixels, bool bold) {
 const TextCache::Glyphs* TextCache::Store(const std::string& key,
                                           const std::vector<std::uint8_t>& greyAlpha, int width,
                                           int height, int offsetX, int offsetY) {
-    constexpr int kCh = UiAtlas::kChannels;
+    constexpr std::size_t kCh = UiAtlas::kChannels;
     // Only the inked box is kept: a line's picture is mostly empty room above and below the
     // letters, and every pixel of a quad costs the same on a software renderer, inked or not.
     int x0 = width, y0 = height, x1 = -1, y1 = -1;

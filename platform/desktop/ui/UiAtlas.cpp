@@ -48,11 +48,11 @@ void UiAtlas::Upload(const Region& r, const std::uint8_t* greyAlpha) {
     // The padding is cleared too: a wiped atlas still holds old pixels there, which filtering
     // would bleed into the edges.
     int pw = r.w + kPad * 2, ph = r.h + kPad * 2;
-    std::vector<std::uint8_t> padded(static_cast<std::size_t>(pw) * ph * kChannels, 0);
+    const auto rowW = static_cast<std::size_t>(pw), w = static_cast<std::size_t>(r.w);
+    std::vector<std::uint8_t> padded(rowW * static_cast<std::size_t>(ph) * kChannels, 0);
     for (int y = 0; y < r.h; ++y)
-        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * pw + kPad) * kChannels],
-                    greyAlpha + static_cast<std::size_t>(y) * r.w * kChannels,
-                    static_cast<std::size_t>(r.w) * kChannels);
+        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * rowW + kPad) * kChannels],
+                    greyAlpha + static_cast<std::size_t>(y) * w * kChannels, w * kChannels);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, GL_RG, GL_UNSIGNED_BYTE,

@@ -1,6 +1,7 @@
 #pragma once
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,7 +20,7 @@ class UiAtlas {
     static constexpr int kStartHeight = 1024;
     static constexpr int kGrowStep = 512;
     static constexpr int kPad = 2;
-    static constexpr int kChannels = 2;  // grey, alpha
+    static constexpr std::size_t kChannels = 2;  // grey, alpha
     // Text wiped again within this many frames does not fit as it is: the texture grows instead.
     static constexpr int kThrashFrames = 120;
 
