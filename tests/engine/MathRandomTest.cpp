@@ -177,6 +177,26 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeAboveThem) {
     }
 }
 
+// Setting the value a transform holds keeps its poses; a value that differs only in the sign of a
+// zero is a change, since later arithmetic can tell the two apart.
+TEST_F(TransformTest, OnlyAnUnchangedValueKeepsThePose) {
+    auto* o = SceneObject::Create("o");
+    auto* kid = SceneObject::Create("kid", o);
+    kid->transform().SetLocalPosition({0, 1, 0});
+    o->transform().SetLocalPosition({0, 2, 0});
+    ExpectNear(kid->transform().position(), {0, 3, 0});
+    o->transform().SetLocalPosition({0, 2, 0});
+    ExpectNear(kid->transform().position(), {0, 3, 0});
+    o->transform().SetLocalPosition({-0.0f, 2, 0});
+    EXPECT_TRUE(std::signbit(o->transform().position().x));
+    o->transform().SetLocalScale({1, -0.0f, 1});
+    EXPECT_TRUE(std::signbit(o->transform().lossyScale().y));
+    o->transform().SetLocalRotation({-0.0f, 0, 0, 1});
+    EXPECT_TRUE(std::signbit(o->transform().rotation().x));
+    o->transform().SetLocalScale({1, 2, 1});
+    ExpectNear(kid->transform().position(), {0, 4, 0});
+}
+
 TEST(QuatTest, EulerAnglesRoundTrip) {
     for (float yaw : {0.0f, 30.0f, 90.0f, 179.0f, 180.0f, 270.0f, -45.0f, 400.0f}) {
         SCOPED_TRACE(yaw);
