@@ -60,9 +60,10 @@ void Transform::SetLocalScale(Vec3 s) {
     Touch();
 }
 
-void Transform::Refresh() const {
+void Transform::RefreshFromParent() const {
     std::uint64_t parentStamp = 0;
     if (parent_) parentStamp = parent_->worldStamp();
+    stale_ = false;
     if (worldStamp_ != 0 && cachedLocalVersion_ == localVersion_ && cachedParent_ == parent_ &&
         cachedParentStamp_ == parentStamp)
         return;

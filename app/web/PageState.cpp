@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "content/ui/PauseCard.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -48,6 +49,8 @@ std::string PageState() {
     engine::Engine* e = engine::Engine::TryGet();
     j["frames"] = e ? e->frameCount() : 0;
     j["paused"] = e && e->paused();
+    auto* pause = e ? e->FindObjectOfType<content::PauseCard>() : nullptr;
+    j["pause_card"] = pause && pause->card && pause->card->activeInHierarchy();
     auto* gm = e ? e->FindObjectOfType<game::GameManager>() : nullptr;
     j["state"] = StateName();
     j["states"] = g_states;

@@ -30,7 +30,7 @@ engine::Picture GlRenderer::ReadPixels(int width, int height) const {
     if (width <= 0 || height <= 0) return pic;
     pic.width = width;
     pic.height = height;
-    pic.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    pic.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     std::vector<std::uint8_t> raw(pic.rgba.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());

@@ -113,8 +113,7 @@ void WebInput::Activity(bool visible, bool focused) {
     visible_ = visible;
     focused_ = focused;
     if (pauseWhenInactive_ && (!visible_ || !focused_)) {
-        if (!awaitingTap_) redraw_ = true;
-        awaitingTap_ = true;
+        if (resume_.Away()) redraw_ = true;
         CancelDrag();
         // The save happens now, not at the next frame: a hidden page may get no more frames.
         BeginFrame();
@@ -132,29 +131,22 @@ void WebInput::CancelDrag() {
     fingers_.clear();
 }
 
+// A visible page can be tapped: the tap itself gives it the focus.
 bool WebInput::ResumeTap(bool down) {
-    if (down && awaitingTap_ && visible_) {
-        awaitingTap_ = false;
-        focused_ = true;  // a tap on the page gives it the focus
-        swallowRelease_ = true;
-        return true;
-    }
-    if (!down && swallowRelease_) {
-        swallowRelease_ = false;
-        return true;
-    }
-    return awaitingTap_;  // nothing reaches the game while it waits
+    const bool waiting = resume_.awaiting();
+    const bool held = resume_.Press(down, visible_);
+    if (waiting && !resume_.awaiting()) focused_ = true;
+    return held;
 }
 
 void WebInput::Key() {
-    if (awaitingTap_ && visible_) {
-        awaitingTap_ = false;
-        focused_ = true;
-    }
+    const bool waiting = resume_.awaiting();
+    resume_.Key(visible_);
+    if (waiting && !resume_.awaiting()) focused_ = true;
 }
 
 void WebInput::Touch(int kind, int identifier, float x, float y) {
-    if (kind == kMove ? (awaitingTap_ || swallowRelease_) : ResumeTap(kind == kDown)) return;
+    if (kind == kMove ? resume_.HoldsMove() : ResumeTap(kind == kDown)) return;
     auto& in = engine_.input();
     const engine::Vec2 p{x, y};
     if (kind == kDown) {

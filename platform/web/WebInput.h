@@ -2,6 +2,7 @@
 #include <map>
 
 #include "engine/Math.h"
+#include "engine/TapToResume.h"
 
 namespace engine {
 class Engine;
@@ -24,7 +25,7 @@ class WebInput {
     void SetPauseWhenInactive(bool pause) { pauseWhenInactive_ = pause; }
     // Fits the canvas to its box and tells the engine the screen size and pause state.
     void BeginFrame();
-    bool paused() const { return awaitingTap_; }
+    bool paused() const { return resume_.awaiting(); }
     bool TakeRedraw();
     int width() const { return width_; }
     int height() const { return height_; }
@@ -46,8 +47,7 @@ class WebInput {
     bool mouseDown_ = false;
     bool visible_ = true;
     bool focused_ = true;
-    bool awaitingTap_ = false;
-    bool swallowRelease_ = false;
+    engine::TapToResume resume_;
     bool pausedSent_ = false;
     bool redraw_ = false;
     bool pauseWhenInactive_ = true;

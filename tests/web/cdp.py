@@ -15,38 +15,12 @@ import websocket
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True}
 
 
-class Chromium:
-    def __init__(self, profile=None, chromium="/usr/bin/chromium"):
-        self.own_profile = profile is None
-        self.profile = profile or tempfile.mkdtemp(prefix="skypaw-chromium-")
-        flags = ["--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
-                 "--no-first-run", "--no-default-browser-check", "--disable-extensions",
-                 "--window-size=%d,%d" % (PHONE["width"], PHONE["height"]),
-                 "--autoplay-policy=no-user-gesture-required", "about:blank"]
-        # Chromium's sandbox cannot start as root; anyone else keeps it.
-        if os.geteuid() == 0:
-            flags.insert(0, "--no-sandbox")
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
-        if os.path.exists(port_file):
-            os.remove(port_file)
-        self.process = subprocess.Popen([chromium] + flags, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        deadline = time.time() + 30
-        while not os.path.exists(port_file) or not open(port_file).read().strip():
-            if time.time() > deadline or self.process.poll() is not None:
-                self.close()
-                raise RuntimeError("chromium did not start")
-            time.sleep(0.05)
-        with open(port_file) as f:
-            port = int(f.read().split()[0])
-        pages = []
-        while not pages:
-            with urllib.request.urlopen("http://127.0.0.1:%d/json" % port) as r:
-                pages = [t for t in json.load(r) if t["type"] == "page"]
-            if not pages:
-                time.sleep(0.05)
-        self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=60)
+class Tab:
+    """One page of the browser over its own DevTools connection, at a phone's size."""
+
+    def __init__(self, target):
+        self.target_id = target["id"]
+        self.ws = websocket.create_connection(target["webSocketDebuggerUrl"], timeout=60)
         self.ids = itertools.count(1)
         self.console = []
         self.send("Runtime.enable")
@@ -107,6 +81,18 @@ class Chromium:
             time.sleep(0.1)
         raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
 
+    def wait_state(self, test, timeout, what):
+        """Polls the page's state until test(state) holds; returns that state."""
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            last = self.state()
+            if last and test(last):
+                return last
+            time.sleep(0.1)
+        raise AssertionError("timed out after %ss waiting for %s; last state %s"
+                             % (timeout, what, last))
+
     def state(self):
         """The page's own account of itself (see app/web/PageState.h), or None before it runs."""
         text = self.evaluate(
@@ -139,13 +125,75 @@ class Chromium:
         time.sleep(0.05)
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
-    def screenshot(self, path):
-        data = self.send("Page.captureScreenshot", format="png")["data"]
+    def screenshot(self, path=None, clip=None):
+        """The page as PNG, or the part in clip (x, y, width, height in CSS pixels); written to
+        path when given, else returned."""
+        params = {"format": "png"}
+        if clip:
+            params["clip"] = dict(zip(("x", "y", "width", "height"), clip), scale=1)
+        data = base64.b64decode(self.send("Page.captureScreenshot", **params)["data"])
+        if path is None:
+            return data
         with open(path, "wb") as f:
-            f.write(base64.b64decode(data))
+            f.write(data)
 
     def errors(self):
         return [text for kind, text in self.console if kind in ("error", "exception")]
+
+
+class Chromium(Tab):
+    """A headless Chromium of its own, attached to its first tab."""
+
+    def __init__(self, profile=None, chromium="/usr/bin/chromium"):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="skypaw-chromium-")
+        flags = ["--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
+                 "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+                 "--window-size=%d,%d" % (PHONE["width"], PHONE["height"]),
+                 "--autoplay-policy=no-user-gesture-required", "about:blank"]
+        # Chromium's sandbox cannot start as root; anyone else keeps it.
+        if os.geteuid() == 0:
+            flags.insert(0, "--no-sandbox")
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        self.process = subprocess.Popen([chromium] + flags, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.time() + 30
+        def port_written():
+            if not os.path.exists(port_file):
+                return False
+            with open(port_file) as f:
+                return bool(f.read().strip())
+        while not port_written():
+            if time.time() > deadline or self.process.poll() is not None:
+                self.close()
+                raise RuntimeError("chromium did not start")
+            time.sleep(0.05)
+        with open(port_file) as f:
+            self.port = int(f.read().split()[0])
+        pages = []
+        while not pages:
+            pages = [t for t in self._targets() if t["type"] == "page"]
+            if not pages:
+                time.sleep(0.05)
+        Tab.__init__(self, pages[0])
+
+    def _targets(self, path="/json", method="GET"):
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), method=method)
+        with urllib.request.urlopen(request) as r:
+            return json.load(r)
+
+    def open_tab(self, url):
+        """Another tab of this browser (the same profile and origin storage) at url."""
+        return Tab(self._targets("/json/new?" + url, "PUT"))
+
+    def close_tab(self, tab):
+        """Closes a tab as its user would: the page goes, with whatever it holds."""
+        tab.ws.close()
+        urllib.request.urlopen(urllib.request.Request(
+            "http://127.0.0.1:%d/json/close/%s" % (self.port, tab.target_id))).close()
 
     def close(self):
         try:

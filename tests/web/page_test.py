@@ -37,18 +37,6 @@ class Host:
         self.log.close()
 
 
-def wait_state(browser, test, timeout, what):
-    """Polls the page's state until test(state) holds; returns that state."""
-    deadline = time.time() + timeout
-    last = None
-    while time.time() < deadline:
-        last = browser.state()
-        if last and test(last):
-            return last
-        time.sleep(0.1)
-    raise AssertionError("timed out after %ss waiting for %s; last state %s" % (timeout, what, last))
-
-
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -71,19 +59,19 @@ class PageTest(unittest.TestCase):
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
         b.navigate(self.host.origin + "/?offline=1&seed=4")
-        state = wait_state(b, lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
+        state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
                            "the menu")
         self.assertFalse(state["paused"])
         b.tap(state["buttons"]["PlayButton"])
-        state = wait_state(b, lambda s: s["state"] == "gameplay", 10, "the run to start")
+        state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
-        after = wait_state(b, lambda s: abs(s["tower_degrees"] - before) > 5, 5,
+        after = b.wait_state(lambda s: abs(s["tower_degrees"] - before) > 5, 5,
                            "the tower to turn")["tower_degrees"]
         # A drag to the right turns it one way; back to the left turns it back.
         b.touch_drag((320, 420), (80, 420))
-        back = wait_state(b, lambda s: abs(s["tower_degrees"] - after) > 5, 5,
+        back = b.wait_state(lambda s: abs(s["tower_degrees"] - after) > 5, 5,
                           "the tower to turn back")["tower_degrees"]
         turn = lambda a, b_: (a - b_ + 540) % 360 - 180
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
@@ -110,9 +98,163 @@ class PageTest(unittest.TestCase):
 
         b.navigate(self.host.origin + "/?offline=1")
         # The menu's first frame comes before the game has read its store; the coins follow.
-        wait_state(b, lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 30,
+        b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 30,
                    "the menu with the run's %d coins after the reload" % line["coins"])
         self.assertNoErrors()
+
+
+# In a page before its own scripts: notifications are recorded instead of shown, and the clock can
+# be put forward (window.skypawClockAhead, in ms) without the frame clock jumping.
+PAGE_HOOKS = """
+window.skypawShown = [];
+const BrowserNotification = window.Notification;
+window.Notification = function (title, options) {
+    window.skypawShown.push({title: title, body: (options || {}).body, tag: (options || {}).tag});
+};
+Object.defineProperty(window.Notification, "permission",
+                      {get: () => BrowserNotification.permission});
+window.Notification.requestPermission = () => BrowserNotification.requestPermission();
+window.skypawClockAhead = 0;
+const browserNow = Date.now;
+Date.now = () => browserNow() + window.skypawClockAhead;
+"""
+HIDE = """Object.defineProperty(document, "hidden", {configurable: true, get: () => true});
+Object.defineProperty(document, "visibilityState", {configurable: true, get: () => "hidden"});
+document.dispatchEvent(new Event("visibilitychange"));"""
+SHOW = """delete document.hidden; delete document.visibilityState;
+document.dispatchEvent(new Event("visibilitychange"));"""
+STORED = "JSON.parse(localStorage.getItem('skypaw-bounce:/data/prefs.db') || '{}')"
+# The paths of the data folder that reached IndexedDB.
+STORED_FILES = """new Promise((done) => {
+    const open = indexedDB.open("/data");
+    open.onerror = () => done([]);
+    open.onsuccess = () => {
+        const keys = open.result.transaction("FILE_DATA").objectStore("FILE_DATA").getAllKeys();
+        keys.onsuccess = () => done(keys.result);
+        keys.onerror = () => done([]);
+    };
+})"""
+SECOND_TAB = "Skypaw Bounce is already open in another tab. Close it to play here."
+
+
+class AwayTest(unittest.TestCase):
+    """One online page, loaded once for all its checks (a load costs seconds), which run in the
+    order of their names: the consent answer, a hidden page, a due reminder, the house advert's
+    video, and last a second tab that takes over when this one closes."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
+            raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
+        cls.host = Host()
+        cls.browser = Chromium()
+        b = cls.browser
+        b.send("Page.addScriptToEvaluateOnNewDocument", source=PAGE_HOOKS)
+        b.send("Browser.grantPermissions", origin=cls.host.origin, permissions=["notifications"])
+        b.navigate(cls.host.origin + "/?seed=4")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.host.close()
+
+    def test_1_the_consent_form_is_answered(self):
+        b = self.browser
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["consent_open"], 30,
+                           "the menu with the consent form")
+        b.tap(state["buttons"]["ConsentYesButton"])
+        b.wait_state(lambda s: not s["consent_open"], 10, "the consent form to close")
+
+    def test_2_a_hidden_page_pauses_and_saves_and_a_tap_goes_on(self):
+        b = self.browser
+        self.assertNotIn("notifLastTime", b.evaluate(STORED))
+        b.evaluate(HIDE)
+        state = b.wait_state(lambda s: s["paused"], 5, "the pause")
+        self.assertTrue(state["pause_card"], state)
+        # The quit-time save: the progress store, and the reminders set on leaving, in IndexedDB.
+        stored = b.evaluate(STORED)
+        self.assertIn("notifLastTime", stored)
+        self.assertEqual(stored.get("hasPickedConsent"), 1, stored)
+        b.wait_for("%s.then((paths) => paths.includes('/data/notifications.json'))" % STORED_FILES,
+                   10, "the reminders' schedule in IndexedDB")
+        b.evaluate(SHOW)
+        time.sleep(0.5)
+        state = b.state()
+        self.assertTrue(state["paused"] and state["pause_card"], "shown again, it waits for a tap")
+        # The tap on the play button goes to the pause, not to the button.
+        b.tap(state["buttons"]["PlayButton"])
+        state = b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+        self.assertFalse(state["pause_card"], state)
+        time.sleep(1)
+        self.assertEqual(b.state()["state"], "menu", "the tap that went on pressed play")
+
+    def test_3_a_due_reminder_is_shown_through_the_notification_api(self):
+        b = self.browser
+        self.assertEqual(b.evaluate("window.skypawShown"), [], "nothing is due yet")
+        # Leaving set reminders for a day, three days and a week on: a day and an hour later,
+        # the first is due.
+        b.evaluate("window.skypawClockAhead = 25 * 3600 * 1000")
+        shown = b.wait_for("window.skypawShown.length && window.skypawShown", 10, "a reminder")
+        self.assertEqual(len(shown), 1, shown)
+        self.assertEqual(shown[0]["title"], "Skypaw Bounce", shown)
+        self.assertTrue(shown[0]["body"], shown)
+        # Leaving the page (pagehide, with no visibilitychange before it) saves too: the stored
+        # time is now a day on.
+        before = b.evaluate(STORED)["notifLastTime"]
+        b.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide'))")
+        b.wait_state(lambda s: s["paused"], 5, "the pause at pagehide")
+        self.assertNotEqual(b.evaluate(STORED)["notifLastTime"], before)
+        b.evaluate(SHOW)
+        b.tap(b.state()["buttons"]["PlayButton"])
+        b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+
+    def test_4_the_house_advert_video_plays_into_the_display(self):
+        b = self.browser
+        state = b.wait_state(lambda s: "VideoAdvert" in s["buttons"], 30, "the video advert")
+        videos = ("Object.values(Module.skypawVideos || {}).filter((v) => v && v.video)"
+                  ".map((v) => ({taken: v.taken, playing: !v.video.paused, error: v.error,"
+                  " time: v.video.currentTime}))")
+        first = b.wait_for("(%s).filter((v) => v.taken > 0)" % videos, 30, "a frame taken")
+        x, y = state["buttons"]["VideoAdvert"]
+        clip = (x - 40, y - 30, 80, 60)
+        pictures = {b.screenshot(clip=clip)}
+        deadline = time.time() + 20
+        while len(pictures) < 3 and time.time() < deadline:
+            time.sleep(0.3)
+            pictures.add(b.screenshot(clip=clip))
+        later = b.evaluate(videos)
+        self.assertEqual(len(later), 1, later)
+        self.assertTrue(later[0]["playing"] and not later[0]["error"], later)
+        self.assertGreater(later[0]["taken"], first[0]["taken"], "frames go on reaching the game")
+        self.assertGreaterEqual(len(pictures), 3, "the advert's picture on the display moves")
+
+    def test_5_a_second_tab_waits_for_the_first_and_starts_from_its_progress(self):
+        b = self.browser
+        second = b.open_tab(self.host.origin + "/?seed=5")
+        try:
+            second.wait_for("document.getElementById('note').textContent", 15, "the note")
+            self.assertEqual(second.evaluate("document.getElementById('note').textContent"),
+                             SECOND_TAB)
+            self.assertIsNone(second.state(), "the second tab does not run the game")
+            # The first goes on saving while the second waits: the new tab hid it.
+            b.wait_state(lambda s: s["paused"], 5, "the first tab's pause")
+            saved = b.evaluate(STORED)["notifLastTime"]
+            b.close_tab(b)
+            state = second.wait_state(lambda s: s["state"] == "menu", 30, "the second tab's menu")
+            self.assertTrue(second.evaluate("document.getElementById('note').hidden"))
+            self.assertFalse(state["consent_open"], "the first tab's consent answer is kept")
+            self.assertEqual(second.evaluate(STORED).get("notifLastTime"), saved,
+                             "the second tab's start leaves the first one's last save")
+            # Its own save carries the first tab's progress on.
+            second.evaluate(HIDE)
+            second.wait_state(lambda s: s["paused"], 5, "the second tab's pause")
+            stored = second.evaluate(STORED)
+            self.assertEqual((stored.get("hasPickedConsent"), stored.get("personalisedAdsAllowed")),
+                             (1, 1), stored)
+            self.assertNotEqual(stored.get("notifLastTime"), saved, stored)
+            self.assertEqual(second.errors(), [])
+        finally:
+            second.ws.close()
 
 
 if __name__ == "__main__":

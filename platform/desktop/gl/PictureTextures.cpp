@@ -32,7 +32,8 @@ GLuint PictureTextures::White() {
 
 GLuint PictureTextures::Get(const std::shared_ptr<const engine::Picture>& picture) {
     if (!picture || picture->width <= 0 || picture->height <= 0) return 0;
-    if (picture->rgba.size() < static_cast<std::size_t>(picture->width) * picture->height * 4)
+    if (picture->rgba.size() <
+        static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4)
         return 0;
     auto it = entries_.find(picture.get());
     if (it != entries_.end() && it->second.picture.lock() != picture) {

@@ -144,8 +144,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             }
             if (pauseWhenInactive_ && (minimized_ || !focused_)) {
                 // The picture is drawn once more, with whatever the game shows while paused.
-                if (!awaitingTap_) redraw_ = true;
-                awaitingTap_ = true;
+                if (resume_.Away()) redraw_ = true;
             }
             // A drag cut short by leaving the app is a cancelled touch, not a tap.
             if (paused() && mouseDown_) {
@@ -155,12 +154,12 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             }
             break;
         case SDL_KEYDOWN:
-            if (awaitingTap_ && focused_ && !minimized_) awaitingTap_ = false;
+            resume_.Key(CanTap());
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            if (ResumeTap(ev.type == SDL_MOUSEBUTTONDOWN)) break;
+            if (resume_.Press(ev.type == SDL_MOUSEBUTTONDOWN, CanTap())) break;
             engine::Vec2 p{static_cast<float>(ev.button.x) * ScaleX(),
                            static_cast<float>(ev.button.y) * ScaleY()};
             bool down = ev.type == SDL_MOUSEBUTTONDOWN;
@@ -181,8 +180,8 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            if (ev.type == SDL_FINGERMOTION ? (awaitingTap_ || swallowRelease_)
-                                            : ResumeTap(ev.type == SDL_FINGERDOWN))
+            if (ev.type == SDL_FINGERMOTION ? resume_.HoldsMove()
+                                            : resume_.Press(ev.type == SDL_FINGERDOWN, CanTap()))
                 break;
             engine::Vec2 p{ev.tfinger.x * static_cast<float>(drawableW_),
                            ev.tfinger.y * static_cast<float>(drawableH_)};
@@ -209,19 +208,6 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         default:
             break;
     }
-}
-
-bool DesktopWindow::ResumeTap(bool down) {
-    if (down && awaitingTap_ && focused_ && !minimized_) {
-        awaitingTap_ = false;
-        swallowRelease_ = true;
-        return true;
-    }
-    if (!down && swallowRelease_) {
-        swallowRelease_ = false;
-        return true;
-    }
-    return awaitingTap_;  // nothing reaches the game while it waits
 }
 
 void DesktopWindow::Swap() { SDL_GL_SwapWindow(window_); }

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "engine/TapToResume.h"
+
 namespace engine {
 class Engine;
 }
@@ -43,8 +45,10 @@ class DesktopWindow {
     }
     // Back from the background the game stays paused until the player taps (or presses a key),
     // so nobody dies before their hand is on the game again.
-    bool paused() const { return pauseWhenInactive_ && (minimized_ || !focused_ || awaitingTap_); }
-    bool awaitingTap() const { return awaitingTap_; }
+    bool paused() const {
+        return pauseWhenInactive_ && (minimized_ || !focused_ || resume_.awaiting());
+    }
+    bool awaitingTap() const { return resume_.awaiting(); }
     // Off for runs a tool drives to a fixed end: they carry on in the background.
     void SetPauseWhenInactive(bool on) { pauseWhenInactive_ = on; }
     int drawableWidth() const { return drawableW_; }
@@ -54,8 +58,7 @@ class DesktopWindow {
   private:
     bool CreateWindow(const Options& o, int samples, std::string& error);
     void HandleEvent(const SDL_Event& ev, engine::Engine& engine);
-    // True when a press or release belongs to ending a pause rather than to the game.
-    bool ResumeTap(bool down);
+    bool CanTap() const { return focused_ && !minimized_; }
     void RefreshSize();
     float ScaleX() const;
     float ScaleY() const;
@@ -69,8 +72,7 @@ class DesktopWindow {
     bool pauseWhenInactive_ = true;
     bool mouseDown_ = false;
     bool pausedSent_ = false;
-    bool awaitingTap_ = false;
-    bool swallowRelease_ = false;  // the tap that ended a pause is not the game's
+    engine::TapToResume resume_;
     bool redraw_ = false;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     std::map<SDL_FingerID, int> fingers_;
