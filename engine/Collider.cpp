@@ -24,7 +24,3 @@ float Collider::Raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
 }
 
 }  // namespace engine
-
-namespace engine {
-bool Collider::Participates() const { return enabled() && gameObject()->activeInHierarchy(); }
-}  // namespace engine

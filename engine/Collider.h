@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/Component.h"
+#include "engine/SceneObject.h"
 
 namespace engine {
 
@@ -24,7 +25,8 @@ class Collider : public Component {
     virtual ColliderBounds Bounds() const = 0;
     // Distance along a ray to the surface, or a negative value when missed.
     virtual float Raycast(Vec3 origin, Vec3 direction, float maxDistance) const;
-    bool Participates() const;
+    // Inline: the physics step asks every collider, every step.
+    bool Participates() const { return enabled() && gameObject()->activeInHierarchy(); }
     std::size_t physicsIndex = static_cast<std::size_t>(-1);
 };
 

@@ -16,6 +16,7 @@ const std::string& Component::name() const { return owner_->name(); }
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    ++activityChanges_;
     if (!owner_ || !owner_->activeInHierarchy() || !life_->alive) return;
     auto& e = Engine::Get();
     if (on)

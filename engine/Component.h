@@ -62,6 +62,9 @@ class Component {
     const std::string& name() const;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
+    // Changes whenever a component's flag or an object's activity in the hierarchy changes, so
+    // a system can keep the list of its live components between changes.
+    static std::uint64_t activityChanges() { return activityChanges_; }
     bool isActiveAndEnabled() const;
     int executionOrder() const { return executionOrder_; }
     std::uint32_t callbacks() const { return callbacks_; }
@@ -88,6 +91,8 @@ class Component {
     friend class SceneObject;
     friend class Engine;
     void ScheduleCall(std::function<void()> call, double seconds);
+
+    static inline std::uint64_t activityChanges_ = 0;
 
     SceneObject* owner_ = nullptr;
     std::shared_ptr<LifeHandle> life_ = std::make_shared<LifeHandle>();

@@ -5,6 +5,8 @@
 
 #include "engine/AppFacts.h"
 #include "engine/AudioSystem.h"
+#include "engine/Canvas.h"
+#include "engine/CastMemo.h"
 #include "engine/Downloader.h"
 #include "engine/EngineLog.h"
 #include "engine/Input.h"
@@ -92,15 +94,17 @@ SceneObject* Engine::NewObject(const std::string& name) {
     return objects_.back().get();
 }
 
-SceneObject* Engine::FindObject(const std::string& name) const {
-    for (auto& o : objects_)
-        if (!o->destroyPending_ && o->name() == name) return o.get();
+SceneObject* Engine::FindObject(const std::string& name, std::size_t newest) const {
+    for (std::size_t i = objects_.size() > newest ? objects_.size() - newest : 0;
+         i < objects_.size(); ++i)
+        if (!objects_[i]->destroyPending_ && objects_[i]->name() == name) return objects_[i].get();
     return nullptr;
 }
 
 void Engine::Register(Component* c) {
     c->sequence_ = nextSeq_++;
     ++componentCount_;
+    if (auto* canvas = CastMemo<Canvas>::Get(c)) ui_->AddCanvas(canvas);
     if (buildDepth_ > 0) {
         deferred_.push_back(c);
         return;
@@ -163,6 +167,7 @@ void Engine::DestroyNow(SceneObject* o) {
     }
     o->life_->alive = false;
     o->destroyPending_ = true;
+    destroyed_.push_back(o);
     listsDirty_ = true;
 }
 
@@ -187,15 +192,19 @@ void Engine::CompactLists() {
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
                         pendingStart_.end());
     scheduler_.DropDead();
-    // Free the objects: detach from parents first so no transform points at freed memory.
-    for (auto& o : objects_)
-        if (!o->life_->alive && o->transform_.parent() &&
-            o->transform_.parent()->gameObject()->life_->alive) {
+    // Free the objects: detach from parents first so no transform points at freed memory. Only
+    // the destroyed ones and those after the first of them are looked at: a destroy every few
+    // frames of a puff or a label was otherwise a walk over thousands of objects.
+    std::size_t w = objects_.size();
+    for (SceneObject* o : destroyed_) {
+        w = std::min(w, o->index_);
+        if (o->transform_.parent() && o->transform_.parent()->gameObject()->life_->alive) {
             auto& sib = o->transform_.parent()->children_;
             sib.erase(std::remove(sib.begin(), sib.end(), &o->transform_), sib.end());
         }
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < objects_.size(); ++r) {
+    }
+    destroyed_.clear();
+    for (std::size_t r = w; r < objects_.size(); ++r) {
         if (objects_[r]->life_->alive) {
             if (w != r) objects_[w] = std::move(objects_[r]);
             objects_[w]->index_ = w;

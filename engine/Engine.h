@@ -104,6 +104,8 @@ class Engine {
     std::size_t componentCount() const { return componentCount_; }
     // Scene objects created so far: a lookup that missed need not scan again until it moves.
     std::uint64_t objectsCreated() const { return objectsCreated_; }
+    // Objects given another name so far (a rename can make a missed name appear).
+    std::uint64_t objectsRenamed() const { return objectsRenamed_; }
 
     template <typename T>
     T* FindObjectOfType() const {
@@ -112,7 +114,8 @@ class Engine {
                 if (auto* c = o->GetComponent<T>()) return c;
         return nullptr;
     }
-    SceneObject* FindObject(const std::string& name) const;
+    // The first live object of that name; newest: look only at that many of the latest objects.
+    SceneObject* FindObject(const std::string& name, std::size_t newest = SIZE_MAX) const;
 
     // While a build scope is open, Awake and OnEnable of new components wait until it closes, so
     // a scene or template is wired completely before any of its components wakes.
@@ -180,8 +183,10 @@ class Engine {
     std::vector<Component*> pendingStart_;
     std::vector<Component*> deferred_;
     std::vector<SceneObject*> destroyQueue_;
+    std::vector<SceneObject*> destroyed_;  // dead, still in objects_ until the next compaction
     std::uint64_t nextSeq_ = 1;
     std::uint64_t objectsCreated_ = 0;
+    std::uint64_t objectsRenamed_ = 0;
     std::size_t componentCount_ = 0;
     int buildDepth_ = 0;
     bool listsDirty_ = false;

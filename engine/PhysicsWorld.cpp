@@ -32,6 +32,18 @@ void PhysicsWorld::RemoveBody(RigidBody* b) {
 void PhysicsWorld::AddCollider(Collider* c) {
     c->physicsIndex = colliders_.size();
     colliders_.push_back(c);
+    participatingStale_ = true;
+}
+
+const std::vector<Collider*>& PhysicsWorld::Participating() {
+    if (participatingStale_ || participatingAt_ != Component::activityChanges()) {
+        participating_.clear();
+        for (Collider* c : colliders_)
+            if (c->Participates()) participating_.push_back(c);
+        participatingAt_ = Component::activityChanges();
+        participatingStale_ = false;
+    }
+    return participating_;
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
@@ -42,6 +54,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
         colliders_.pop_back();
     }
     c->physicsIndex = static_cast<std::size_t>(-1);
+    participatingStale_ = true;
     for (auto& s : bodies_) {
         EraseValue(s.touching, c);
         EraseValue(s.overlapping, c);
@@ -77,8 +90,8 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
     Vec3 mid = pos + disp * 0.5f;
     float reach = travel * 0.5f + r + kContactSkin;
     candidates_.clear();
-    for (Collider* c : colliders_) {
-        if (c == sphere || c->gameObject() == obj || !c->Participates()) continue;
+    for (Collider* c : Participating()) {
+        if (c == sphere || c->gameObject() == obj) continue;
         ColliderBounds bd = c->Bounds();
         float lim = bd.radius + reach;
         Vec3 d = bd.center - mid;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/Math.h"
@@ -58,6 +59,12 @@ class PhysicsWorld {
     std::vector<BodyState> bodies_;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> candidates_;
+    // The colliders that take part, in the order of colliders_; most rings' layouts are hidden,
+    // and looking at each of them every step was a tenth of a headless run.
+    const std::vector<Collider*>& Participating();
+    std::vector<Collider*> participating_;
+    std::uint64_t participatingAt_ = 0;
+    bool participatingStale_ = true;
     long contactEvents_ = 0;
     long triggerEvents_ = 0;
 };

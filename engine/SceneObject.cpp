@@ -5,6 +5,12 @@
 namespace engine {
 
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+
+void SceneObject::SetName(std::string n) {
+    if (n == name_) return;
+    name_ = std::move(n);
+    if (Engine* e = Engine::TryGet()) ++e->objectsRenamed_;
+}
 SceneObject::~SceneObject() = default;
 
 SceneObject* SceneObject::Create(const std::string& name, Transform* parent) {
@@ -60,6 +66,7 @@ void SceneObject::RefreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    ++Component::activityChanges_;
     auto& e = Engine::Get();
     // Index loop: a callback may add components to this object.
     for (std::size_t i = 0; i < components_.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CastMemo.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
@@ -31,7 +32,7 @@ class SceneObject {
     SceneObject& operator=(const SceneObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n);
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
@@ -40,6 +41,8 @@ class SceneObject {
     void SetActive(bool on);
     bool keptAcrossLoads() const { return keep_; }
     bool destroyPending() const { return destroyPending_; }
+    // Position in the engine's list of objects, which keeps their order of creation.
+    std::size_t slot() const { return index_; }
 
     std::shared_ptr<LifeHandle> lifeHandle() const { return life_; }
 
@@ -57,7 +60,7 @@ class SceneObject {
     T* GetComponent() const {
         for (auto& c : components_)
             if (c->life_->alive)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = CastMemo<T>::Get(c.get())) return t;
         return nullptr;
     }
     template <typename T>

@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/SceneObject.h"
 
@@ -47,22 +48,37 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
     return false;
 }
 
+namespace {
+// The same bits, so -0 and +0 differ: only a value that is truly unchanged may keep the poses.
+template <typename T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+// Setting what a transform already holds changes nothing below it: the tower is set to the
+// helix's turn every frame, and recomputing every ring's pose after each such set was a tenth of
+// a headless run.
 void Transform::SetLocalPosition(Vec3 p) {
+    if (Same(p, localPosition_)) return;
     localPosition_ = p;
     Touch();
 }
 void Transform::SetLocalRotation(Quat q) {
+    if (Same(q, localRotation_)) return;
     localRotation_ = q;
     Touch();
 }
 void Transform::SetLocalScale(Vec3 s) {
+    if (Same(s, localScale_)) return;
     localScale_ = s;
     Touch();
 }
 
-void Transform::Refresh() const {
+void Transform::RefreshFromParent() const {
     std::uint64_t parentStamp = 0;
     if (parent_) parentStamp = parent_->worldStamp();
+    stale_ = false;
     if (worldStamp_ != 0 && cachedLocalVersion_ == localVersion_ && cachedParent_ == parent_ &&
         cachedParentStamp_ == parentStamp)
         return;

@@ -74,8 +74,22 @@ class Transform {
   private:
     friend class SceneObject;
     friend class Engine;
-    void Touch() { ++localVersion_; }
-    void Refresh() const;
+    void Touch() {
+        ++localVersion_;
+        MarkStale();
+    }
+    // Physics and the bot ask for poses many times a frame: a pose is recomputed only after it
+    // or an ancestor changed. A stale transform's descendants are all stale, so marking stops at
+    // the first one that already is.
+    void MarkStale() {
+        if (stale_) return;
+        stale_ = true;
+        for (Transform* child : children_) child->MarkStale();
+    }
+    void Refresh() const {
+        if (stale_) RefreshFromParent();
+    }
+    void RefreshFromParent() const;
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -89,6 +103,7 @@ class Transform {
     mutable std::uint64_t cachedParentStamp_ = 0;
     mutable const Transform* cachedParent_ = nullptr;
     mutable std::uint64_t worldStamp_ = 0;
+    mutable bool stale_ = true;
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_{1, 1, 1};

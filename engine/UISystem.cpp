@@ -4,6 +4,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/CastMemo.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/ScrollView.h"
@@ -11,15 +12,25 @@
 
 namespace engine {
 
+void UISystem::AddCanvas(Canvas* canvas) { canvases_.emplace_back(canvas); }
+
 std::vector<Canvas*> UISystem::Canvases() const {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     std::vector<Canvas*> out;
-    for (auto& o : Engine::Get().objects())
-        if (o->activeInHierarchy() && !o->destroyPending())
-            if (auto* c = o->GetComponent<Canvas>())
-                if (c->enabled() &&
-                    !(o->transform().parent() &&
-                      o->transform().parent()->gameObject()->GetComponentInParent<Canvas>()))
-                    out.push_back(c);
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* c = ref.get();
+        const SceneObject* o = c->gameObject();
+        // An object's first canvas speaks for it, as GetComponent finds it.
+        if (o->activeInHierarchy() && !o->destroyPending() && o->GetComponent<Canvas>() == c &&
+            c->enabled() &&
+            !(o->transform().parent() &&
+              o->transform().parent()->gameObject()->GetComponentInParent<Canvas>()))
+            out.push_back(c);
+    }
+    // In the engine's order of objects, which the sort below keeps among equals.
+    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+        return a->gameObject()->slot() < b->gameObject()->slot();
+    });
     // A canvas inside another canvas draws as part of the outer one's tree.
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->worldSpace != b->worldSpace) return b->worldSpace;
@@ -33,7 +44,7 @@ void Collect(Transform* t, std::vector<Widget*>& out) {
     SceneObject* o = t->gameObject();
     if (!o->activeInHierarchy()) return;
     for (auto& c : o->components())
-        if (auto* w = dynamic_cast<Widget*>(c.get()))
+        if (auto* w = CastMemo<Widget>::Get(c.get()))
             if (w->enabled() && !w->destroyed()) out.push_back(w);
     for (Transform* ch : t->children()) Collect(ch, out);
 }
@@ -86,7 +97,7 @@ Button* UISystem::ButtonAt(Vec2 screen) const {
             // The topmost widget under the finger decides; only an interactable button takes it.
             // A widget inside the hit button (its label) leaves the hit alone; anything else on
             // top blocks the buttons below it.
-            if (auto* b = dynamic_cast<Button*>(w))
+            if (auto* b = CastMemo<Button>::Get(w))
                 hit = b->interactable ? b : nullptr;
             else if (!(hit && w->transform()->IsChildOf(hit->transform())))
                 hit = nullptr;
@@ -114,7 +125,7 @@ void UISystem::ProcessInput() {
             std::vector<Widget*> widgets;
             CollectWidgets(c, widgets);
             for (Widget* w : widgets)
-                if (auto* sv = dynamic_cast<ScrollView*>(w))
+                if (auto* sv = CastMemo<ScrollView>::Get(w))
                     if (sv->CanvasRect().Contains(p)) dragging_ = sv;
         }
         lastDrag_ = p;

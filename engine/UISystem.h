@@ -42,6 +42,9 @@ class UISystem {
     Button* ButtonAt(Vec2 screen) const;
     // Called by the engine after input is sampled.
     void ProcessInput();
+    // Called by the engine for each canvas attached to an object: taps and renderers ask for the
+    // canvases every frame, and a scan of every object for them was a tenth of a headless run.
+    void AddCanvas(Canvas* canvas);
 
     // True while the first finger went down on a widget, so game input can ignore it.
     bool pointerOverUI() const { return pointerOverUI_; }
@@ -59,6 +62,7 @@ class UISystem {
 
   private:
     std::map<std::string, PictureSource> pictograms_;
+    mutable std::vector<Ref<Canvas>> canvases_;  // attached ones, destroyed ones dropped lazily
     Ref<Button> pressed_;
     Ref<ScrollView> dragging_;
     Vec2 lastDrag_;

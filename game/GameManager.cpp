@@ -54,9 +54,10 @@ void SetButtonOn(const Ref<SceneObject>& o, bool on) {
 
 // The "00" pattern: at least two digits.
 std::string TwoDigits(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, n < 0 ? "-%02d" : "%02d", n < 0 ? -n : n);
-    return buf;
+    // Formatted by hand: the score's text is set every frame, and snprintf was most of that.
+    std::string digits = std::to_string(n < 0 ? -static_cast<long long>(n) : n);
+    if (digits.size() < 2) digits.insert(0, 1, '0');
+    return n < 0 ? "-" + digits : digits;
 }
 
 bool Online() { return engine::Engine::Get().app().online(); }

@@ -400,13 +400,15 @@ std::shared_ptr<const engine::Picture> Draw(const Drawing& d) {
 }  // namespace
 
 std::shared_ptr<const engine::Picture> Pictogram(const std::string& name) {
-    // Drawn on first use and kept for the process; the names of one entry share its picture.
-    static std::vector<std::shared_ptr<const engine::Picture>> drawn(Table().size());
+    // Drawn when asked for and shared while anyone holds it, so the names of one entry share
+    // their picture; a renderer that has copied it into its atlas lets it go.
+    static std::vector<std::weak_ptr<const engine::Picture>> drawn(Table().size());
     const auto& table = Table();
     for (std::size_t i = 0; i < table.size(); ++i)
         if (std::find(table[i].names.begin(), table[i].names.end(), name) != table[i].names.end()) {
-            if (!drawn[i]) drawn[i] = Draw(table[i].drawing);
-            return drawn[i];
+            std::shared_ptr<const engine::Picture> pic = drawn[i].lock();
+            if (!pic) drawn[i] = pic = Draw(table[i].drawing);
+            return pic;
         }
     return nullptr;
 }

@@ -7,8 +7,8 @@
 namespace content {
 
 // The game's pictograms (the animals' faces, the coin, the paw, the hand, the settings icons …),
-// kept as a table of named outlines and shades. Each is drawn once, on first use, into a
-// grey-and-alpha picture that the sprite's colour tints.
+// kept as a table of named outlines and shades. Each is drawn when asked for, into a
+// grey-and-alpha picture that the sprite's colour tints, and shared while it is held.
 inline constexpr int kPictogramSide = 160;  // pixels
 
 // The picture for a pictogram name; null for names the table does not hold.

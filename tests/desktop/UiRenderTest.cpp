@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "content/ui/Pictograms.h"
 #include "desktop/DesktopFixture.h"
@@ -135,6 +137,40 @@ TEST_F(UiRenderTest, APictogramIsDrawnWhenFirstShownNotAllAtTheStart) {
     EXPECT_EQ(drawn["zz-late"], 1);
     EXPECT_EQ(drawn["zz-c"], 1);
     for (const auto& [name, times] : drawn) EXPECT_LE(times, 1) << name;
+}
+
+TEST_F(UiRenderTest, APictogramKeepsItsGreyInTheAtlasAndNoPictureOnceUploaded) {
+    // Each call draws a new picture: mid grey, opaque on the left half, clear on the right.
+    std::vector<std::weak_ptr<const engine::Picture>> handed;
+    auto draw = [&handed] {
+        auto p = std::make_shared<engine::Picture>();
+        p->width = 32;
+        p->height = 32;
+        p->rgba.assign(32 * 32 * 4, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 16; ++x) {
+                std::uint8_t* px = &p->rgba[static_cast<std::size_t>((y * 32 + x) * 4)];
+                px[0] = px[1] = px[2] = 128;
+                px[3] = 255;
+            }
+        handed.push_back(p);
+        return std::shared_ptr<const engine::Picture>(p);
+    };
+    E().ui().RegisterPictogram("zz-grey-a", draw);
+    E().ui().RegisterPictogram("zz-grey-b", draw);  // the same picture under another name
+    MakeCamera();
+    auto* canvas = Canvas();
+    Img(canvas, {60, 300, 200, 200}, {0.9f, 0.2f, 0.8f, 1}, "zz-grey-a");
+    Img(canvas, {460, 300, 200, 200}, {0.2f, 0.9f, 0.4f, 1}, "zz-grey-b");
+    auto r = Show(3);
+    PictureProbe p(r.lastFrame);
+    // The tint times the grey where the picture is opaque, the sky where it is clear.
+    EXPECT_GT(p.FractionNear(Ref(75, 315, 70, 170), {0.45f, 0.1f, 0.4f}, 0.03f), 0.9f);
+    EXPECT_GT(p.FractionNear(Ref(175, 315, 70, 170), kSky, 0.03f), 0.95f);
+    EXPECT_GT(p.FractionNear(Ref(475, 315, 70, 170), {0.1f, 0.45f, 0.2f}, 0.03f), 0.9f);
+    EXPECT_GT(p.FractionNear(Ref(575, 315, 70, 170), kSky, 0.03f), 0.95f);
+    ASSERT_FALSE(handed.empty());
+    for (const auto& w : handed) EXPECT_TRUE(w.expired()) << "the atlas holds the pixels";
 }
 
 TEST_F(UiRenderTest, TextSizesLineBreaksAndAlignment) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -117,6 +119,82 @@ TEST_F(TransformTest, SetParentKeepsTheWorldPoseOnlyWhenAsked) {
         }
         EXPECT_EQ(item->transform().parent(), &dock->transform());
     }
+}
+
+// Poses are kept between changes: after each kind of change above a pose that was read, it is
+// what a chain built afresh, never read before, gives.
+TEST_F(TransformTest, KeptPosesFollowEveryChangeAboveThem) {
+    struct Chain {
+        SceneObject *base, *arm, *hand, *dock;
+    };
+    auto build = [] {
+        Chain c{SceneObject::Create("base"), nullptr, nullptr, SceneObject::Create("dock")};
+        c.arm = SceneObject::Create("arm", c.base);
+        c.hand = SceneObject::Create("hand", c.arm);
+        c.base->transform().SetPosition({1, 2, 3});
+        c.arm->transform().SetLocalPosition({0, 0, 2});
+        c.hand->transform().SetLocalPosition({1, 0, 0});
+        c.dock->transform().SetPosition({-4, 0, 1});
+        c.dock->transform().SetRotation(Quat::Euler(0, 45, 0));
+        return c;
+    };
+    const std::vector<std::pair<const char*, std::function<void(const Chain&)>>> changes = {
+        {"root moved",
+         [](const Chain& c) {
+             c.base->transform().SetPosition({5, 0, 0});
+         }},
+        {"root turned",
+         [](const Chain& c) { c.base->transform().SetRotation(Quat::Euler(0, 90, 0)); }},
+        {"middle turned",
+         [](const Chain& c) { c.arm->transform().SetLocalRotation(Quat::Euler(30, 0, 0)); }},
+        {"middle scaled",
+         [](const Chain& c) {
+             c.arm->transform().SetLocalScale({2, 2, 2});
+         }},
+        {"middle moved to another parent",
+         [](const Chain& c) { c.arm->transform().SetParent(&c.dock->transform()); }},
+        {"new parent moved after the move",
+         [](const Chain& c) {
+             c.arm->transform().SetParent(&c.dock->transform());
+             c.hand->transform().position();
+             c.dock->transform().SetPosition({0, 7, 0});
+         }},
+    };
+    for (auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Chain kept = build();
+        // Read everything, so every pose is kept, then change and read again.
+        for (auto* o : {kept.base, kept.arm, kept.hand}) o->transform().position();
+        change(kept);
+        Chain fresh = build();
+        change(fresh);
+        ExpectNear(kept.hand->transform().position(), fresh.hand->transform().position());
+        ExpectNear(kept.hand->transform().TransformPoint({0, 1, 0}),
+                   fresh.hand->transform().TransformPoint({0, 1, 0}));
+        ExpectNear(kept.hand->transform().lossyScale(), fresh.hand->transform().lossyScale());
+        for (auto* o : {kept.base, kept.dock, fresh.base, fresh.dock}) SceneObject::Destroy(o);
+        Frame();
+    }
+}
+
+// Setting the value a transform holds keeps its poses; a value that differs only in the sign of a
+// zero is a change, since later arithmetic can tell the two apart.
+TEST_F(TransformTest, OnlyAnUnchangedValueKeepsThePose) {
+    auto* o = SceneObject::Create("o");
+    auto* kid = SceneObject::Create("kid", o);
+    kid->transform().SetLocalPosition({0, 1, 0});
+    o->transform().SetLocalPosition({0, 2, 0});
+    ExpectNear(kid->transform().position(), {0, 3, 0});
+    o->transform().SetLocalPosition({0, 2, 0});
+    ExpectNear(kid->transform().position(), {0, 3, 0});
+    o->transform().SetLocalPosition({-0.0f, 2, 0});
+    EXPECT_TRUE(std::signbit(o->transform().position().x));
+    o->transform().SetLocalScale({1, -0.0f, 1});
+    EXPECT_TRUE(std::signbit(o->transform().lossyScale().y));
+    o->transform().SetLocalRotation({-0.0f, 0, 0, 1});
+    EXPECT_TRUE(std::signbit(o->transform().rotation().x));
+    o->transform().SetLocalScale({1, 2, 1});
+    ExpectNear(kid->transform().position(), {0, 4, 0});
 }
 
 TEST(QuatTest, EulerAnglesRoundTrip) {

@@ -144,6 +144,35 @@ TEST_F(PhysicsTest, SwitchedOffColliderIsIgnored) {
     }
 }
 
+// The step keeps its list of the colliders that take part; switching one under a resting ball must
+// still drop it at the next step, and switching it back must catch the next fall.
+TEST_F(PhysicsTest, ColliderSwitchedUnderARestingBallLetsItFallAndSwitchedBackCatchesAgain) {
+    const std::vector<std::pair<const char*, std::function<void(RingSegmentCollider*, bool)>>>
+        cases = {
+            {"collider", [](RingSegmentCollider* c, bool on) { c->SetEnabled(on); }},
+            {"object", [](RingSegmentCollider* c, bool on) { c->gameObject()->SetActive(on); }},
+            {"parent", [](RingSegmentCollider* c,
+                          bool on) { c->transform()->parent()->gameObject()->SetActive(on); }},
+        };
+    for (auto& [name, turn] : cases) {
+        SCOPED_TRACE(name);
+        Ball ball = AddBall(Above(6));
+        RunSeconds(1.5);
+        ASSERT_EQ(ball.recorder->hits.size(), 1u);
+        ASSERT_NEAR(ball.object->transform().position().y, kTop + kRadius, 2e-3);
+        turn(segment_, false);
+        RunSeconds(1.5);
+        EXPECT_LT(ball.object->transform().position().y, 0.0f);
+        turn(segment_, true);
+        Reset(ball, Above(6));
+        RunSeconds(1.5);
+        EXPECT_EQ(ball.recorder->hits.size(), 2u);
+        EXPECT_NEAR(ball.object->transform().position().y, kTop + kRadius, 2e-3);
+        SceneObject::Destroy(ball.object);
+        Frame();
+    }
+}
+
 TEST_F(PhysicsTest, TriggerReportsOnceForEachEntryAndDoesNotStop) {
     segment_->isTrigger = true;
     auto* segmentSide = segment_->gameObject()->AddComponent<Recorder>();

@@ -346,7 +346,12 @@ TEST_F(ReminderAgentTest, WithTheMachinesClockAReminderComesAtItsTime) {
                   R"(,"title":"Skypaw Bounce","contents":"Come back"}])");
     const pid_t agent = StartAgent();
     ASSERT_TRUE(WaitFor([&] { return service_->received().size() == 1; })) << AgentLog();
-    EXPECT_GE(std::time(nullptr), due);
+    // The precise clock, as the agent's timer: time() reads a coarse one that may still show the
+    // second before for a few milliseconds after the timer has fired.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count(),
+              due);
     EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
 }
 

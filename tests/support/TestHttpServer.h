@@ -11,7 +11,9 @@ namespace testsupport {
 // A real HTTP server on 127.0.0.1 serving from a background thread. Register routes, then Start.
 class TestHttpServer {
   public:
-    TestHttpServer() = default;
+    // An idle kept-alive connection is closed after a second rather than five: the server's stop
+    // waits for every connection to close, and the game keeps its own open to the end of a test.
+    TestHttpServer() { server_.set_keep_alive_timeout(1); }
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;

@@ -72,6 +72,20 @@ class PublisherHost:
         self.process.wait()
 
 
+def scratch_folder():
+    """The folder for the players' throwaway data folders: in memory (/dev/shm) where the machine
+    has one, else the usual temporary folder. Each game saves its progress durably (fsync) at
+    every death, and on a busy disk those waits were a tenth of a seed's wall time; the folders
+    are removed after each seed, so nothing is kept there."""
+    shm = "/dev/shm"
+    if os.path.isdir(shm) and os.access(shm, os.W_OK | os.X_OK):
+        try:
+            return tempfile.mkdtemp(prefix="skypaw-balance-", dir=shm)
+        except OSError:
+            pass
+    return tempfile.mkdtemp(prefix="skypaw-balance-")
+
+
 def play_seed(binary, seed, minutes, tuning, runs_path, scratch, keys=None):
     """One new player's session; returns an error text, or None when it played to its end."""
     data = tempfile.mkdtemp(prefix=f"seed-{seed}-", dir=scratch)
@@ -109,7 +123,7 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, host_program=None):
             work.append((label, tuning, seed, os.path.join(folder, f"seed-{seed}.jsonl")))
     progress = Progress(len(work))
     errors = []
-    scratch = tempfile.mkdtemp(prefix="skypaw-balance-")
+    scratch = scratch_folder()
     host = None
     try:
         host = PublisherHost(host_program, scratch) if host_program else None

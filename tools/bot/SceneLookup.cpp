@@ -7,8 +7,19 @@ namespace tools {
 engine::SceneObject* SceneLookup::Find(const std::string& name) {
     ForgetOnNewScene();
     Entry<engine::SceneObject>& e = names_[name];
-    return Lookup(e, [&] { return engine::Engine::Get().FindObject(name); }) ? e.target.get()
-                                                                             : nullptr;
+    engine::Engine& engine = engine::Engine::Get();
+    // Objects keep their order of creation, so after a miss only those made since can hold the
+    // name; a rename may have given it to any object, so then all are looked at again.
+    std::size_t newest = SIZE_MAX;
+    if (e.missedAt != ~std::uint64_t{0}) {
+        if (e.renamesAtMiss != engine.objectsRenamed())
+            e.missedAt = ~std::uint64_t{0};
+        else
+            newest = static_cast<std::size_t>(engine.objectsCreated() - e.missedAt);
+    }
+    if (Lookup(e, [&] { return engine.FindObject(name, newest); })) return e.target.get();
+    e.renamesAtMiss = engine.objectsRenamed();
+    return nullptr;
 }
 
 // The engine's own lookups pass over objects whose destruction is pending; so does this.

@@ -13,7 +13,8 @@ namespace tools {
 
 // The bot's lookups of scene objects. A scan of every object per name and frame was half of a
 // headless run's time; here an object found stays found while it lives, and one that was missing
-// is scanned for again only once new objects exist or another scene has loaded.
+// is scanned for again only once new objects exist (only those), an object was renamed or another
+// scene has loaded.
 class SceneLookup {
   public:
     // The live object of that name, as the engine's FindObject would give it.
@@ -34,6 +35,7 @@ class SceneLookup {
     struct Entry {
         engine::Ref<T> target;
         std::uint64_t missedAt = ~std::uint64_t{0};
+        std::uint64_t renamesAtMiss = 0;
     };
 
     // Whether the entry holds a live target, scanning with find when it may have appeared.

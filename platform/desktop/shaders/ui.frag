@@ -12,9 +12,14 @@ in vec2 vLocal;
 in vec3 vShape;  // kind, half width, half height
 in vec3 vEdge;   // radius, softness, radial fill
 uniform sampler2D uTex;
+// 1 while uTex is the UI atlas, which keeps grey in its first channel and alpha in its second.
+uniform float uGreyAlpha;
 out vec4 oColor;
 
-vec4 Picture(vec4 c) { return c * texture(uTex, vUv); }
+vec4 Picture(vec4 c) {
+    vec4 t = texture(uTex, vUv);
+    return c * mix(t, t.rrrg, uGreyAlpha);
+}
 
 vec4 RoundedRect(vec4 c) {
     vec2 half_ = vShape.yz;

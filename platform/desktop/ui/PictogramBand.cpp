@@ -34,9 +34,22 @@ const UiAtlas::Region* PictogramBand::Place(const std::string& name,
     std::optional<UiAtlas::Region>& slot = names_[name];
     std::shared_ptr<const engine::Picture> pic = draw ? draw() : nullptr;
     if (!pic) return nullptr;
-    auto same = std::find_if(placed_.begin(), placed_.end(),
-                             [&](const Placed& p) { return p.picture == pic; });
-    if (same != placed_.end()) return &*(slot = same->region);
+    const bool wellFormed = pic->width > 0 && pic->height > 0 &&
+                            pic->rgba.size() == static_cast<std::size_t>(pic->width) *
+                                                    static_cast<std::size_t>(pic->height) * 4;
+    // Grey and alpha, and their hash (FNV-1a) to know the picture again.
+    std::vector<std::uint8_t> greyAlpha(wellFormed ? pic->rgba.size() / 4 * UiAtlas::kChannels : 0);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < greyAlpha.size() / UiAtlas::kChannels; ++i) {
+        greyAlpha[i * 2] = pic->rgba[i * 4];
+        greyAlpha[i * 2 + 1] = pic->rgba[i * 4 + 3];
+        hash = (hash ^ greyAlpha[i * 2]) * 1099511628211ull;
+        hash = (hash ^ greyAlpha[i * 2 + 1]) * 1099511628211ull;
+    }
+    auto same = std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) {
+        return p.hash == hash && p.width == pic->width && p.height == pic->height;
+    });
+    if (wellFormed && same != placed_.end()) return &*(slot = same->region);
     // Shelves from the top left, a new one when a row is full.
     const int pw = pic->width + UiAtlas::kPad * 2, ph = pic->height + UiAtlas::kPad * 2;
     if (x_ + pw > UiAtlas::kSize) {
@@ -44,9 +57,6 @@ const UiAtlas::Region* PictogramBand::Place(const std::string& name,
         y_ += rowHeight_;
         rowHeight_ = 0;
     }
-    const bool wellFormed = pic->width > 0 && pic->height > 0 &&
-                            pic->rgba.size() == static_cast<std::size_t>(pic->width) *
-                                                    static_cast<std::size_t>(pic->height) * 4;
     if (!wellFormed || pw > UiAtlas::kSize || y_ + ph > kRows) {
         engine::EngineLog::LogWarning("The picture of sprite shape '" + name +
                                       "' does not fit the UI atlas");
@@ -55,8 +65,8 @@ const UiAtlas::Region* PictogramBand::Place(const std::string& name,
     const UiAtlas::Region region{x_ + UiAtlas::kPad, y_ + UiAtlas::kPad, pic->width, pic->height};
     x_ += pw;
     rowHeight_ = std::max(rowHeight_, ph);
-    atlas_.Upload(region, pic->rgba.data());
-    placed_.push_back({std::move(pic), region});
+    atlas_.Upload(region, greyAlpha.data());
+    placed_.push_back({hash, pic->width, pic->height, region});
     return &*(slot = region);
 }
 

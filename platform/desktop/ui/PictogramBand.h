@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,7 +15,8 @@ namespace platform {
 // The pictograms in the atlas's top band, each drawn the first time a screen shows it (or
 // earlier, one a frame, while there is time to spare) rather than all before the first frame:
 // drawing them all took longer than everything else a start does. A picture shared by several
-// names goes in once.
+// names goes in once. Pictograms are tinted masks: the band keeps their grey (the first channel)
+// and alpha, and none of their pictures once uploaded.
 class PictogramBand {
   public:
     // Rows of the atlas kept for pictograms; the rest is for text.
@@ -37,8 +39,10 @@ class PictogramBand {
     // Empty for a name that was tried and has no place. The map's nodes stay put, so Find can
     // hand out pointers into it.
     std::unordered_map<std::string, std::optional<UiAtlas::Region>> names_;
+    // What a placed picture looked like, so a name drawing the same picture again finds it.
     struct Placed {
-        std::shared_ptr<const engine::Picture> picture;
+        std::uint64_t hash;
+        int width, height;
         UiAtlas::Region region;
     };
     std::vector<Placed> placed_;

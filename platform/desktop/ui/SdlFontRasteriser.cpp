@@ -3,14 +3,12 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <algorithm>
-
 #include "engine/EngineLog.h"
 
 namespace platform {
 
 SdlFontRasteriser::~SdlFontRasteriser() {
-    for (auto& [k, f] : fonts_)
+    for (auto& f : fonts_)
         if (f.font) TTF_CloseFont(f.font);
     if (ttfOpen_) TTF_Quit();
 }
@@ -26,30 +24,31 @@ bool SdlFontRasteriser::Init() {
 }
 
 TTF_Font* SdlFontRasteriser::Font(int pixels, bool bold) {
-    if (failed_) return nullptr;
-    auto key = std::make_pair(pixels, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) {
-        it->second.lastUsed = ++uses_;
-        return it->second.font;
+    if (failed_ || pixels <= 0) return nullptr;
+    OpenFont& f = fonts_[bold ? 1 : 0];
+    if (!f.font) {
+        std::string path =
+            std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+        f.font = TTF_OpenFont(path.c_str(), pixels);
+        if (!f.font) {
+            engine::EngineLog::LogError("Font " + path + " does not open: " + TTF_GetError());
+            failed_ = true;
+            return nullptr;
+        }
+        TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
+        f.pixels = pixels;
     }
-    if (fonts_.size() >= kMaxFonts) {
-        auto oldest = std::min_element(
-            fonts_.begin(), fonts_.end(),
-            [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
-        TTF_CloseFont(oldest->second.font);
-        fonts_.erase(oldest);
+    // The same steps as an open at that size; the font's glyph cache starts again.
+    if (f.pixels != pixels) {
+        if (TTF_SetFontSize(f.font, pixels) != 0) {
+            engine::EngineLog::LogError(std::string("The UI font cannot be set to ") +
+                                        std::to_string(pixels) + " px: " + TTF_GetError());
+            failed_ = true;
+            return nullptr;
+        }
+        f.pixels = pixels;
     }
-    std::string path = std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixels);
-    if (!f) {
-        engine::EngineLog::LogError("Font " + path + " does not open: " + TTF_GetError());
-        failed_ = true;
-        return nullptr;
-    }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[key] = {f, ++uses_};
-    return f;
+    return f.font;
 }
 
 FontRasteriser::Metrics SdlFontRasteriser::FontMetrics(int pixels, bool bold) {

@@ -1,9 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/desktop/ui/FontRasteriser.h"
@@ -12,11 +10,12 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
 
-// The desktop's UI font: DejaVu Sans through SDL_ttf, one open font per size in use.
+// The desktop's UI font: DejaVu Sans through SDL_ttf, one open font per weight, set to the size
+// each call asks for. A font opened per size held its own copy of the font's tables, about a
+// quarter of a megabyte each, twenty sizes at once in a play.
 class SdlFontRasteriser : public FontRasteriser {
   public:
     static constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
-    static constexpr std::size_t kMaxFonts = 24;  // open sizes; each holds the font file
 
     SdlFontRasteriser() = default;
     ~SdlFontRasteriser() override;
@@ -37,10 +36,9 @@ class SdlFontRasteriser : public FontRasteriser {
     bool failed_ = false;
     struct OpenFont {
         TTF_Font* font = nullptr;
-        std::uint64_t lastUsed = 0;
+        int pixels = 0;  // the size it is set to
     };
-    std::map<std::pair<int, bool>, OpenFont> fonts_;
-    std::uint64_t uses_ = 0;
+    OpenFont fonts_[2];  // regular, bold
 };
 
 }  // namespace platform

@@ -16,8 +16,8 @@ bool UiAtlas::Init(int reservedHeight) {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     // Left unfilled: nothing is read but the regions handed out, each uploaded with its cleared
-    // padding (filling 16 MiB took a good part of a start).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // padding (filling it took a good part of a start).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, height_, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -44,18 +44,18 @@ bool UiAtlas::Allocate(int w, int h, Region& out) {
     return true;
 }
 
-void UiAtlas::Upload(const Region& r, const std::uint8_t* rgba) {
+void UiAtlas::Upload(const Region& r, const std::uint8_t* greyAlpha) {
     // The padding is cleared too: a wiped atlas still holds old pixels there, which filtering
     // would bleed into the edges.
     int pw = r.w + kPad * 2, ph = r.h + kPad * 2;
     const auto rowW = static_cast<std::size_t>(pw), w = static_cast<std::size_t>(r.w);
-    std::vector<std::uint8_t> padded(rowW * static_cast<std::size_t>(ph) * 4, 0);
+    std::vector<std::uint8_t> padded(rowW * static_cast<std::size_t>(ph) * kChannels, 0);
     for (int y = 0; y < r.h; ++y)
-        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * rowW + kPad) * 4],
-                    rgba + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(r.w) * 4);
+        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * rowW + kPad) * kChannels],
+                    greyAlpha + static_cast<std::size_t>(y) * w * kChannels, w * kChannels);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, GL_RG, GL_UNSIGNED_BYTE,
                     padded.data());
 }
 
@@ -77,14 +77,14 @@ bool UiAtlas::Grow() {
     GLuint copy = 0, fbo = 0;
     glGenTextures(1, &copy);
     glBindTexture(GL_TEXTURE_2D, copy);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, height_, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, grown, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, grown, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glDeleteFramebuffers(1, &fbo);

@@ -1,6 +1,7 @@
 #pragma once
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,13 +11,16 @@ namespace platform {
 // One texture for everything the UI draws from pixels it made itself (pictogram masks, rendered
 // text), so a whole screen batches into few draw calls. Pictograms sit in a fixed band at the
 // top; text fills shelves below. The texture starts low and grows taller when one screen's text
-// does not fit; at its full height text is wiped all at once when it is full.
+// does not fit; at its full height text is wiped all at once when it is full. All it holds is
+// grey tinted by the quad's colour, so a texel is two bytes, grey and alpha: half the memory of
+// RGBA, which a software renderer keeps in the process.
 class UiAtlas {
   public:
     static constexpr int kSize = 2048;  // the width, and the full height
     static constexpr int kStartHeight = 1024;
     static constexpr int kGrowStep = 512;
     static constexpr int kPad = 2;
+    static constexpr std::size_t kChannels = 2;  // grey, alpha
     // Text wiped again within this many frames does not fit as it is: the texture grows instead.
     static constexpr int kThrashFrames = 120;
 
@@ -45,7 +49,8 @@ class UiAtlas {
     bool Grow();
     // Runs before the texture grows, so quads already queued with the old coordinates are drawn.
     std::function<void()> beforeGrow;
-    void Upload(const Region& r, const std::uint8_t* rgba);
+    // Pixels of kChannels bytes, r.w x r.h, rows top to bottom.
+    void Upload(const Region& r, const std::uint8_t* greyAlpha);
     // Forgets every allocation below the band; regions handed out before are stale from now on.
     void WipeDynamic();
     std::uint32_t generation() const { return generation_; }

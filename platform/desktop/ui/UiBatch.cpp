@@ -24,6 +24,7 @@ bool UiBatch::Init() {
             GlProgram::WithLines(shaders::kUiFrag, "#define SHAPE " + std::to_string(i) + "\n");
         if (!p.program.Build("ui", shaders::kUiVert, frag.c_str())) return false;
         p.proj = p.program.Uniform("uProj");
+        p.greyAlpha = p.program.Uniform("uGreyAlpha");
         p.program.Use();
         glUniform1i(p.program.Uniform("uTex"), 0);
     }
@@ -148,6 +149,12 @@ void UiBatch::Add(const Quad& q) {
 void UiBatch::Flush() {
     if (vertices_.empty()) return;
     Use(program_);
+    Program& p = programs_[program_];
+    const int greyAlpha = texture_ == atlas_ ? 1 : 0;
+    if (p.greyAlpha >= 0 && p.greyAlphaSet != greyAlpha) {
+        glUniform1f(p.greyAlpha, static_cast<float>(greyAlpha));
+        p.greyAlphaSet = greyAlpha;
+    }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),

@@ -57,6 +57,8 @@ class UiBatch {
     struct Program {
         GlProgram program;
         GLint proj = -1;
+        GLint greyAlpha = -1;
+        int greyAlphaSet = -1;  // the value it holds: 1 for the atlas, 0 for pictures
     };
     Program programs_[kPrograms];
     int program_ = -1;                      // of the queued quads
