@@ -104,14 +104,18 @@ float AutoplayBot::ChooseTarget(engine::SceneObject* ring) {
         engine::Vec3 local{
             std::sin((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f, 0,
             std::cos((static_cast<float>(s) + 0.5f) * kSlot * engine::kDeg2Rad) * 1.75f};
+        const engine::Vec3 w = ring->transform().TransformPoint(local);
         bool solid = false;
         for (engine::Transform* ch : layout->transform().children()) {
             auto* seg = ch->gameObject();
             if (seg->name() == game::pieces::kGoalTrigger) continue;
             auto* c = seg->GetComponent<engine::Collider>();
             if (!c) continue;
-            engine::Vec3 w = ring->transform().TransformPoint(local);
-            if (engine::Length(c->ClosestPoint(w) - w) < 1e-3f) solid = true;
+            // One segment over the slot's centre is enough.
+            if (engine::Length(c->ClosestPoint(w) - w) < 1e-3f) {
+                solid = true;
+                break;
+            }
         }
         if (!solid) gaps.push_back(s);
     }
