@@ -101,22 +101,18 @@ class Tab:
             "UTF8ToString(Module._skypaw_web_state()) : ''")
         return json.loads(text) if text else None
 
-    def touch_drag(self, start, end, steps=30, step_seconds=1 / 120):
-        """One finger down at start, moved to end, lifted. The moves go out at a steady pace
-        without waiting for each to be handled (the browser hands moves to the page once a frame),
-        so the finger moves at every frame, as a real one does."""
+    def touch_drag(self, start, end, steps=30):
+        """One finger down at start, moved to end, lifted. Each move waits for the page's next
+        animation frame, so the finger moves at every frame, as a real one does, however slowly
+        the page draws on a busy machine."""
         def point(p):
             return [{"x": p[0], "y": p[1], "id": 1}]
         self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=point(start))
-        posted = []
         for i in range(1, steps + 1):
             p = (start[0] + (end[0] - start[0]) * i / steps,
                  start[1] + (end[1] - start[1]) * i / steps)
-            posted.append(self.post("Input.dispatchTouchEvent", type="touchMove",
-                                    touchPoints=point(p)))
-            time.sleep(step_seconds)
-        for message_id in posted:
-            self.wait(message_id, "Input.dispatchTouchEvent")
+            self.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=point(p))
+            self.evaluate("new Promise(r => requestAnimationFrame(() => r(1)))")
         self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def tap(self, at):

@@ -67,11 +67,11 @@ class PageTest(unittest.TestCase):
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
-        after = b.wait_state(lambda s: abs(s["tower_degrees"] - before) > 5, 5,
+        after = b.wait_state(lambda s: abs(s["tower_degrees"] - before) > 5, 15,
                              "the tower to turn")["tower_degrees"]
         # A drag to the right turns it one way; back to the left turns it back.
         b.touch_drag((320, 420), (80, 420))
-        back = b.wait_state(lambda s: abs(s["tower_degrees"] - after) > 5, 5,
+        back = b.wait_state(lambda s: abs(s["tower_degrees"] - after) > 5, 15,
                             "the tower to turn back")["tower_degrees"]
         turn = lambda a, b_: (a - b_ + 540) % 360 - 180
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
