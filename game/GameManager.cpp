@@ -125,7 +125,10 @@ void GameManager::Update() {
         }
     }
 
-    if (player) Show(DoubleCoinsText, player->doubleCoinsPowerup);
+    // The badge belongs to the run, like the run's coins: the death card's house advert sits
+    // where it would be. It comes back with a respawn if the power-up still runs.
+    if (player)
+        Show(DoubleCoinsText, player->doubleCoinsPowerup && currentState == GameState::Gameplay);
 }
 
 bool GameManager::CountDownToInterstitial(AdvertTimeManager* timer) {

@@ -209,7 +209,9 @@ TEST_P(LayoutTest, TheShopsButtonsAndCuesStayClearOfTheBanner) {
 
 TEST_P(LayoutTest, TheDeathCardsRibbonAndButtonsStayClearOfItsHouseAdvert) {
     GM().PlayGame();
+    Player().doubleCoinsPowerup = true;  // its badge shows in the run's top corner
     Frame();
+    ASSERT_TRUE(E().FindObject("DoubleCoinsText")->activeInHierarchy());
     GM().Score = 7;  // a new best: the ribbon shows
     GM().OnPlayerDeath();
     ShowEveryHouseAdvert();
@@ -227,6 +229,12 @@ TEST_P(LayoutTest, TheDeathCardsRibbonAndButtonsStayClearOfItsHouseAdvert) {
     ASSERT_TRUE(E().FindObject("NewBest")->activeInHierarchy());
     ASSERT_TRUE(E().FindObject("GameOverAdvert")->activeInHierarchy());
     ExpectNothingUnderAnAdvert("death card");
+    // The run's double-coins badge, a picture the check above leaves out, is not under it either.
+    if (E().FindObject("DoubleCoinsText")->activeInHierarchy()) {
+        EXPECT_FALSE(Overlap(RectOf("DoubleCoinsText"), RectOf("GameOverAdvert")))
+            << Describe(RectOf("DoubleCoinsText")) << " under "
+            << Describe(RectOf("GameOverAdvert"));
+    }
 }
 
 // The shop's captions ("TRY A PONY!" by its hand, the "NEW LOOK!" cheer after a purchase) leave
