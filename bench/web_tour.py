@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A screenshot tour of the web page at a phone's size (390x844 at device pixel ratio 3), online
-against a publisher host of its own: the consent form, the menu, a run, the respawn offer, the
-death card, an advert, the shop before and after a purchase, and the more-games panel. The
-screenshots go to OUT (default build/web-tour) as NN-name.png, to be looked at; it checks nothing.
+against a publisher host of its own: the consent form, the menu, a run played by finger, the
+respawn offer and its video, the death card, the adverts of an autoplay run, the shop before and
+after a purchase, and the more-games panel. The screenshots go to OUT (default build/web-tour) as
+NN-name.png, to be looked at; it checks nothing. Best on an optimised page (build.sh's default).
 
 usage: bench/web_tour.py [OUT] [ADHOST] [PAGE_DIR]"""
 import json
@@ -40,6 +41,20 @@ def press(browser, state, button, shot=None):
     return browser.state()
 
 
+def die(browser, timeout=180):
+    """Turns the tower by finger until the character dies; returns the state at the death."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        state = browser.state()
+        if state["state"] == "respawning":
+            time.sleep(1.5)  # the death card comes in
+            return browser.state()
+        # One way only: to and fro would keep the same ring under the character.
+        browser.touch_drag((150, 500), (240, 500), steps=8)
+        time.sleep(0.5)
+    raise SystemExit("the tour stopped: no death in %ss" % timeout)
+
+
 host = subprocess.Popen([adhost, "--port", "0", "--web", page], stdout=subprocess.PIPE,
                         stderr=subprocess.DEVNULL, text=True)
 try:
@@ -60,31 +75,36 @@ try:
         time.sleep(1.5)
         shoot(b, "run")
 
-        # The bot plays on from here: deaths, the respawn offer and adverts come by themselves.
+        # Played by finger until a death: the respawn offer, its video, and a second death
+        # without an offer.
+        state = die(b)
+        state = press(b, state, "UnlockOkButton", "unlock-closed")
+        if "RespawnButton" in state["buttons"]:
+            shoot(b, "respawn-offer")
+            b.tap(state["buttons"]["RespawnButton"])
+            b.wait_state(lambda s: "Blocker" in s["buttons"], 10, "the rewarded video")
+            time.sleep(1)
+            shoot(b, "rewarded-video")
+            time.sleep(6)  # watched to its end, then closed
+            b.tap(b.state()["buttons"]["Close"])
+            b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run again")
+            state = die(b)
+        state = press(b, state, "UnlockOkButton")
+        shoot(b, "death-card")
+
+        # The bot plays on from here until an interstitial has shown.
         b.navigate(origin + "/?autoplay=1&seed=3&speed=2")
-        seen = set()
-        adverts = set()  # the plays count at each advert shot: one shot an advert
+        adverts = set()  # the plays count at each advert shot
         deadline = time.time() + 300
-        while time.time() < deadline and not ({"respawn-offer", "death-card"} <= seen
-                                               and len(adverts) >= 2):
+        while time.time() < deadline and len(adverts) < 2:
             state = b.state()
-            if not state:
-                time.sleep(0.05)
-                continue
-            buttons = state["buttons"]
-            # Shot at once: the bot answers within a second.
-            if "Close" in buttons and state["plays"] not in adverts:
+            # A full-screen advert covers the game with its blocker; the game's buttons stay
+            # listed beneath it.
+            if state and "Blocker" in state["buttons"] and state["plays"] not in adverts:
                 adverts.add(state["plays"])
                 time.sleep(0.2)
                 shoot(b, "advert-after-%d-deaths" % state["plays"])
-            elif state["state"] == "respawning" and "Close" not in buttons:
-                name = "respawn-offer" if "RespawnButton" in buttons else "death-card"
-                if name not in seen:
-                    seen.add(name)
-                    shoot(b, name)
             time.sleep(0.05)
-        print(json.dumps({"seen": sorted(seen), "adverts": sorted(adverts),
-                          "coins": b.state()["coins"]}))
 
         # Enough coins for a purchase, put in the store as a saved game would have them, from
         # a page of the same origin that is not the game (the game saves as it goes).
@@ -99,6 +119,10 @@ try:
         state = b.wait_state(lambda s: s["state"] == "menu" and "ShopButton" in s["buttons"]
                              and s["coins"] >= 100, 60, "menu again")
         time.sleep(1)
+        # The game may ask for a rating first.
+        if "RateNotNowButton" in state["buttons"]:
+            shoot(b, "rate-us")
+            state = press(b, state, "RateNotNowButton")
         b.tap(state["buttons"]["ShopButton"])
         state = b.wait_state(lambda s: s["state"] == "shopping", 10, "shop")
         time.sleep(1.5)

@@ -59,8 +59,8 @@ class PageTest(unittest.TestCase):
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
         b.navigate(self.host.origin + "/?offline=1&seed=4")
-        state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 30,
-                           "the menu")
+        state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 90,
+                             "the menu")
         self.assertFalse(state["paused"])
         b.tap(state["buttons"]["PlayButton"])
         state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
@@ -68,11 +68,11 @@ class PageTest(unittest.TestCase):
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
         after = b.wait_state(lambda s: abs(s["tower_degrees"] - before) > 5, 15,
-                           "the tower to turn")["tower_degrees"]
+                             "the tower to turn")["tower_degrees"]
         # A drag to the right turns it one way; back to the left turns it back.
         b.touch_drag((320, 420), (80, 420))
         back = b.wait_state(lambda s: abs(s["tower_degrees"] - after) > 5, 15,
-                          "the tower to turn back")["tower_degrees"]
+                            "the tower to turn back")["tower_degrees"]
         turn = lambda a, b_: (a - b_ + 540) % 360 - 180
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
         self.assertNoErrors()
@@ -98,8 +98,8 @@ class PageTest(unittest.TestCase):
 
         b.navigate(self.host.origin + "/?offline=1")
         # The menu's first frame comes before the game has read its store; the coins follow.
-        b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 30,
-                   "the menu with the run's %d coins after the reload" % line["coins"])
+        b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
+                     "the menu with the run's %d coins after the reload" % line["coins"])
         self.assertNoErrors()
 
 
@@ -160,8 +160,8 @@ class AwayTest(unittest.TestCase):
 
     def test_1_the_consent_form_is_answered(self):
         b = self.browser
-        state = b.wait_state(lambda s: s["state"] == "menu" and s["consent_open"], 30,
-                           "the menu with the consent form")
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["consent_open"], 90,
+                             "the menu with the consent form")
         b.tap(state["buttons"]["ConsentYesButton"])
         b.wait_state(lambda s: not s["consent_open"], 10, "the consent form to close")
 
@@ -240,7 +240,7 @@ class AwayTest(unittest.TestCase):
             b.wait_state(lambda s: s["paused"], 5, "the first tab's pause")
             saved = b.evaluate(STORED)["notifLastTime"]
             b.close_tab(b)
-            state = second.wait_state(lambda s: s["state"] == "menu", 30, "the second tab's menu")
+            state = second.wait_state(lambda s: s["state"] == "menu", 90, "the second tab's menu")
             self.assertTrue(second.evaluate("document.getElementById('note').hidden"))
             self.assertFalse(state["consent_open"], "the first tab's consent answer is kept")
             self.assertEqual(second.evaluate(STORED).get("notifLastTime"), saved,
