@@ -11,4 +11,5 @@ OPT=-O0 WERROR=ON ./platform/web/build.sh build/web
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/asan
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+# Two more tests than cores: many of them wait on a clock, a host or a virtual display.
+ctest --output-on-failure -j"$(($(nproc) + 2))" --timeout 300

@@ -373,8 +373,10 @@ TEST(AdHostTest, AHundredGamesWithOpenConnectionsAreAllAnswered) {
         games.emplace_back([&] {
             httplib::Client client("127.0.0.1", host.port());
             client.set_keep_alive(true);
-            client.set_connection_timeout(std::chrono::seconds(3));
-            client.set_read_timeout(std::chrono::seconds(3));
+            // Generous: a hundred threads on a small, busy machine take a while to be served,
+            // while a host short of workers never answers the rest, however long they wait.
+            client.set_connection_timeout(std::chrono::seconds(20));
+            client.set_read_timeout(std::chrono::seconds(20));
             const auto reply = client.Get("/ad/68.json");
             std::unique_lock lock(mutex);
             if (reply && reply->status == 200) ++answered;
@@ -384,7 +386,7 @@ TEST(AdHostTest, AHundredGamesWithOpenConnectionsAreAllAnswered) {
         });
     {
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(4), [&] { return answered == kGames; });
+        changed.wait_for(lock, std::chrono::seconds(25), [&] { return answered == kGames; });
         EXPECT_EQ(answered, kGames);
         done = true;
     }
