@@ -18,20 +18,36 @@ int TextCache::Quantise(int pixels) {
     return (pixels + 2) / 4 * 4;
 }
 
+// A size's metrics are read once, when it is first asked for: the desktop's font is one open
+// font per weight set to each size in turn, so asking the font again at every layout would
+// switch it between sizes several times a frame.
 bool TextCache::Ready(int pixels, bool bold) {
     if (failed_) return false;
-    if (!font_->Ready(Quantise(pixels), bold)) failed_ = true;
-    return !failed_;
+    pixels = Quantise(pixels);
+    const int key = pixels * 2 + (bold ? 1 : 0);
+    if (sizes_.count(key)) return true;
+    if (!font_->Ready(pixels, bold)) {
+        failed_ = true;
+        return false;
+    }
+    sizes_[key] = font_->FontMetrics(pixels, bold);
+    return true;
 }
 
 TextCache::Metrics TextCache::FontMetrics(int pixels, bool bold) {
     if (!Ready(pixels, bold)) return {};
-    return font_->FontMetrics(Quantise(pixels), bold);
+    return sizes_[Quantise(pixels) * 2 + (bold ? 1 : 0)];
 }
 
 int TextCache::Measure(const std::string& text, int pixels, bool bold) {
     if (text.empty() || !Ready(pixels, bold)) return 0;
-    return font_->Measure(text, Quantise(pixels), bold);
+    pixels = Quantise(pixels);
+    std::string key = std::to_string(pixels) + (bold ? "b|" : "r|") + text;
+    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+    if (widths_.size() >= kMaxWidths) widths_.clear();  // texts that change every frame
+    const int width = font_->Measure(text, pixels, bold);
+    widths_.emplace(std::move(key), width);
+    return width;
 }
 
 const TextCache::Glyphs* TextCache::Store(const std::string& key,

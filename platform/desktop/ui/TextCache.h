@@ -71,6 +71,9 @@ class TextCache {
     std::unique_ptr<FontRasteriser> font_;
     bool failed_ = false;
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<int, Metrics> sizes_;  // by size * 2 + bold, once the font is ready
+    static constexpr std::size_t kMaxWidths = 4096;
+    std::unordered_map<std::string, int> widths_;  // keyed as entries_ are
 };
 
 }  // namespace platform
