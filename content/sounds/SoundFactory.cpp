@@ -25,12 +25,12 @@ engine::AudioClipPtr Synth(const std::string& name, float seconds, const std::ve
     auto clip = std::make_shared<engine::AudioClip>();
     clip->name = name;
     clip->sampleRate = kRate;
-    clip->samples.assign(static_cast<std::size_t>(seconds * kRate), 0.0f);
+    std::vector<float> levels(static_cast<std::size_t>(seconds * kRate), 0.0f);
     for (const Note& n : notes) {
         double phase = 0;
         int from = static_cast<int>(n.start * kRate);
         int count = static_cast<int>(n.length * kRate);
-        for (int i = 0; i < count && from + i < static_cast<int>(clip->samples.size()); ++i) {
+        for (int i = 0; i < count && from + i < static_cast<int>(levels.size()); ++i) {
             float t = static_cast<float>(i) / static_cast<float>(count);
             float f = n.freqFrom + (n.freqTo - n.freqFrom) * t;
             phase += 2.0 * engine::kPi * f / kRate;
@@ -38,11 +38,11 @@ engine::AudioClipPtr Synth(const std::string& name, float seconds, const std::ve
             float sq = s >= 0 ? 1.0f : -1.0f;
             float env =
                 std::min(1.0f, static_cast<float>(i) / (0.005f * kRate)) * std::exp(-4.0f * t);
-            clip->samples[static_cast<std::size_t>(from + i)] +=
+            levels[static_cast<std::size_t>(from + i)] +=
                 n.volume * env * ((1 - square) * s + square * sq);
         }
     }
-    for (float& s : clip->samples) s = std::clamp(s, -1.0f, 1.0f);
+    clip->Assign(levels);  // clamped
     return clip;
 }
 

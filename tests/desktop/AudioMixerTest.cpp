@@ -17,7 +17,7 @@ using platform::AudioMixer;
 engine::AudioClipPtr Clip(int samples, float value, int rate = 48000) {
     auto c = std::make_shared<engine::AudioClip>();
     c->sampleRate = rate;
-    c->samples.assign(static_cast<std::size_t>(samples), value);
+    c->Assign(std::vector<float>(static_cast<std::size_t>(samples), value));
     return c;
 }
 
@@ -64,7 +64,7 @@ TEST(AudioMixerTest, PitchAndClipRateChangeTheLength) {
 TEST(AudioMixerTest, ResamplingInterpolatesBetweenSamples) {
     auto c = std::make_shared<engine::AudioClip>();
     c->sampleRate = 24000;
-    c->samples = {0.0f, 1.0f, 0.0f, 1.0f};
+    c->Assign({0.0f, 1.0f, 0.0f, 1.0f});
     AudioMixer m(48000);
     m.masterVolume = 1;
     m.Apply(OneShot(c));

@@ -196,7 +196,7 @@ TEST_F(WindowEventsTest, RunsSilentWithoutASoundDeviceAndMixesWithOne) {
     auto* beeper = o->AddComponent<Beeper>();
     beeper->source = o->AddComponent<engine::AudioSource>();
     auto clip = std::make_shared<engine::AudioClip>();
-    clip->samples.assign(2000, 0.3f);
+    clip->Assign(std::vector<float>(2000, 0.3f));
     beeper->clip = clip;
 
     testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");

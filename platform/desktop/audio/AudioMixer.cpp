@@ -85,7 +85,8 @@ void AudioMixer::Mix(float* out, int frames) {
             std::size_t i1 = i0 + 1;
             if (i1 >= s.size()) i1 = v.loop ? 0 : i0;
             float frac = static_cast<float>(v.pos - static_cast<double>(i0));
-            float x = s[i0] + (s[i1] - s[i0]) * frac;
+            const float a = engine::AudioClip::Level(s[i0]), b = engine::AudioClip::Level(s[i1]);
+            float x = a + (b - a) * frac;
             float y = x * v.volume * v.fade * masterVolume;
             out[i * 2] += y;
             out[i * 2 + 1] += y;
