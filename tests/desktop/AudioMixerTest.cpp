@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/AudioSource.h"
 #include "engine/SceneObject.h"
@@ -37,6 +39,23 @@ std::vector<float> Mix(AudioMixer& m, int frames) {
 
 AudioEvent OneShot(engine::AudioClipPtr c, float volume = 1, float pitch = 1) {
     return {AudioEvent::Kind::OneShot, nullptr, std::move(c), volume, pitch, false};
+}
+
+TEST(AudioMixerTest, LevelsBecomeSamplesRoundedAndClamped) {
+    using engine::AudioClip;
+    struct Case {
+        float level;
+        std::int16_t sample;
+    };
+    for (const Case& c :
+         {Case{0.0f, 0}, Case{1.0f, 32767}, Case{-1.0f, -32767}, Case{0.5f, 16384},
+          Case{-0.5f, -16384}, Case{3.0f, 32767}, Case{-7.0f, -32767}, Case{std::nanf(""), 0},
+          Case{std::numeric_limits<float>::infinity(), 32767}}) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(AudioClip::Sample(c.level), c.sample);
+    }
+    for (float level = -1.0f; level <= 1.0f; level += 0.01f)
+        EXPECT_NEAR(AudioClip::Level(AudioClip::Sample(level)), level, 0.5f / 32767.0f);
 }
 
 TEST(AudioMixerTest, OneShotPlaysOnceAtItsVolumeOnBothChannels) {
