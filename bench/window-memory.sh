@@ -28,13 +28,15 @@ display=$(tr -d '[:space:]' <"$work/display")
 [[ -n $display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 
 sample() {
-    MESA_SHADER_CACHE_DIR=${CACHE:-$work/cache} DISPLAY=:$display LIBGL_ALWAYS_SOFTWARE=1 \
-        GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy taskset -c 0,1 /usr/bin/python3 bench/window_memory.py "$@"
+    env ${CACHE:+MESA_SHADER_CACHE_DIR=$CACHE} DISPLAY=:$display LIBGL_ALWAYS_SOFTWARE=1 \
+        GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy \
+        taskset -c 0,1 /usr/bin/python3 bench/window_memory.py "$@"
 }
 
-# Mesa keeps compiled shaders in a disk cache (a folder of this run's own); a run that compiles
-# some peaks a few megabytes higher. A run as long as the measured ones first, so every figure
-# is of a warm cache, as every start but the first is; COLD=1 measures the first too.
+# Mesa keeps compiled shaders in the user's disk cache; a run that compiles some peaks a few
+# megabytes higher. Runs as long as the measured ones first, so every figure is of a warm cache,
+# as every start but the first few is (a run that reaches a screen no earlier run did still
+# compiles its shaders); COLD=1 measures a first start, with a cache of its own.
 if [[ ${COLD:-0} != 0 ]]; then
     CACHE=$work/cold sample offline-cold -- "$game" --autoplay --seconds "$seconds" --seed 1 \
         --offline --data-dir "$work/cold-data"

@@ -12,13 +12,15 @@ in vec2 vLocal;
 in vec3 vShape;  // kind, half width, half height
 in vec3 vEdge;   // radius, softness, radial fill
 uniform sampler2D uTex;
-// 1 while uTex is the UI atlas, which keeps grey in its first channel and alpha in its second.
-uniform float uGreyAlpha;
+// (1, 0) while uTex is the pictograms' atlas, which keeps grey in its first channel and alpha in
+// its second; (0, 1) while it is the text's, which keeps alpha alone; (0, 0) for a picture.
+uniform vec2 uTexels;
 out vec4 oColor;
 
 vec4 Picture(vec4 c) {
     vec4 t = texture(uTex, vUv);
-    return c * mix(t, t.rrrg, uGreyAlpha);
+    t = mix(t, t.rrrg, uTexels.x);
+    return c * mix(t, vec4(1.0, 1.0, 1.0, t.r), uTexels.y);
 }
 
 vec4 RoundedRect(vec4 c) {

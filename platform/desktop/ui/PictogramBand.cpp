@@ -38,9 +38,9 @@ const UiAtlas::Region* PictogramBand::Place(const std::string& name,
                             pic->rgba.size() == static_cast<std::size_t>(pic->width) *
                                                     static_cast<std::size_t>(pic->height) * 4;
     // Grey and alpha, and their hash (FNV-1a) to know the picture again.
-    std::vector<std::uint8_t> greyAlpha(wellFormed ? pic->rgba.size() / 4 * UiAtlas::kChannels : 0);
+    std::vector<std::uint8_t> greyAlpha(wellFormed ? pic->rgba.size() / 4 * 2 : 0);
     std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t i = 0; i < greyAlpha.size() / UiAtlas::kChannels; ++i) {
+    for (std::size_t i = 0; i < greyAlpha.size() / 2; ++i) {
         greyAlpha[i * 2] = pic->rgba[i * 4];
         greyAlpha[i * 2 + 1] = pic->rgba[i * 4 + 3];
         hash = (hash ^ greyAlpha[i * 2]) * 1099511628211ull;
@@ -52,12 +52,12 @@ const UiAtlas::Region* PictogramBand::Place(const std::string& name,
     if (wellFormed && same != placed_.end()) return &*(slot = same->region);
     // Shelves from the top left, a new one when a row is full.
     const int pw = pic->width + UiAtlas::kPad * 2, ph = pic->height + UiAtlas::kPad * 2;
-    if (x_ + pw > UiAtlas::kSize) {
+    if (x_ + pw > UiAtlas::kWidth) {
         x_ = 0;
         y_ += rowHeight_;
         rowHeight_ = 0;
     }
-    if (!wellFormed || pw > UiAtlas::kSize || y_ + ph > kRows) {
+    if (!wellFormed || pw > UiAtlas::kWidth || y_ + ph > kRows) {
         engine::EngineLog::LogWarning("The picture of sprite shape '" + name +
                                       "' does not fit the UI atlas");
         return nullptr;

@@ -12,18 +12,19 @@
 
 namespace platform {
 
-// The pictograms in the atlas's top band, each drawn the first time a screen shows it (or
+// The pictograms, in an atlas of their own, each drawn the first time a screen shows it (or
 // earlier, one a frame, while there is time to spare) rather than all before the first frame:
 // drawing them all took longer than everything else a start does. A picture shared by several
-// names goes in once. Pictograms are tinted masks: the band keeps their grey (the first channel)
-// and alpha, and none of their pictures once uploaded.
+// names goes in once. Pictograms are tinted masks: the atlas keeps their grey (the first
+// channel) and alpha, and none of their pictures once uploaded.
 class PictogramBand {
   public:
-    // Rows of the atlas kept for pictograms; the rest is for text. Three rows of the game's
-    // 160-pixel pictograms, twelve to a row with their padding: room for 36 drawings, and the
-    // game has 26. Every row kept costs 4 KB whether used or not.
+    // The atlas's height: three rows of the game's 160-pixel pictograms, twelve to a row with
+    // their padding, room for 36 drawings where the game has 26. Every row costs 4 KB, used or
+    // not.
     static constexpr int kRows = 496;
 
+    // atlas: grey and alpha, kRows tall.
     explicit PictogramBand(UiAtlas& atlas) : atlas_(atlas) {}
     void Use(const engine::UISystem& ui) { ui_ = &ui; }
     // Where the named pictogram sits in the atlas; null for a name with no drawing, or whose

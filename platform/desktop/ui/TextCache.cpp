@@ -51,15 +51,14 @@ int TextCache::Measure(const std::string& text, int pixels, bool bold) {
 }
 
 const TextCache::Glyphs* TextCache::Store(const std::string& key,
-                                          const std::vector<std::uint8_t>& greyAlpha, int width,
+                                          const std::vector<std::uint8_t>& alpha, int width,
                                           int height, int offsetX, int offsetY) {
-    constexpr std::size_t kCh = UiAtlas::kChannels;
     // Only the inked box is kept: a line's picture is mostly empty room above and below the
     // letters, and every pixel of a quad costs the same on a software renderer, inked or not.
     int x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (greyAlpha[static_cast<std::size_t>(y * width + x) * kCh + 1] != 0) {
+            if (alpha[static_cast<std::size_t>(y * width + x)] != 0) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x);
                 y0 = std::min(y0, y), y1 = std::max(y1, y);
             }
@@ -75,12 +74,11 @@ const TextCache::Glyphs* TextCache::Store(const std::string& key,
     e.glyphs.offsetX = offsetX + x0;
     e.glyphs.offsetY = offsetY + y0;
     std::vector<std::uint8_t> inked(static_cast<std::size_t>(e.glyphs.width) *
-                                    static_cast<std::size_t>(e.glyphs.height) * kCh);
-    const std::size_t row = static_cast<std::size_t>(e.glyphs.width) * kCh;
+                                    static_cast<std::size_t>(e.glyphs.height));
+    const auto row = static_cast<std::size_t>(e.glyphs.width);
     for (int y = 0; y < e.glyphs.height; ++y)
-        std::copy_n(&greyAlpha[(static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(x0)) *
-                               kCh],
+        std::copy_n(&alpha[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x0)],
                     row, &inked[static_cast<std::size_t>(y) * row]);
     bool ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
     // Full: a band wiped only a moment ago holds one screen's text, so the texture grows; else the
@@ -90,7 +88,7 @@ const TextCache::Glyphs* TextCache::Store(const std::string& key,
     if (!ok) {
         // Full: start the text band again. What this frame still needs is rendered anew.
         if (onWipe) onWipe();
-        atlas_.WipeDynamic();
+        atlas_.Wipe();
         entries_.clear();
         ok = atlas_.Allocate(e.glyphs.width, e.glyphs.height, e.glyphs.region);
     }
@@ -114,10 +112,8 @@ const TextCache::Glyphs* TextCache::Get(const std::string& text, int pixels, boo
     std::vector<std::uint8_t> alpha;
     int w = 0, h = 0;
     if (!font_->Render(text, pixels, bold, alpha, w, h)) return nullptr;
-    // White letters: grey 255, the font's coverage as alpha.
-    std::vector<std::uint8_t> px(alpha.size() * UiAtlas::kChannels, 255);
-    for (std::size_t i = 0; i < alpha.size(); ++i) px[i * UiAtlas::kChannels + 1] = alpha[i];
-    return Store(key, px, w, h, 0, 0);
+    // White letters: the font's coverage is all the atlas keeps.
+    return Store(key, alpha, w, h, 0, 0);
 }
 
 const TextCache::Glyphs* TextCache::Shadow(const std::string& text, int pixels, bool bold) {
@@ -155,8 +151,7 @@ const TextCache::Glyphs* TextCache::Shadow(const std::string& text, int pixels, 
                             {-rim, rim, kRimAlpha},
                             {rim, rim, kRimAlpha},
                             {0, drop, kDropAlpha}};
-    std::vector<std::uint8_t> px(
-        static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * UiAtlas::kChannels, 255);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
     for (int y = 0; y < sh; ++y)
         for (int x = 0; x < sw; ++x) {
             // Copies of one colour laid over each other let through the product of what each
@@ -165,7 +160,7 @@ const TextCache::Glyphs* TextCache::Shadow(const std::string& text, int pixels, 
             for (const Layer& l : layers)
                 through *= 1.0f - l.alpha * at(static_cast<float>(x - pad) - l.dx,
                                                static_cast<float>(y - pad) - l.dy);
-            px[static_cast<std::size_t>(y * sw + x) * UiAtlas::kChannels + 1] =
+            px[static_cast<std::size_t>(y * sw + x)] =
                 static_cast<std::uint8_t>(std::lround((1.0f - through) * 255.0f));
         }
     return Store(key, px, sw, sh, -pad, -pad);

@@ -61,8 +61,8 @@ class TextCache {
 
   private:
     bool Ready(int pixels, bool bold);
-    const Glyphs* Store(const std::string& key, const std::vector<std::uint8_t>& greyAlpha,
-                        int width, int height, int offsetX, int offsetY);
+    const Glyphs* Store(const std::string& key, const std::vector<std::uint8_t>& alpha, int width,
+                        int height, int offsetX, int offsetY);
     struct Entry {
         Glyphs glyphs;
         std::uint32_t generation = 0;

@@ -9,15 +9,15 @@ UiAtlas::~UiAtlas() {
     if (texture_) glDeleteTextures(1, &texture_);
 }
 
-bool UiAtlas::Init(int reservedHeight) {
-    reserved_ = reservedHeight;
-    nextShelfY_ = reservedHeight;
-    height_ = std::max(kStartHeight, reservedHeight + kGrowStep);
+bool UiAtlas::Init(int height, int maxHeight) {
+    height_ = std::clamp(height, 1, kMaxHeight);
+    maxHeight_ = std::clamp(maxHeight, height_, kMaxHeight);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     // Left unfilled: nothing is read but the regions handed out, each uploaded with its cleared
     // padding (filling it took a good part of a start).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, height_, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), kWidth, height_, 0,
+                 Format(), GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -27,11 +27,11 @@ bool UiAtlas::Init(int reservedHeight) {
 
 bool UiAtlas::Allocate(int w, int h, Region& out) {
     int pw = w + kPad * 2, ph = h + kPad * 2;
-    if (w <= 0 || h <= 0 || pw > kSize || ph > height_ - reserved_) return false;
+    if (w <= 0 || h <= 0 || pw > kWidth || ph > height_) return false;
     // Shelves are rounded up to 8 px so texts of similar size share them.
     int shelfH = (ph + 7) / 8 * 8;
     for (Shelf& s : shelves_) {
-        if (s.h == shelfH && s.x + pw <= kSize) {
+        if (s.h == shelfH && s.x + pw <= kWidth) {
             out = {s.x + kPad, s.y + kPad, w, h};
             s.x += pw;
             return true;
@@ -44,32 +44,33 @@ bool UiAtlas::Allocate(int w, int h, Region& out) {
     return true;
 }
 
-void UiAtlas::Upload(const Region& r, const std::uint8_t* greyAlpha) {
+void UiAtlas::Upload(const Region& r, const std::uint8_t* texels) {
     // The padding is cleared too: a wiped atlas still holds old pixels there, which filtering
     // would bleed into the edges.
     int pw = r.w + kPad * 2, ph = r.h + kPad * 2;
     const auto rowW = static_cast<std::size_t>(pw), w = static_cast<std::size_t>(r.w);
-    std::vector<std::uint8_t> padded(rowW * static_cast<std::size_t>(ph) * kChannels, 0);
+    const std::size_t ch = channels();
+    std::vector<std::uint8_t> padded(rowW * static_cast<std::size_t>(ph) * ch, 0);
     for (int y = 0; y < r.h; ++y)
-        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * rowW + kPad) * kChannels],
-                    greyAlpha + static_cast<std::size_t>(y) * w * kChannels, w * kChannels);
+        std::memcpy(&padded[(static_cast<std::size_t>(y + kPad) * rowW + kPad) * ch],
+                    texels + static_cast<std::size_t>(y) * w * ch, w * ch);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, GL_RG, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kPad, r.y - kPad, pw, ph, Format(), GL_UNSIGNED_BYTE,
                     padded.data());
 }
 
-void UiAtlas::WipeDynamic() {
+void UiAtlas::Wipe() {
     shelves_.clear();
-    nextShelfY_ = reserved_;
+    nextShelfY_ = 0;
     ++generation_;
     lastWipe_ = frame_;
 }
 
 bool UiAtlas::Grow() {
-    if (height_ >= kSize || !texture_) return false;
+    if (height_ >= maxHeight_ || !texture_) return false;
     if (beforeGrow) beforeGrow();
-    const int grown = std::min(kSize, height_ + kGrowStep);
+    const int grown = std::min(maxHeight_, height_ + kGrowStep);
     // GL cannot resize a texture in place: what it holds goes to a copy and comes back into the
     // taller one, under the same name, so nothing that holds the name needs telling.
     GLint framebuffer = 0;
@@ -77,15 +78,17 @@ bool UiAtlas::Grow() {
     GLuint copy = 0, fbo = 0;
     glGenTextures(1, &copy);
     glBindTexture(GL_TEXTURE_2D, copy);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, height_, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), kWidth, height_, 0,
+                 Format(), GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height_);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kWidth, height_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, grown, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, height_);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), kWidth, grown, 0, Format(),
+                 GL_UNSIGNED_BYTE, nullptr);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kWidth, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &copy);

@@ -24,7 +24,7 @@ bool UiBatch::Init() {
             GlProgram::WithLines(shaders::kUiFrag, "#define SHAPE " + std::to_string(i) + "\n");
         if (!p.program.Build("ui", shaders::kUiVert, frag.c_str())) return false;
         p.proj = p.program.Uniform("uProj");
-        p.greyAlpha = p.program.Uniform("uGreyAlpha");
+        p.texels = p.program.Uniform("uTexels");
         p.program.Use();
         glUniform1i(p.program.Uniform("uTex"), 0);
     }
@@ -50,11 +50,12 @@ bool UiBatch::Init() {
     return true;
 }
 
-void UiBatch::Begin(int width, int height, GLuint atlas, RenderStats* stats) {
+void UiBatch::Begin(int width, int height, GLuint pictograms, GLuint text, RenderStats* stats) {
     width_ = width;
     height_ = height;
-    atlas_ = atlas;
-    texture_ = atlas;
+    pictograms_ = pictograms;
+    text_ = text;
+    texture_ = pictograms;
     stats_ = stats;
     clipOn_ = false;
     vertices_.clear();
@@ -113,7 +114,7 @@ void UiBatch::Add(const Quad& q) {
     float fx0 = std::clamp(q.fillX0, 0.0f, 1.0f), fx1 = std::clamp(q.fillX1, 0.0f, 1.0f);
     float fy0 = std::clamp(q.fillY0, 0.0f, 1.0f), fy1 = std::clamp(q.fillY1, 0.0f, 1.0f);
     if (fx1 <= fx0 || fy1 <= fy0 || q.radial <= 0) return;
-    GLuint tex = q.texture ? q.texture : atlas_;
+    GLuint tex = q.texture ? q.texture : pictograms_;
     const int program = ProgramOf(q);
     if (tex != texture_ || program != program_) {
         Flush();
@@ -150,10 +151,10 @@ void UiBatch::Flush() {
     if (vertices_.empty()) return;
     Use(program_);
     Program& p = programs_[program_];
-    const int greyAlpha = texture_ == atlas_ ? 1 : 0;
-    if (p.greyAlpha >= 0 && p.greyAlphaSet != greyAlpha) {
-        glUniform1f(p.greyAlpha, static_cast<float>(greyAlpha));
-        p.greyAlphaSet = greyAlpha;
+    const int texels = texture_ == pictograms_ ? kGreyAlpha : texture_ == text_ ? kAlpha : kPicture;
+    if (p.texels >= 0 && p.texelsSet != texels) {
+        glUniform2f(p.texels, texels == kGreyAlpha ? 1.0f : 0.0f, texels == kAlpha ? 1.0f : 0.0f);
+        p.texelsSet = texels;
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

@@ -25,14 +25,14 @@ class UiBatch {
         float radius = 0;    // corner radius in pixels
         float softness = 1;  // edge blur in pixels (shadows use more)
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        GLuint texture = 0;  // 0: the atlas
+        GLuint texture = 0;  // 0: the pictograms' atlas
         // Fills: the visible part of the quad, as fractions of the rect.
         float fillX0 = 0, fillY0 = 0, fillX1 = 1, fillY1 = 1;
         float radial = 1;  // fraction shown clockwise from the top (1: all)
     };
 
     bool Init();
-    void Begin(int width, int height, GLuint atlas, RenderStats* stats);
+    void Begin(int width, int height, GLuint pictograms, GLuint text, RenderStats* stats);
     // Clip in pixels; an empty optional means the whole screen.
     void SetClip(const engine::Rect* clip);
     void Add(const Quad& q);
@@ -57,8 +57,8 @@ class UiBatch {
     struct Program {
         GlProgram program;
         GLint proj = -1;
-        GLint greyAlpha = -1;
-        int greyAlphaSet = -1;  // the value it holds: 1 for the atlas, 0 for pictures
+        GLint texels = -1;
+        int texelsSet = -1;  // what it is set for: a Texels value
     };
     Program programs_[kPrograms];
     int program_ = -1;                      // of the queued quads
@@ -66,7 +66,9 @@ class UiBatch {
     int projWidth_ = -1, projHeight_ = -1;  // the size the projections were set for
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
-    GLuint atlas_ = 0, texture_ = 0;
+    // How the bound texture's texels read: its own colours, or one of the UI atlases.
+    enum Texels { kPicture = 0, kGreyAlpha = 1, kAlpha = 2 };
+    GLuint pictograms_ = 0, text_ = 0, texture_ = 0;
     bool clipOn_ = false;
     engine::Rect clip_;
     int width_ = 0, height_ = 0;

@@ -27,6 +27,9 @@ using engine::Rect;
 namespace {
 
 constexpr float kCornerRadius = 26.0f;  // reference units, for "rounded"
+// The text atlas's first height, a phone-sized screen's text; it grows when a screen's text does
+// not fit.
+constexpr int kTextRows = 512;
 
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -43,8 +46,10 @@ float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
     textures_ = textures;
-    if (!batch_.Init() || !atlas_.Init(PictogramBand::kRows)) return false;
-    atlas_.beforeGrow = [this] { batch_.Flush(); };
+    if (!batch_.Init() || !pictogramAtlas_.Init(PictogramBand::kRows, PictogramBand::kRows) ||
+        !textAtlas_.Init(kTextRows, UiAtlas::kMaxHeight))
+        return false;
+    textAtlas_.beforeGrow = [this] { batch_.Flush(); };
     pictograms_.Use(ui);
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
@@ -73,8 +78,8 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderSta
     videos_.Collect();
     // Before this frame's quads use the atlas, so the upload waits for nothing.
     pictograms_.WarmOne();
-    atlas_.NextFrame();
-    batch_.Begin(width, height, atlas_.texture(), &stats);
+    textAtlas_.NextFrame();
+    batch_.Begin(width, height, pictogramAtlas_.texture(), textAtlas_.texture(), &stats);
     // The button under a held finger draws pressed in.
     pressed_ = nullptr;
     auto& in = engine.input();
@@ -230,8 +235,9 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
                              s, s};
                 icon.color = Tint(Color{1, 1, 1, 0.85f * c.a}, p.dim);
                 icon.kind = UiBatch::Kind::Textured;
-                icon.u0 = atlas_.U(play->x), icon.v0 = atlas_.V(play->y);
-                icon.u1 = atlas_.U(play->x + play->w), icon.v1 = atlas_.V(play->y + play->h);
+                icon.u0 = pictogramAtlas_.U(play->x), icon.v0 = pictogramAtlas_.V(play->y);
+                icon.u1 = pictogramAtlas_.U(play->x + play->w);
+                icon.v1 = pictogramAtlas_.V(play->y + play->h);
                 batch_.Add(icon);
             }
         }
@@ -336,8 +342,8 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     }
     if (icon) {
         q.kind = UiBatch::Kind::Textured;
-        q.u0 = atlas_.U(icon->x), q.v0 = atlas_.V(icon->y);
-        q.u1 = atlas_.U(icon->x + icon->w), q.v1 = atlas_.V(icon->y + icon->h);
+        q.u0 = pictogramAtlas_.U(icon->x), q.v0 = pictogramAtlas_.V(icon->y);
+        q.u1 = pictogramAtlas_.U(icon->x + icon->w), q.v1 = pictogramAtlas_.V(icon->y + icon->h);
         // Pictograms keep their proportions inside the rect.
         float w = p.rect.width, h = p.rect.height;
         if (static_cast<float>(icon->w) * h > static_cast<float>(icon->h) * w)
@@ -382,8 +388,9 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     // Light text gets a faint drop shadow so it stays readable over the bright scene.
     bool shadow = Luma(c) > 0.6f && c.a > 0.3f;
     auto SetUv = [this](UiBatch::Quad& quad, const UiAtlas::Region& r) {
-        quad.u0 = atlas_.U(r.x), quad.v0 = atlas_.V(r.y);
-        quad.u1 = atlas_.U(r.x + r.w), quad.v1 = atlas_.V(r.y + r.h);
+        quad.texture = textAtlas_.texture();
+        quad.u0 = textAtlas_.U(r.x), quad.v0 = textAtlas_.V(r.y);
+        quad.u1 = textAtlas_.U(r.x + r.w), quad.v1 = textAtlas_.V(r.y + r.h);
     };
     for (const auto& piece : block.pieces) {
         const TextCache::Glyphs* g = text_.Get(piece.text, piece.pixels, bold);

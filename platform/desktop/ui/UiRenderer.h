@@ -38,11 +38,11 @@ namespace platform {
 class UiRenderer {
   public:
     UiRenderer(std::unique_ptr<FontRasteriser> font, VideoTextures::Opener openVideo)
-        : text_(atlas_, std::move(font)),
+        : text_(textAtlas_, std::move(font)),
           layout_(text_),
           videos_(std::move(openVideo)),
-          pictograms_(atlas_) {}
-    // The UI system's pictograms are drawn into the atlas as they are first needed.
+          pictograms_(pictogramAtlas_) {}
+    // The UI system's pictograms are drawn into their atlas as they are first needed.
     bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
 
@@ -67,7 +67,8 @@ class UiRenderer {
     bool HasTextChild(const engine::Widget* w) const;
     engine::Color Tint(engine::Color c, float dim) const;
 
-    UiAtlas atlas_;
+    UiAtlas pictogramAtlas_{UiAtlas::Texels::GreyAlpha};
+    UiAtlas textAtlas_{UiAtlas::Texels::Alpha};
     TextCache text_;
     TextLayout layout_;
     UiBatch batch_;
