@@ -13,6 +13,9 @@
 namespace desktop_tests {
 namespace {
 
+// A level read back from a 16-bit sample is within half a step of what was stored.
+constexpr float kStep = 1.0f / 32767.0f;
+
 using engine::AudioEvent;
 using platform::AudioMixer;
 
@@ -55,7 +58,7 @@ TEST(AudioMixerTest, LevelsBecomeSamplesRoundedAndClamped) {
         EXPECT_EQ(AudioClip::Sample(c.level), c.sample);
     }
     for (float level = -1.0f; level <= 1.0f; level += 0.01f)
-        EXPECT_NEAR(AudioClip::Level(AudioClip::Sample(level)), level, 0.5f / 32767.0f);
+        EXPECT_NEAR(AudioClip::Level(AudioClip::Sample(level)), level, kStep / 2);
 }
 
 TEST(AudioMixerTest, OneShotPlaysOnceAtItsVolumeOnBothChannels) {
@@ -63,8 +66,8 @@ TEST(AudioMixerTest, OneShotPlaysOnceAtItsVolumeOnBothChannels) {
     m.masterVolume = 1;
     m.Apply(OneShot(Clip(100, 0.5f), 0.5f));
     auto out = Mix(m, 300);
-    EXPECT_NEAR(out[20], 0.25f, 1e-5);
-    EXPECT_NEAR(out[21], 0.25f, 1e-5);
+    EXPECT_NEAR(out[20], 0.25f, kStep);
+    EXPECT_NEAR(out[21], 0.25f, kStep);
     EXPECT_EQ(Audible(out), 100);
     m.Update();
     EXPECT_EQ(m.voiceCount(), 0);
@@ -88,8 +91,8 @@ TEST(AudioMixerTest, ResamplingInterpolatesBetweenSamples) {
     m.masterVolume = 1;
     m.Apply(OneShot(c));
     auto out = Mix(m, 4);
-    EXPECT_NEAR(out[2], 0.5f, 1e-5);  // halfway from the first sample to the second
-    EXPECT_NEAR(out[4], 1.0f, 1e-5);
+    EXPECT_NEAR(out[2], 0.5f, kStep);  // halfway from the first sample to the second
+    EXPECT_NEAR(out[4], 1.0f, kStep);
 }
 
 TEST(AudioMixerTest, VoicesAddUpAndClip) {
@@ -97,7 +100,7 @@ TEST(AudioMixerTest, VoicesAddUpAndClip) {
     m.masterVolume = 1;
     m.Apply(OneShot(Clip(10, 0.3f)));
     m.Apply(OneShot(Clip(10, 0.4f)));
-    EXPECT_NEAR(Mix(m, 10)[0], 0.7f, 1e-5);
+    EXPECT_NEAR(Mix(m, 10)[0], 0.7f, kStep);
     m.Apply(OneShot(Clip(10, 0.8f)));
     m.Apply(OneShot(Clip(10, 0.8f)));
     EXPECT_FLOAT_EQ(Mix(m, 10)[0], 1.0f);
@@ -119,12 +122,12 @@ TEST_F(MixerSourceTest, MusicLoopsFollowsItsSourceAndStopsWithAFade) {
     Mix(m, 2000);
     m.Update();
     EXPECT_EQ(m.voiceCount(), 1);
-    EXPECT_NEAR(Mix(m, 10)[0], 0.2f, 1e-5);
+    EXPECT_NEAR(Mix(m, 10)[0], 0.2f, kStep);
 
     // A volume change on the source is heard at once.
     src->volume = 0.5f;
     m.Update();
-    EXPECT_NEAR(Mix(m, 10)[0], 0.1f, 1e-5);
+    EXPECT_NEAR(Mix(m, 10)[0], 0.1f, kStep);
 
     m.Apply({AudioEvent::Kind::Stop, src, nullptr, 1, 1, true});
     auto fading = Mix(m, 2000);
