@@ -5,7 +5,8 @@
 # textured quad with one program, the floor of any program that compiles a shader. Prints one JSON line per
 # run (peak_rss_mb is the kernel's high-water mark; the rest is the breakdown at the highest sample).
 #   bench/window-memory.sh [SECONDS] [BUILD]   ONLINE=0: no run against a local host; WARM=S: the
-#   warm-up run's seconds
+#   warm-up run's seconds (the run's own by default); COLD=1: also an offline run with an empty
+#   shader cache, as at a first start
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -27,13 +28,18 @@ display=$(tr -d '[:space:]' <"$work/display")
 [[ -n $display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 
 sample() {
-    DISPLAY=:$display LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
-        SDL_AUDIODRIVER=dummy taskset -c 0,1 /usr/bin/python3 bench/window_memory.py "$@"
+    MESA_SHADER_CACHE_DIR=${CACHE:-$work/cache} DISPLAY=:$display LIBGL_ALWAYS_SOFTWARE=1 \
+        GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy taskset -c 0,1 /usr/bin/python3 bench/window_memory.py "$@"
 }
 
-# Mesa keeps compiled shaders in a disk cache; a first run after a shader change compiles them
-# all and peaks a few megabytes higher. A short run first, so every figure is of a warm cache.
-sample warm-up -- "$game" --autoplay --seconds "${WARM:-15}" --seed 1 --offline \
+# Mesa keeps compiled shaders in a disk cache (a folder of this run's own); a run that compiles
+# some peaks a few megabytes higher. A run as long as the measured ones first, so every figure
+# is of a warm cache, as every start but the first is; COLD=1 measures the first too.
+if [[ ${COLD:-0} != 0 ]]; then
+    CACHE=$work/cold sample offline-cold -- "$game" --autoplay --seconds "$seconds" --seed 1 \
+        --offline --data-dir "$work/cold-data"
+fi
+sample warm-up -- "$game" --autoplay --seconds "${WARM:-$seconds}" --seed 1 --offline \
     --data-dir "$work/warm" >/dev/null
 sample bare -- "$bare" "$seconds" 450x800
 sample bare-draw -- "$bare" "$seconds" 450x800 draw
@@ -45,6 +51,9 @@ if [[ ${ONLINE:-1} != 0 && -x $host ]]; then
     port=$(head -n 1 "$work/host.log")
     # The shipped Keys with every address moved to the host's port.
     sed "s/127\.0\.0\.1:8765/127.0.0.1:$port/g" assets/Keys.json >"$work/Keys.json"
+    # Pictures and videos draw with shaders an offline run never needs.
+    sample warm-up -- "$game" --autoplay --seconds "${WARM:-$seconds}" --seed 1 \
+        --keys "$work/Keys.json" --data-dir "$work/online-warm" >/dev/null
     sample online -- "$game" --autoplay --seconds "$seconds" --seed 1 --keys "$work/Keys.json" \
         --data-dir "$work/online"
 fi

@@ -1,17 +1,18 @@
 #include "platform/posix/CurlHttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "engine/EngineLog.h"
+#include "platform/posix/CurlLibrary.h"
 
 namespace platform {
 
 using engine::EngineLog;
 
 struct CurlHttpClient::Transfer {
+    explicit Transfer(const CurlLibrary& lib) : curl(lib) {}
+    const CurlLibrary& curl;
     Id id = 0;
     CURL* easy = nullptr;
     Get get;
@@ -23,7 +24,7 @@ struct CurlHttpClient::Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) curl.curl_easy_cleanup(easy);
     }
 
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -70,22 +71,6 @@ struct CurlHttpClient::Transfer {
 
 namespace {
 
-bool InitCurlOnce() {
-    static const bool ok = [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            EngineLog::LogError("Downloads: curl_global_init failed");
-            return false;
-        }
-        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-        if (info && !(info->features & CURL_VERSION_ASYNCHDNS))
-            EngineLog::LogWarning(
-                "Downloads: libcurl resolves names synchronously; a slow DNS lookup stalls a "
-                "frame");
-        return true;
-    }();
-    return ok;
-}
-
 long Milliseconds(double seconds) {
     const double ms = std::max(0.0, seconds) * 1000.0;
     if (ms >= static_cast<double>(std::numeric_limits<long>::max()))
@@ -95,40 +80,52 @@ long Milliseconds(double seconds) {
 
 // Collects option failures so a request that cannot be configured never goes out half-configured.
 struct Options {
+    const CurlLibrary& curl;
     CURL* easy;
     CURLcode first = CURLE_OK;
     template <class T>
     void Set(CURLoption option, T value) {
-        const CURLcode rc = curl_easy_setopt(easy, option, value);
+        const CURLcode rc = curl.curl_easy_setopt(easy, option, value);
         if (first == CURLE_OK) first = rc;
     }
 };
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() = default;
+CurlHttpClient::CurlHttpClient(Loader load) : load_(std::move(load)) {}
 
 CurlHttpClient::~CurlHttpClient() {
-    for (auto& t : active_) curl_multi_remove_handle(multi_, t->easy);
+    for (auto& t : active_) curl_->curl_multi_remove_handle(multi_, t->easy);
     active_.clear();
-    if (multi_) curl_multi_cleanup(multi_);
+    if (multi_) curl_->curl_multi_cleanup(multi_);
 }
 
 CurlHttpClient::Id CurlHttpClient::Start(const Get& get, Done done, std::string& error) {
     if (!multi_ && !unavailable_) {
-        if (InitCurlOnce()) multi_ = curl_multi_init();
-        if (!multi_) {
-            unavailable_ = true;
+        unavailable_ = true;  // until it works: this runs once either way
+        std::shared_ptr<const CurlLibrary> lib = load_ ? load_() : CurlLibrary::Shared();
+        if (!lib || !lib->ok()) {
+            EngineLog::LogError("Downloads: " + (lib ? lib->error() : std::string("no libcurl")) +
+                                "; every request will fail");
+        } else if (!(multi_ = lib->curl_multi_init())) {
             EngineLog::LogError(
                 "Downloads: cannot create a curl multi handle; every request will fail");
+        } else {
+            curl_ = std::move(lib);
+            unavailable_ = false;
+            if (curl_->resolvesSynchronously())
+                EngineLog::LogWarning(
+                    "Downloads: libcurl resolves names synchronously; a slow DNS lookup stalls a "
+                    "frame");
         }
     }
     if (!multi_) {
         error = "downloads are unavailable";
         return 0;
     }
-    auto t = std::make_unique<Transfer>();
-    t->easy = curl_easy_init();
+    const CurlLibrary& curl = *curl_;
+    auto t = std::make_unique<Transfer>(curl);
+    t->easy = curl.curl_easy_init();
     if (!t->easy) {
         error = "cannot create a transfer";
         return 0;
@@ -138,7 +135,7 @@ CurlHttpClient::Id CurlHttpClient::Start(const Get& get, Done done, std::string&
     const curl_off_t maxBytes = static_cast<curl_off_t>(
         std::min<std::size_t>(get.maxBodyBytes, std::numeric_limits<curl_off_t>::max()));
 
-    Options options{t->easy};
+    Options options{curl, t->easy};
     options.Set(CURLOPT_URL, get.url.c_str());
     options.Set(CURLOPT_PROTOCOLS_STR, "http,https");
     options.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -155,12 +152,13 @@ CurlHttpClient::Id CurlHttpClient::Start(const Get& get, Done done, std::string&
     options.Set(CURLOPT_ERRORBUFFER, t->errorBuffer);
     options.Set(CURLOPT_USERAGENT, "SkypawBounce");
     if (options.first != CURLE_OK) {
-        error = std::string("cannot set up the transfer: ") + curl_easy_strerror(options.first);
+        error =
+            std::string("cannot set up the transfer: ") + curl.curl_easy_strerror(options.first);
         return 0;
     }
-    const CURLMcode added = curl_multi_add_handle(multi_, t->easy);
+    const CURLMcode added = curl.curl_multi_add_handle(multi_, t->easy);
     if (added != CURLM_OK) {
-        error = std::string("cannot start the transfer: ") + curl_multi_strerror(added);
+        error = std::string("cannot start the transfer: ") + curl.curl_multi_strerror(added);
         return 0;
     }
     t->id = nextId_++;
@@ -172,18 +170,20 @@ void CurlHttpClient::Cancel(Id id) {
     auto it = std::find_if(active_.begin(), active_.end(),
                            [id](const std::unique_ptr<Transfer>& t) { return t->id == id; });
     if (it == active_.end()) return;
-    curl_multi_remove_handle(multi_, (*it)->easy);
+    curl_->curl_multi_remove_handle(multi_, (*it)->easy);
     active_.erase(it);
 }
 
 void CurlHttpClient::Poll() {
     if (!multi_ || active_.empty()) return;
+    const CurlLibrary& curl = *curl_;
     int running = 0;
-    const CURLMcode rc = curl_multi_perform(multi_, &running);
-    if (rc != CURLM_OK) EngineLog::LogWarning(std::string("Downloads: ") + curl_multi_strerror(rc));
+    const CURLMcode rc = curl.curl_multi_perform(multi_, &running);
+    if (rc != CURLM_OK)
+        EngineLog::LogWarning(std::string("Downloads: ") + curl.curl_multi_strerror(rc));
 
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = curl.curl_multi_info_read(multi_, &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;  // invalid once the handle is removed
@@ -193,17 +193,17 @@ void CurlHttpClient::Poll() {
         if (it == active_.end()) continue;
         std::unique_ptr<Transfer> t = std::move(*it);
         active_.erase(it);
-        curl_multi_remove_handle(multi_, easy);
+        curl.curl_multi_remove_handle(multi_, easy);
 
         Response& r = t->response;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+        curl.curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (t->bodyOver || result == CURLE_FILESIZE_EXCEEDED) {
             r.outcome = Outcome::BodyTooLarge;
         } else if (t->headersOver) {
             r.outcome = Outcome::HeadersTooLarge;
         } else if (result != CURLE_OK) {
             r.outcome = Outcome::Failed;
-            r.error = curl_easy_strerror(result);
+            r.error = curl.curl_easy_strerror(result);
             if (t->errorBuffer[0]) r.error += std::string(": ") + t->errorBuffer;
         } else {
             r.outcome = Outcome::Complete;

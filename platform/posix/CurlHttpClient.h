@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -6,11 +7,15 @@
 
 namespace platform {
 
-// GETs on libcurl's multi interface, made only over http and https. libcurl is set up at the
-// first request, so a run that makes none never touches it.
+class CurlLibrary;
+
+// GETs on libcurl's multi interface, made only over http and https. libcurl is loaded and set up
+// at the first request, so a run that makes none never maps it.
 class CurlHttpClient : public engine::HttpClient {
   public:
-    CurlHttpClient();
+    using Loader = std::function<std::shared_ptr<const CurlLibrary>()>;
+    // load runs once, at the first request; by default the library this program was built with.
+    explicit CurlHttpClient(Loader load = nullptr);
     ~CurlHttpClient() override;  // drops what still runs; no done is called
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
@@ -22,7 +27,9 @@ class CurlHttpClient : public engine::HttpClient {
   private:
     struct Transfer;
 
-    void* multi_ = nullptr;  // CURLM*, kept opaque so curl.h stays out of headers
+    Loader load_;
+    std::shared_ptr<const CurlLibrary> curl_;  // once loaded and set up
+    void* multi_ = nullptr;                    // CURLM*, kept opaque so curl.h stays out of headers
     bool unavailable_ = false;
     Id nextId_ = 1;
     std::vector<std::unique_ptr<Transfer>> active_;

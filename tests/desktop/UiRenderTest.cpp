@@ -10,6 +10,7 @@
 #include "desktop/DesktopFixture.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/EngineLog.h"
 #include "engine/FalseWarnings.h"
 #include "engine/Image.h"
 #include "engine/ScrollView.h"
@@ -101,6 +102,20 @@ TEST_F(UiRenderTest, ShapesFillsAndPictograms) {
     EXPECT_GT(p.FractionNear(Ref(475, 865, 70, 70), {0.9f, 0.1f, 0.8f}, 0.05f), 0.9f);
     EXPECT_GT(p.FractionNear(Ref(575, 865, 70, 70), kSky, 0.03f), 0.95f);
     EXPECT_GT(p.FractionNear(Ref(475, 805, 170, 35), kSky, 0.03f), 0.95f);
+}
+
+TEST_F(UiRenderTest, EveryPictogramOfTheGameFitsItsBand) {
+    content::RegisterPictograms();
+    std::vector<std::string> warnings;
+    const int sink = engine::EngineLog::AddSink([&](engine::LogLevel l, const std::string& s) {
+        if (l == engine::LogLevel::Warning) warnings.push_back(s);
+    });
+    MakeCamera();
+    Canvas();
+    // One is drawn a frame while there is time to spare, until all are in.
+    Show(static_cast<int>(E().ui().pictograms().size()) + 5);
+    engine::EngineLog::RemoveSink(sink);
+    for (const std::string& w : warnings) EXPECT_EQ(w.find("does not fit"), std::string::npos) << w;
 }
 
 TEST_F(UiRenderTest, APictogramIsDrawnWhenFirstShownNotAllAtTheStart) {

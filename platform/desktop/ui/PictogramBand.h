@@ -19,8 +19,10 @@ namespace platform {
 // and alpha, and none of their pictures once uploaded.
 class PictogramBand {
   public:
-    // Rows of the atlas kept for pictograms; the rest is for text.
-    static constexpr int kRows = 640;
+    // Rows of the atlas kept for pictograms; the rest is for text. Three rows of the game's
+    // 160-pixel pictograms, twelve to a row with their padding: room for 36 drawings, and the
+    // game has 26. Every row kept costs 4 KB whether used or not.
+    static constexpr int kRows = 496;
 
     explicit PictogramBand(UiAtlas& atlas) : atlas_(atlas) {}
     void Use(const engine::UISystem& ui) { ui_ = &ui; }

@@ -1,6 +1,6 @@
 #include "platform/desktop/video/AvLibraries.h"
 
-#include <dlfcn.h>
+#include "platform/posix/SharedLibraries.h"
 
 extern "C" {
 #include <libavcodec/version.h>
@@ -15,11 +15,6 @@ namespace {
 std::string Soname(const char* name, int major) {
     return std::string("lib") + name + ".so." + std::to_string(major);
 }
-
-std::string LastDlError() {
-    const char* e = dlerror();
-    return e ? e : "unknown error";
-}
 }  // namespace
 
 std::vector<std::string> AvLibraries::BuiltNames() {
@@ -30,31 +25,20 @@ std::vector<std::string> AvLibraries::BuiltNames() {
 
 std::shared_ptr<const AvLibraries> AvLibraries::Open(const std::vector<std::string>& names) {
     auto libs = std::make_shared<AvLibraries>();
-    std::vector<void*> handles;
-    auto fail = [&](std::string why) {
-        for (void* h : handles) dlclose(h);
-        *libs = AvLibraries{};
-        libs->error_ = std::move(why);
+    SharedLibraries opened;
+    std::string error, missing;
+    if (!opened.Open(names, error)) {
+        libs->error_ = "cannot load the video libraries: " + error;
         return libs;
-    };
-    for (const std::string& name : names) {
-        void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!h) return fail("cannot load the video libraries: " + LastDlError());
-        handles.push_back(h);
     }
-    // Each function from whichever of the libraries holds it.
-    auto find = [&](const char* symbol) -> void* {
-        for (void* h : handles)
-            if (void* f = dlsym(h, symbol)) return f;
-        return nullptr;
-    };
-#define SKYPAW_AV_BIND(name)                                    \
-    if (void* f = find(#name))                                  \
-        libs->name = reinterpret_cast<decltype(libs->name)>(f); \
-    else                                                        \
-        return fail("the video libraries lack " #name);
+#define SKYPAW_AV_BIND(name) opened.Bind(libs->name, #name, missing);
     SKYPAW_AV_FUNCTIONS(SKYPAW_AV_BIND)
 #undef SKYPAW_AV_BIND
+    if (!missing.empty()) {
+        opened.Close();
+        *libs = AvLibraries{};
+        libs->error_ = "the video libraries lack " + missing;
+    }
     return libs;
 }
 

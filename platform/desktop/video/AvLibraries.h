@@ -41,9 +41,8 @@ extern "C" {
 
 namespace platform {
 
-// The codec libraries, opened at run time when the first video plays rather than linked: linked,
-// they add over a hundred libraries to every start of the game and slow down each library loaded
-// after them. Opened privately (RTLD_LOCAL), so later loads do not search them either.
+// The codec libraries, opened (SharedLibraries) when the first video plays rather than linked:
+// linked, they add over a hundred libraries and some 20 MB to every start of the game.
 class AvLibraries {
   public:
     // The sonames of the versions this program was compiled against: format, codec, scaler, util.
