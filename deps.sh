@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libsqlite3-dev libcurl4-openssl-dev libstb-dev nlohmann-json3-dev libpugixml-dev
       libdbus-1-dev dbus-daemon libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-      libsdl2-dev libsdl2-ttf-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+      libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
       libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
       xvfb xauth clang-format python3
       emscripten chromium python3-websocket)

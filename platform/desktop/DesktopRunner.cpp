@@ -16,13 +16,16 @@
 #include "platform/desktop/FrameStats.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/audio/AudioDevice.h"
-#include "platform/desktop/ui/SdlFontRasteriser.h"
+#include "platform/desktop/ui/StbFontRasteriser.h"
 #include "platform/desktop/video/VideoDecoder.h"
 #include "platform/desktop/window/DesktopWindow.h"
 
 namespace platform {
 
 using Clock = std::chrono::steady_clock;
+
+// The system's DejaVu Sans (Debian's fonts-dejavu-core).
+const std::string kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
 double DesktopRunner::ProcessAgeSeconds() {
     std::ifstream f("/proc/self/stat");
@@ -113,7 +116,9 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     wo.multisamples = o.multisamples;
     if (!window.Open(wo, r.error)) return r;
     // Declared after the window so its GL objects go while the context still exists.
-    GlRenderer renderer(std::make_unique<SdlFontRasteriser>(), VideoDecoder::Opener());
+    GlRenderer renderer(std::make_unique<StbFontRasteriser>(kFontDir + "DejaVuSans.ttf",
+                                                            kFontDir + "DejaVuSans-Bold.ttf"),
+                        VideoDecoder::Opener());
     if (!renderer.Init(engine)) {
         r.error = "The renderer does not start (see the log)";
         return r;

@@ -11,7 +11,7 @@
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
 #include "platform/desktop/GlRenderer.h"
-#include "platform/web/StbFontRasteriser.h"
+#include "platform/desktop/ui/StbFontRasteriser.h"
 #include "platform/web/WebAudioOutput.h"
 #include "platform/web/WebInput.h"
 #include "platform/web/WebVideo.h"
@@ -71,7 +71,10 @@ bool WebRunner::Start(engine::Engine& engine, Options options, std::function<voi
     input_ = std::make_unique<WebInput>(engine);
     input_->SetPauseWhenInactive(options_.seconds < 0);
     renderer_ =
-        std::make_unique<GlRenderer>(std::make_unique<StbFontRasteriser>(), WebVideo::Opener());
+        // The fonts travel inside the page's files (platform/web/CMakeLists.txt).
+        std::make_unique<GlRenderer>(std::make_unique<StbFontRasteriser>(
+                                         "/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"),
+                                     WebVideo::Opener());
     renderer_->SetErrorCheckInterval(kErrorCheckFrames);
     if (!renderer_->Init(engine)) {
         error = "the renderer does not start (see the log)";

@@ -5,9 +5,9 @@
 
 namespace platform {
 
-// The UI font: measures and renders one line of text at a pixel size and weight. Each front end
-// brings the font library it has (SDL_ttf on the desktop, stb_truetype in the browser); the text
-// cache above it is the same everywhere.
+// The UI font: measures and renders one line of text at a pixel size and weight. Both front ends
+// draw with StbFontRasteriser, each from the font files it has; the text cache above it is the
+// same everywhere.
 class FontRasteriser {
   public:
     struct Metrics {

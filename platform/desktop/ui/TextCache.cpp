@@ -18,9 +18,8 @@ int TextCache::Quantise(int pixels) {
     return (pixels + 2) / 4 * 4;
 }
 
-// A size's metrics are read once, when it is first asked for: the desktop's font is one open
-// font per weight set to each size in turn, so asking the font again at every layout would
-// switch it between sizes several times a frame.
+// A size's metrics are read once, when it is first asked for, and measured widths are kept:
+// layouts ask for them several times a frame.
 bool TextCache::Ready(int pixels, bool bold) {
     if (failed_) return false;
     pixels = Quantise(pixels);
