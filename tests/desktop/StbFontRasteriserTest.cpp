@@ -241,7 +241,7 @@ TEST_F(UnreadableFontTest, InitFailsWithALineAndTextIsSkipped) {
         EXPECT_FALSE(font.Render("PLAY", 32, false, alpha, w, h));
     }
     // The text cache above it then hands out no text at all, every frame.
-    platform::UiAtlas atlas;
+    platform::UiAtlas atlas(platform::UiAtlas::Texels::Alpha);
     platform::TextCache text(
         atlas, std::make_unique<StbFontRasteriser>((dir_ / "none.ttf").string(), kBold));
     EXPECT_FALSE(text.Init());
