@@ -18,11 +18,15 @@ bool UiAtlas::Init(int height, int maxHeight) {
     // padding (filling it took a good part of a start).
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), kWidth, height_, 0,
                  Format(), GL_UNSIGNED_BYTE, nullptr);
+    SetSampling();
+    return texture_ != 0;
+}
+
+void UiAtlas::SetSampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return texture_ != 0;
 }
 
 bool UiAtlas::Allocate(int w, int h, Region& out) {
@@ -71,28 +75,26 @@ bool UiAtlas::Grow() {
     if (height_ >= maxHeight_ || !texture_) return false;
     if (beforeGrow) beforeGrow();
     const int grown = std::min(maxHeight_, height_ + kGrowStep);
-    // GL cannot resize a texture in place: what it holds goes to a copy and comes back into the
-    // taller one, under the same name, so nothing that holds the name needs telling.
+    // GL cannot resize a texture in place: the taller one is made beside it and what the old one
+    // holds is copied across, once, through a framebuffer reading the old one.
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    GLuint copy = 0, fbo = 0;
-    glGenTextures(1, &copy);
-    glBindTexture(GL_TEXTURE_2D, copy);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), kWidth, height_, 0,
-                 Format(), GL_UNSIGNED_BYTE, nullptr);
+    GLuint taller = 0, fbo = 0;
+    glGenTextures(1, &taller);
+    glBindTexture(GL_TEXTURE_2D, taller);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), kWidth, grown, 0, Format(),
+                 GL_UNSIGNED_BYTE, nullptr);
+    SetSampling();
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kWidth, height_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), kWidth, grown, 0, Format(),
-                 GL_UNSIGNED_BYTE, nullptr);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kWidth, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &copy);
+    glDeleteTextures(1, &texture_);
+    texture_ = taller;
     height_ = grown;
+    if (afterGrow) afterGrow();
     return true;
 }
 

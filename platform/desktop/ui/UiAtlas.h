@@ -48,10 +48,13 @@ class UiAtlas {
     void NextFrame() { ++frame_; }
     // Whether it was wiped only a moment ago, so wiping it again buys no lasting room.
     bool thrashing() const { return frame_ - lastWipe_ <= kThrashFrames; }
-    // The texture grows taller, keeping every region where it is; false at its full height.
+    // The texture grows taller, keeping every region where it is; false at its full height. The
+    // taller texture has a new name: only two are alive at once, the old and the new, where a
+    // copy kept under the old name took three.
     bool Grow();
-    // Runs before the texture grows, so quads already queued with the old coordinates are drawn.
-    std::function<void()> beforeGrow;
+    // Runs before the texture grows, so quads already queued with the old coordinates are drawn,
+    // and after, so whoever holds the texture's name takes the new one.
+    std::function<void()> beforeGrow, afterGrow;
     // Pixels of channels() bytes, r.w x r.h, rows top to bottom.
     void Upload(const Region& r, const std::uint8_t* texels);
     // Forgets every allocation; regions handed out before are stale from now on.
@@ -61,6 +64,7 @@ class UiAtlas {
   private:
     GLenum InternalFormat() const { return texels_ == Texels::GreyAlpha ? GL_RG8 : GL_R8; }
     GLenum Format() const { return texels_ == Texels::GreyAlpha ? GL_RG : GL_RED; }
+    static void SetSampling();  // of the bound texture
 
     struct Shelf {
         int y, h, x;

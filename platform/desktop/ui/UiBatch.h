@@ -33,6 +33,8 @@ class UiBatch {
 
     bool Init();
     void Begin(int width, int height, GLuint pictograms, GLuint text, RenderStats* stats);
+    // The text atlas under its new name, once it has grown (nothing queued from the old).
+    void SetTextAtlas(GLuint text) { text_ = text; }
     // Clip in pixels; an empty optional means the whole screen.
     void SetClip(const engine::Rect* clip);
     void Add(const Quad& q);

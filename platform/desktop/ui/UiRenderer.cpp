@@ -50,6 +50,7 @@ bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
         !textAtlas_.Init(kTextRows, UiAtlas::kMaxHeight))
         return false;
     textAtlas_.beforeGrow = [this] { batch_.Flush(); };
+    textAtlas_.afterGrow = [this] { batch_.SetTextAtlas(textAtlas_.texture()); };
     pictograms_.Use(ui);
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
