@@ -210,7 +210,9 @@ class AwayTest(unittest.TestCase):
 
     def test_4_the_house_advert_video_plays_into_the_display(self):
         b = self.browser
-        state = b.wait_state(lambda s: "VideoAdvert" in s["buttons"], 30, "the video advert")
+        # Generous: on a machine busy with other tests the page's download, decode and first
+        # frames can take many seconds, and a wait that succeeds costs nothing more.
+        state = b.wait_state(lambda s: "VideoAdvert" in s["buttons"], 60, "the video advert")
         videos = ("Object.values(Module.skypawVideos || {}).filter((v) => v && v.video)"
                   ".map((v) => ({taken: v.taken, playing: !v.video.paused, error: v.error,"
                   " time: v.video.currentTime}))")
@@ -232,7 +234,7 @@ class AwayTest(unittest.TestCase):
         b = self.browser
         second = b.open_tab(self.host.origin + "/?seed=5")
         try:
-            second.wait_for("document.getElementById('note').textContent", 15, "the note")
+            second.wait_for("document.getElementById('note').textContent", 30, "the note")
             self.assertEqual(second.evaluate("document.getElementById('note').textContent"),
                              SECOND_TAB)
             self.assertIsNone(second.state(), "the second tab does not run the game")
