@@ -94,7 +94,6 @@ bool UiAtlas::Grow() {
     glDeleteTextures(1, &texture_);
     texture_ = taller;
     height_ = grown;
-    if (afterGrow) afterGrow();
     return true;
 }
 

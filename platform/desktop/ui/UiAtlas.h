@@ -50,11 +50,11 @@ class UiAtlas {
     bool thrashing() const { return frame_ - lastWipe_ <= kThrashFrames; }
     // The texture grows taller, keeping every region where it is; false at its full height. The
     // taller texture has a new name: only two are alive at once, the old and the new, where a
-    // copy kept under the old name took three.
+    // copy kept under the old name took three. texture() names it from then on.
     bool Grow();
-    // Runs before the texture grows, so quads already queued with the old coordinates are drawn,
-    // and after, so whoever holds the texture's name takes the new one.
-    std::function<void()> beforeGrow, afterGrow;
+    // Runs before the texture grows, so quads already queued with the old name and coordinates
+    // are drawn.
+    std::function<void()> beforeGrow;
     // Pixels of channels() bytes, r.w x r.h, rows top to bottom.
     void Upload(const Region& r, const std::uint8_t* texels);
     // Forgets every allocation; regions handed out before are stale from now on.

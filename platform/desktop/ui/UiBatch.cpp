@@ -50,12 +50,12 @@ bool UiBatch::Init() {
     return true;
 }
 
-void UiBatch::Begin(int width, int height, GLuint pictograms, GLuint text, RenderStats* stats) {
+void UiBatch::Begin(int width, int height, GLuint pictograms, RenderStats* stats) {
     width_ = width;
     height_ = height;
     pictograms_ = pictograms;
-    text_ = text;
     texture_ = pictograms;
+    texels_ = Texels::GreyAlpha;
     stats_ = stats;
     clipOn_ = false;
     vertices_.clear();
@@ -116,9 +116,10 @@ void UiBatch::Add(const Quad& q) {
     if (fx1 <= fx0 || fy1 <= fy0 || q.radial <= 0) return;
     GLuint tex = q.texture ? q.texture : pictograms_;
     const int program = ProgramOf(q);
-    if (tex != texture_ || program != program_) {
+    if (tex != texture_ || q.texels != texels_ || program != program_) {
         Flush();
         texture_ = tex;
+        texels_ = q.texels;
         program_ = program;
     }
     float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
@@ -151,10 +152,10 @@ void UiBatch::Flush() {
     if (vertices_.empty()) return;
     Use(program_);
     Program& p = programs_[program_];
-    const int texels = texture_ == pictograms_ ? kGreyAlpha : texture_ == text_ ? kAlpha : kPicture;
-    if (p.texels >= 0 && p.texelsSet != texels) {
-        glUniform2f(p.texels, texels == kGreyAlpha ? 1.0f : 0.0f, texels == kAlpha ? 1.0f : 0.0f);
-        p.texelsSet = texels;
+    if (p.texels >= 0 && p.texelsSet != static_cast<int>(texels_)) {
+        glUniform2f(p.texels, texels_ == Texels::GreyAlpha ? 1.0f : 0.0f,
+                    texels_ == Texels::Alpha ? 1.0f : 0.0f);
+        p.texelsSet = static_cast<int>(texels_);
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

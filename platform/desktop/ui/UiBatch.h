@@ -17,6 +17,9 @@ namespace platform {
 class UiBatch {
   public:
     enum class Kind { Textured = 0, RoundedRect = 1, Ellipse = 2 };
+    // How a texture's texels read: a picture's own colours, or one of the UI atlases (grey and
+    // alpha for pictograms, alpha alone for text).
+    enum class Texels { Picture, GreyAlpha, Alpha };
 
     struct Quad {
         engine::Rect rect;  // pixels, top-left origin
@@ -25,16 +28,15 @@ class UiBatch {
         float radius = 0;    // corner radius in pixels
         float softness = 1;  // edge blur in pixels (shadows use more)
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        GLuint texture = 0;  // 0: the pictograms' atlas
+        GLuint texture = 0;                 // 0: the pictograms' atlas
+        Texels texels = Texels::GreyAlpha;  // of the texture
         // Fills: the visible part of the quad, as fractions of the rect.
         float fillX0 = 0, fillY0 = 0, fillX1 = 1, fillY1 = 1;
         float radial = 1;  // fraction shown clockwise from the top (1: all)
     };
 
     bool Init();
-    void Begin(int width, int height, GLuint pictograms, GLuint text, RenderStats* stats);
-    // The text atlas under its new name, once it has grown (nothing queued from the old).
-    void SetTextAtlas(GLuint text) { text_ = text; }
+    void Begin(int width, int height, GLuint pictograms, RenderStats* stats);
     // Clip in pixels; an empty optional means the whole screen.
     void SetClip(const engine::Rect* clip);
     void Add(const Quad& q);
@@ -60,7 +62,7 @@ class UiBatch {
         GlProgram program;
         GLint proj = -1;
         GLint texels = -1;
-        int texelsSet = -1;  // what it is set for: a Texels value
+        int texelsSet = -1;  // the Texels it is set for, -1 before the first
     };
     Program programs_[kPrograms];
     int program_ = -1;                      // of the queued quads
@@ -68,9 +70,8 @@ class UiBatch {
     int projWidth_ = -1, projHeight_ = -1;  // the size the projections were set for
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
-    // How the bound texture's texels read: its own colours, or one of the UI atlases.
-    enum Texels { kPicture = 0, kGreyAlpha = 1, kAlpha = 2 };
-    GLuint pictograms_ = 0, text_ = 0, texture_ = 0;
+    GLuint pictograms_ = 0, texture_ = 0;
+    Texels texels_ = Texels::GreyAlpha;  // of the queued quads' texture
     bool clipOn_ = false;
     engine::Rect clip_;
     int width_ = 0, height_ = 0;

@@ -50,7 +50,6 @@ bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
         !textAtlas_.Init(kTextRows, UiAtlas::kMaxHeight))
         return false;
     textAtlas_.beforeGrow = [this] { batch_.Flush(); };
-    textAtlas_.afterGrow = [this] { batch_.SetTextAtlas(textAtlas_.texture()); };
     pictograms_.Use(ui);
     textOk_ = text_.Init();
     text_.onWipe = [this] { batch_.Flush(); };
@@ -80,7 +79,7 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderSta
     // Before this frame's quads use the atlas, so the upload waits for nothing.
     pictograms_.WarmOne();
     textAtlas_.NextFrame();
-    batch_.Begin(width, height, pictogramAtlas_.texture(), textAtlas_.texture(), &stats);
+    batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
     // The button under a held finger draws pressed in.
     pressed_ = nullptr;
     auto& in = engine.input();
@@ -221,6 +220,7 @@ void UiRenderer::DrawWidget(engine::Widget* w, const Placement& p) {
         if (tex) {
             q.kind = UiBatch::Kind::Textured;
             q.texture = tex;
+            q.texels = UiBatch::Texels::Picture;
             batch_.Add(q);
         } else {
             // No frames to show (a video we do not decode, or a picture still downloading):
@@ -308,6 +308,7 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     if (picture) {
         q.kind = UiBatch::Kind::Textured;
         q.texture = picture;
+        q.texels = UiBatch::Texels::Picture;
         vec = ShapeLibrary::Vector::None;
     } else if (sprite && !sprite->shape.empty()) {
         vec = ShapeLibrary::VectorShape(sprite->shape);
@@ -389,7 +390,8 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     // Light text gets a faint drop shadow so it stays readable over the bright scene.
     bool shadow = Luma(c) > 0.6f && c.a > 0.3f;
     auto SetUv = [this](UiBatch::Quad& quad, const UiAtlas::Region& r) {
-        quad.texture = textAtlas_.texture();
+        quad.texture = textAtlas_.texture();  // anew each time: growing renames it
+        quad.texels = UiBatch::Texels::Alpha;
         quad.u0 = textAtlas_.U(r.x), quad.v0 = textAtlas_.V(r.y);
         quad.u1 = textAtlas_.U(r.x + r.w), quad.v1 = textAtlas_.V(r.y + r.h);
     };
