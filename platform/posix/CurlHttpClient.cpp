@@ -113,10 +113,6 @@ CurlHttpClient::Id CurlHttpClient::Start(const Get& get, Done done, std::string&
         } else {
             curl_ = std::move(lib);
             unavailable_ = false;
-            if (curl_->resolvesSynchronously())
-                EngineLog::LogWarning(
-                    "Downloads: libcurl resolves names synchronously; a slow DNS lookup stalls a "
-                    "frame");
         }
     }
     if (!multi_) {

@@ -1,5 +1,6 @@
 #include "platform/posix/CurlLibrary.h"
 
+#include "engine/EngineLog.h"
 #include "platform/posix/SharedLibraries.h"
 
 namespace platform {
@@ -30,7 +31,9 @@ std::shared_ptr<const CurlLibrary> CurlLibrary::Open(const std::vector<std::stri
         return lib;
     }
     const curl_version_info_data* info = lib->curl_version_info(CURLVERSION_NOW);
-    lib->synchronousNames_ = info && !(info->features & CURL_VERSION_ASYNCHDNS);
+    if (info && !(info->features & CURL_VERSION_ASYNCHDNS))
+        engine::EngineLog::LogWarning(
+            "Downloads: libcurl resolves names synchronously; a slow DNS lookup stalls a frame");
     return lib;
 }
 

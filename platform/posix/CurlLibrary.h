@@ -39,8 +39,6 @@ class CurlLibrary {
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
-    // Set up, but names are looked up on the calling thread, so a slow lookup stalls a frame.
-    bool resolvesSynchronously() const { return synchronousNames_; }
 
 #define SKYPAW_CURL_MEMBER(name) decltype(&::name) name = nullptr;
     SKYPAW_CURL_FUNCTIONS(SKYPAW_CURL_MEMBER)
@@ -48,7 +46,6 @@ class CurlLibrary {
 
   private:
     std::string error_;
-    bool synchronousNames_ = false;
 };
 
 }  // namespace platform
