@@ -59,8 +59,8 @@ TEST(DesktopNotifierTest, ARemindersTextReachesTheServiceAsPlainWords) {
          "a\x1b"
          "Pb\x1b\\c\x1b(Bd\x1b",
          false, "Red alert!", "acd"},
-        {"control characters", "Bell\a\bnul\0in\x7f\xc2\x9btitle"s,
-         "one\ntwo\tthree\rfour\x01", false, "Bellnulintitle", "one\ntwo threefour"},
+        {"control characters", "Bell\a\bnul\0in\x7f\xc2\x9btitle"s, "one\ntwo\tthree\rfour\x01",
+         false, "Bellnulintitle", "one\ntwo threefour"},
         {"a line break in a title", "first\nsecond", "body", false, "first second", "body"},
         {"direction marks", "\u202egnp.exe\u202c plain", "\u2066a\u2069\u200fb\u061c\u202ac", false,
          "gnp.exe plain", "abc"},
