@@ -7,7 +7,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libdbus-1-dev dbus-daemon libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev zlib1g-dev
       libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
       libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
-      xvfb xauth clang-format python3
+      xvfb xauth clang-format python3 python3-brotli python3-fonttools
       emscripten chromium python3-websocket)
 if [ "${1:-}" = "balance" ]; then PKGS+=(python3-matplotlib python3-numpy); fi
 missing=()
