@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/GameServices.h"
+#include "app/bot/AutoplayBot.h"
+#include "app/stats/PlayObserver.h"
 #include "app/web/PageKeys.h"
 #include "app/web/PageQuery.h"
 #include "app/web/PageState.h"
@@ -23,8 +25,6 @@
 #include "platform/web/BrowserNotifier.h"
 #include "platform/web/WebRunner.h"
 #include "platform/web/WebSystem.h"
-#include "tools/bot/AutoplayBot.h"
-#include "tools/stats/PlayObserver.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The observer of the headless summary and the run records, over the real scene: it cuts play
 // into runs from what the game does, with nothing in the game counting for it.
 #include "SceneFixture.h"
-#include "tools/stats/PlayObserver.h"
+#include "app/stats/PlayObserver.h"
 
 namespace game_test {
 namespace {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/GameCommand.h"
 #include "support/ScopedEnv.h"
 #include "support/SessionBus.h"
 
@@ -120,9 +121,9 @@ class ReminderAgentTest : public ::testing::Test {
         fs::rename(root_ / "clock.tmp", clock_);
     }
     std::optional<int> RunGame(const std::vector<std::string>& flags) {
-        std::vector<std::string> argv = {SKYPAW_BINARY, "--headless", "--offline", "--data-dir",
-                                         data_.string()};
-        argv.insert(argv.end(), flags.begin(), flags.end());
+        std::vector<std::string> given = {"--headless", "--offline", "--data-dir", data_.string()};
+        given.insert(given.end(), flags.begin(), flags.end());
+        auto argv = testsupport::GameArgv(given);
         return Finish(Spawn(argv));
     }
     // Agents serving this test's folder, found by their command lines.
@@ -227,8 +228,8 @@ TEST_F(ReminderAgentTest, AStartBeforeTheTimeCancelsTheRemindersAndTheAgentEnds)
 
     // The player is back: the game's start clears the schedule while it runs, paced to the wall
     // clock so that the agent's end can be seen before the game's quit schedules anew.
-    const pid_t game = Spawn({SKYPAW_BINARY, "--headless", "--offline", "--realtime", "--seconds",
-                              "8", "--data-dir", data_.string()});
+    const pid_t game = Spawn(testsupport::GameArgv(
+        {"--headless", "--offline", "--realtime", "--seconds", "8", "--data-dir", data_.string()}));
     ASSERT_GT(game, 0);
     EXPECT_TRUE(WaitFor([&] { return Agents().empty(); }, 30)) << AgentLog();
     EXPECT_NE(AgentLog().find("nothing left to show; stopping"), std::string::npos);

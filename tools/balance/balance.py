@@ -197,7 +197,8 @@ def main(argv=None):
              f"{a.jobs} at once; {wall:.0f} s of wall time. "
              f"Compared: " + ", ".join(n if t is None else f"{n} ({t})" for n, t in tunings) + ". "
              + ("" if a.online else "Offline, no advert is shown: the advert figures need --online."))
-    page = report.write_report(a.out, named, catalogue_of(None), setup)
+    catalogues = {name: catalogue_of(t) for name, t in tunings}
+    page = report.write_report(a.out, named, catalogues, setup)
     print(os.path.abspath(page))
     return 0
 
