@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -36,11 +36,16 @@ TEST(PageKeysTest, EveryAddressIsThePagesOriginAndTheRestIsTheShippedKeys) {
         const char* origin;
         bool taken;
     } cases[] = {
-        {"http://127.0.0.1:8765", true},   {"http://192.168.1.20:8765", true},
-        {"https://skypaw.example", true},  {"http://[fd00::2]:8080", true},
-        {"null", false},                   {"", false},
-        {"file://", false},                {"http://a\",\"x\":\"", false},
-        {"http://host/path", false},       {"javascript:alert(1)", false},
+        {"http://127.0.0.1:8765", true},
+        {"http://192.168.1.20:8765", true},
+        {"https://skypaw.example", true},
+        {"http://[fd00::2]:8080", true},
+        {"null", false},
+        {"", false},
+        {"file://", false},
+        {"http://a\",\"x\":\"", false},
+        {"http://host/path", false},
+        {"javascript:alert(1)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
