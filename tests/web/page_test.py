@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium  # noqa: E402
+import hostile_host  # noqa: E402
 
 ADHOST = PAGE_DIR = None
 SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
@@ -313,6 +314,47 @@ class AwayTest(unittest.TestCase):
             self.assertEqual(second.errors(), [])
         finally:
             second.ws.close()
+
+
+class HostileHostTest(unittest.TestCase):
+    """One page against a host whose answers are hostile (tests/web/hostile_host.py): a picture of
+    gzip that unpacks far past its cap, a video whose length says 10 GiB, an endless more-games
+    feed. Each download ends at its cap with the request aborted in the browser, the page plays
+    on, its memory stays small, and nothing is logged but the downloads' own failures."""
+
+    def test_oversized_downloads_are_aborted_and_the_page_plays_on(self):
+        if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
+            raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
+        host = hostile_host.HostileHost(PAGE_DIR)
+        self.addCleanup(host.close)
+        b = Chromium()
+        self.addCleanup(b.close)
+        b.navigate(host.origin + "/?autoplay=1&seed=4")
+        b.wait_state(lambda s: s["frames"] > 0, 90, "the first frames")
+        heap = b.evaluate("HEAP8.length")
+        hostile = (hostile_host.BOMB, hostile_host.LIAR, hostile_host.ENDLESS)
+        deadline = time.time() + 60
+        while time.time() < deadline and any(host.ending(p) is None for p in hostile):
+            time.sleep(0.2)
+        # The browser closed each connection before its body ended.
+        self.assertEqual({p: host.ending(p) for p in hostile}, {p: "aborted" for p in hostile})
+        capped = lambda: [t for t in b.errors() if "response larger than" in t]
+        b.wait_for("1", 1, "the console")  # reads the events that came meanwhile
+        deadline = time.time() + 10
+        while len(capped()) < 2 and time.time() < deadline:
+            b.evaluate("1")
+            time.sleep(0.2)
+        self.assertTrue(any("4194304" in t for t in capped()), b.errors())
+        self.assertTrue(any("16777216" in t for t in capped()), b.errors())
+        # Playing: frames go on, and the bot's run began.
+        before = b.state()
+        time.sleep(2)
+        after = b.state()
+        self.assertGreater(after["frames"], before["frames"] + 20, (before, after))
+        self.assertIn("gameplay", after["states"], after)
+        grown = b.evaluate("HEAP8.length") - heap
+        self.assertLess(grown, 64 << 20, "the game's memory grew by %d bytes" % grown)
+        self.assertEqual([t for t in b.errors() if t not in capped()], [], "other error lines")
 
 
 if __name__ == "__main__":
