@@ -76,8 +76,8 @@ TEST(DesignerDataTest, BrokenDataNamesTheFileAndTheKey) {
 }
 
 TEST(DesignerDataTest, PoolThresholdsComeFromRingsJsonWithTheFirstOnesAsDefaults) {
-    json rings = json::parse(engine::Resources::LoadText("rings.json"));
-    const std::string tuning = engine::Resources::LoadText("tuning.json");
+    json rings = json::parse(Shipped("rings.json"));
+    const std::string tuning = Shipped("tuning.json");
     const content::Tuning shipped = content::Tuning::Parse(tuning, rings.dump());
     EXPECT_EQ(shipped.regularFromScore, 30);
     EXPECT_EQ(shipped.hardFromScore, 60);
