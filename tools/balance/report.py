@@ -10,7 +10,7 @@ import os
 import figures
 from records import INCOME_SOURCES, POWERUP_KINDS
 
-COLOURS = ("#1f77b4", "#d95f02")
+COLOURS = ("#1f77b4", "#d95f02", "#2ca02c", "#9467bd", "#e7298a", "#8c564b", "#17becf", "#bcbd22", "#7f7f7f", "#000000")
 SOURCE_NAMES = {
     "score": "score paid out at death",
     "respawn_score": "a respawned run's score paid again",
@@ -134,7 +134,7 @@ def income_rows(samples, catalogues):
     return rows
 
 
-def write_html(path, samples, catalogues, setup, plots, prices=None):
+def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=()):
     """The page: the set-up, the headline table with a column per tuning, when each item comes
     within reach, then the plots (file name, caption) found next to it."""
     labels = list(samples)
@@ -146,6 +146,7 @@ def write_html(path, samples, catalogues, setup, plots, prices=None):
         "td.v{text-align:right}img{max-width:100%;border:1px solid #ddd;margin:1em 0}</style>",
         "</head><body>",
         "<h1>Balance report</h1>",
+        "<h2>What these figures assume</h2><ul>" + "".join(f"<li>{html.escape(x)}</li>" for x in assumed) + "</ul>",
         "<p>" + html.escape(setup) + "</p>",
         '<table id="headline"><tr><th>Figure</th><th>Statistic</th>'
         + "".join(f"<th>{html.escape(l)}</th>" for l in labels)
@@ -230,7 +231,7 @@ def plot_runs(plt, samples, path):
     for col, (first, name) in enumerate(((figures.FIRST_RUNS, f"first {figures.FIRST_RUNS} runs"), (None, "all runs"))):
         for i, (label, sample) in enumerate(samples.items()):
             died = [r for r in figures.runs_of(sample, first) if r["died"]]
-            kw = dict(bins=30, histtype="step", linewidth=1.8, density=True, color=COLOURS[i], label=label)
+            kw = dict(bins=30, histtype="step", linewidth=1.8, density=True, color=COLOURS[i % len(COLOURS)], label=label)
             if died:
                 axes[0][col].hist([figures.length(r) for r in died], **kw)
                 axes[1][col].hist([r["score"] for r in died], **kw)
@@ -277,10 +278,10 @@ def plot_difficulty(plt, samples, pools, path):
     for i, (label, sample) in enumerate(samples.items()):
         # A rate needs runs enough to mean something.
         rates = [t for t in figures.death_rate_by_score(sample) if t[1] >= figures.MIN_RINGS_FOR_RATE]
-        axes[0].plot([low for low, _, _ in rates], [d / n * 100 for _, n, d in rates], color=COLOURS[i],
+        axes[0].plot([low for low, _, _ in rates], [d / n * 100 for _, n, d in rates], color=COLOURS[i % len(COLOURS)],
                      drawstyle="steps-post", label=label)
         curve = figures.survival(sample)
-        axes[1].plot([s for s, _ in curve], [share * 100 for _, share in curve], color=COLOURS[i],
+        axes[1].plot([s for s, _ in curve], [share * 100 for _, share in curve], color=COLOURS[i % len(COLOURS)],
                      drawstyle="steps-post", label=label)
         regular, hard = pools.get(label, DEFAULT_POOLS)
         if (regular, hard) in drawn:
@@ -288,10 +289,10 @@ def plot_difficulty(plt, samples, pools, path):
         drawn.add((regular, hard))
         for ax in axes:
             for at, name in ((regular, "regular"), (hard, "hard")):
-                ax.axvline(at, color=COLOURS[i], ls="--", lw=1, alpha=0.7)
+                ax.axvline(at, color=COLOURS[i % len(COLOURS)], ls="--", lw=1, alpha=0.7)
                 ax.annotate(f"{name} pool from {at}", (at, 1), xycoords=("data", "axes fraction"),
                             xytext=(3, -12 - 11 * len(drawn) + 11), textcoords="offset points", fontsize=7,
-                            color=COLOURS[i], rotation=0)
+                            color=COLOURS[i % len(COLOURS)], rotation=0)
     axes[0].set(title="Death rate by score", xlabel="score (bins of 5 points)",
                 ylabel="runs that die within the bin, per 100 that reach it")
     axes[1].set(title="Survival: runs reaching each score", xlabel="score", ylabel="share of runs (%)")
@@ -320,8 +321,8 @@ def plot_coins(plt, samples, catalogues, path):
         per_min = [[figures.earned_by(runs, m, price_of) / m for runs in sample.values()] for m in minutes]
         q = [figures.spread(v) for v in per_min]
         if minutes:
-            ax.plot(minutes, [t[1] for t in q], color=COLOURS[i], label=f"{label}: median")
-            ax.fill_between(minutes, [t[0] for t in q], [t[2] for t in q], color=COLOURS[i], alpha=0.2,
+            ax.plot(minutes, [t[1] for t in q], color=COLOURS[i % len(COLOURS)], label=f"{label}: median")
+            ax.fill_between(minutes, [t[0] for t in q], [t[2] for t in q], color=COLOURS[i % len(COLOURS)], alpha=0.2,
                             label=f"{label}: 25th to 75th percentile")
     ax.set(title="Coins earned per minute of play, so far", xlabel="minutes of play", ylabel="coins per minute")
     ax.legend()
@@ -347,10 +348,10 @@ def plot_coins(plt, samples, catalogues, path):
                 yy = y + (j - 0.5) * 0.16
                 top = max(top, q[2])
                 filled = marker == "s"
-                ax.errorbar([q[1]], [yy], xerr=[[q[1] - q[0]], [q[2] - q[1]]], fmt=marker, color=COLOURS[i],
-                            mfc=COLOURS[i] if filled else "white", capsize=2, markersize=5)
+                ax.errorbar([q[1]], [yy], xerr=[[q[1] - q[0]], [q[2] - q[1]]], fmt=marker, color=COLOURS[i % len(COLOURS)],
+                            mfc=COLOURS[i % len(COLOURS)] if filled else "white", capsize=2, markersize=5)
                 ax.annotate(f"{got}/{total}", (q[2], yy), xytext=(3, 0), textcoords="offset points",
-                            fontsize=7, va="center", color=COLOURS[i])
+                            fontsize=7, va="center", color=COLOURS[i % len(COLOURS)])
     ax.set_yticks(range(len(items)))
     ax.set_yticklabels([_item_label(it, catalogues) for it in items], fontsize=8)
     ax.set_xlim(0, top * 1.15 + 1)
@@ -361,7 +362,7 @@ def plot_coins(plt, samples, catalogues, path):
 
     handles = [Line2D([], [], marker="o", mfc="white", color="#444", ls="", label="coins earned reach the price"),
                Line2D([], [], marker="s", color="#444", ls="", label="first owned (bought or unlocked)")]
-    handles += [Line2D([], [], color=COLOURS[i], lw=4, label=label) for i, label in enumerate(samples)]
+    handles += [Line2D([], [], color=COLOURS[i % len(COLOURS)], lw=4, label=label) for i, label in enumerate(samples)]
     ax.legend(handles=handles, loc="upper center", bbox_to_anchor=(0.5, -0.1), ncol=2, fontsize=8)
     fig.tight_layout()
     fig.savefig(path)
@@ -383,15 +384,15 @@ def plot_income(plt, samples, catalogues, path):
         minutes = list(range(0, top + 1))
         q = [figures.spread([figures.earned_by(runs, m, price_of) for runs in sample.values()]) for m in minutes]
         if minutes and q[0] is not None:
-            ax.plot(minutes, [t[1] for t in q], color=COLOURS[i], label=f"{label}: median")
-            ax.fill_between(minutes, [t[0] for t in q], [t[2] for t in q], color=COLOURS[i], alpha=0.2)
+            ax.plot(minutes, [t[1] for t in q], color=COLOURS[i % len(COLOURS)], label=f"{label}: median")
+            ax.fill_between(minutes, [t[0] for t in q], [t[2] for t in q], color=COLOURS[i % len(COLOURS)], alpha=0.2)
         for name, price in price_of.items():
             if price <= 0:
                 continue
             top_price = max(top_price, price)
-            ax.axhline(price, color=COLOURS[i], lw=0.6, ls="--", alpha=0.6)
+            ax.axhline(price, color=COLOURS[i % len(COLOURS)], lw=0.6, ls="--", alpha=0.6)
             ax.annotate(f"{name} {price}", (0, price), xytext=(2, 1), textcoords="offset points",
-                        fontsize=6.5, color=COLOURS[i])
+                        fontsize=6.5, color=COLOURS[i % len(COLOURS)])
     ax.set(title="Coins earned so far (every source), with the prices",
            xlabel="minutes of play", ylabel="coins (median, 25th to 75th percentile)")
     ax.legend(loc="lower right", fontsize=8)
@@ -458,7 +459,7 @@ def plot_powerups(plt, samples, path):
         smashes = [r["smashes"] for r in figures.runs_of(sample)]
         if smashes:
             axes[1].hist(smashes, bins=range(0, max(smashes) + 2), histtype="step", linewidth=1.8,
-                         density=True, color=COLOURS[i], label=label)
+                         density=True, color=COLOURS[i % len(COLOURS)], label=label)
     axes[1].set(title="Smashes per run", xlabel="rings smashed in the run", ylabel="share of runs")
     axes[1].legend()
     fig.tight_layout()
@@ -495,7 +496,7 @@ def _window_label(samples, window):
     return f"first {window} min\n({_format(played, 'played')})"
 
 
-def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None):
+def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, assumed=()):
     """Writes runs.csv, the plots and report.html into out_dir; returns report.html's path.
     catalogues: {tuning label: the items of the catalogue that tuning played}; prices: the items
     of another catalogue whose prices the items' table reads the same records at; pools: {tuning
@@ -516,5 +517,5 @@ def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None):
     for name, _, draw in plots:
         draw(os.path.join(out_dir, name))
     page = os.path.join(out_dir, "report.html")
-    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots], prices)
+    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots], prices, assumed)
     return page
