@@ -14,7 +14,10 @@ from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "balance"))
 
+import numpy as np  # noqa: E402
+
 import balance  # noqa: E402
+import paired  # noqa: E402
 import figures  # noqa: E402
 import players  # noqa: E402
 import records  # noqa: E402
@@ -408,6 +411,70 @@ class PlayersTest(unittest.TestCase):
             self.assertEqual(settings, {"expert": {"mistake_rate": 0.05}, "novice": {"mistake_rate": 0.2}})
             # Records made before players were kept: all the bot's own.
             self.assertEqual(balance.read_manifest(out, "compare", [1, 2])[0], {1: "default", 2: "default"})
+
+
+class PairedTest(unittest.TestCase):
+    def test_every_figure_rebuilt_from_its_seeds_is_the_tables(self):
+        table = {label: value for label, _, value, _ in figures.headline(SAMPLE, CATALOGUE)}
+        rebuilt = paired.pieces(SAMPLE, CATALOGUE)
+        self.assertEqual(len(rebuilt), 14)  # all but the seeds' count and the deadliest layout's name
+        for label, figure in rebuilt.items():
+            with self.subTest(label):
+                self.assertAlmostEqual(float(figure.at(np.ones((1, 3)))[0]), table[label])
+
+    def test_a_seed_drawn_twice_counts_twice(self):
+        rebuilt = paired.pieces(SAMPLE, CATALOGUE)
+        # Seeds 1, 1, 3: the sample again with seed 1 twice and no seed 2.
+        again = {1: SAMPLE[1], 11: SAMPLE[1], 3: SAMPLE[3]}
+        table = {label: value for label, _, value, _ in figures.headline(again, CATALOGUE)}
+        for label, figure in rebuilt.items():
+            if label.startswith("Deadliest"):
+                continue  # the deadliest layout is chosen once, from the whole sample
+            with self.subTest(label):
+                value = float(figure.at(np.array([[2, 0, 1]]))[0])
+                if table[label] is None:
+                    self.assertTrue(np.isnan(value))
+                else:
+                    self.assertAlmostEqual(value, table[label])
+
+    def test_a_real_change_is_found_and_no_change_is_not(self):
+        # The same players with a third more coins at every run's end.
+        richer = {s: [dict(r, coins=r["coins"] * 4 // 3) for r in runs] for s, runs in SAMPLE.items()}
+        d = paired.compare(SAMPLE, CATALOGUE, richer, CATALOGUE)
+        coins = d["Coins earned per minute"]
+        self.assertGreater(coins.delta, 0)
+        self.assertTrue(coins.real)
+        self.assertGreater(coins.low, 0)
+        self.assertLessEqual(coins.low, coins.delta)
+        self.assertGreaterEqual(coins.high, coins.delta)
+        self.assertEqual((coins.lower, coins.higher, coins.seeds), (0, 3, 3))
+        self.assertEqual(report.difference_text(coins)[:1], "+")
+        self.assertIn("higher on 3/3 seeds", report.difference_text(coins))
+        same = paired.compare(SAMPLE, CATALOGUE, SAMPLE, CATALOGUE)
+        for label, diff in same.items():
+            with self.subTest(label):
+                self.assertEqual(diff.delta, 0)
+                self.assertFalse(diff.real)
+        with self.assertRaises(ValueError):
+            paired.compare(SAMPLE, CATALOGUE, {1: SAMPLE[1]}, CATALOGUE)
+
+    def test_the_table_gives_each_pair_its_differences_and_marks_the_real_ones(self):
+        with tempfile.TemporaryDirectory() as folder:
+            richer = {s: [dict(r, coins=r["coins"] * 4 // 3) for r in runs] for s, runs in SAMPLE.items()}
+            samples = {"shipped": SAMPLE, "compare": richer}
+            catalogues = {"shipped": CATALOGUE, "compare": CATALOGUE}
+            page = os.path.join(folder, "report.html")
+            diffs = report.differences(samples, catalogues, [("shipped", "compare")])
+            report.write_html(page, samples, catalogues, "set-up", [], diffs=diffs)
+            parser = TableParser("headline")
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            parser.feed(text)
+            rows = {row[0]: row for row in parser.rows}
+            self.assertEqual(rows["Figure"][-1], "compare − shipped [95% interval]")
+            self.assertTrue(rows["Coins earned per minute"][-1].startswith("+"))
+            self.assertEqual(rows["Runs per seed"][-1], "0 [0, 0]")
+            self.assertEqual(text.count('class="v real"'), 1)
 
 
 class BrokenRecordsTest(unittest.TestCase):

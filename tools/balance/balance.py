@@ -214,6 +214,14 @@ def read_catalogue(path):
         raise records.RecordsError(f"{path}: not a catalogue ({e})") from None
 
 
+def pairs_of(tunings, mix):
+    """[(shipped column, compared column)] of the same skill: what a compare sets side by side."""
+    names = [n for n, _ in tunings]
+    if len(mix) == 1:
+        return [(names[0], n) for n in names[1:]]
+    return [(f"{names[0]}, {skill}", f"{n}, {skill}") for n in names[1:] for skill, _ in mix]
+
+
 def group(samples, tunings, skill_of, mix):
     """The report's columns: each tuning, or each tuning and skill where the mix has several
     (skills in the mix's order); {column: {seed: records}} and {column: tuning path}."""
@@ -302,7 +310,7 @@ def main(argv=None):
              f"Compared: " + ", ".join(n if t is None else f"{n} ({t})" for n, t in tunings) + ".")
     page = report.write_report(a.out, named, catalogues, setup, prices,
                                {name: pools_of(path) for name, path in path_of.items()},
-                               assumptions(a, mix, skill_of, settings, pools))
+                               assumptions(a, mix, skill_of, settings, pools), pairs_of(tunings, mix))
     print(os.path.abspath(page))
     return 0
 

@@ -64,6 +64,33 @@ def table_rows(samples, catalogues):
     return rows
 
 
+def _signed(value):
+    text = _format(value, "")
+    return text if text.startswith("-") or text == "0" else "+" + text
+
+
+def difference_text(d):
+    """"-6.4 [-7.1, -2.9], lower on 30/30 seeds"."""
+    if d is None or d.delta is None:
+        return ""
+    text = _signed(d.delta)
+    if d.low is not None:
+        text += f" [{_format(d.low, '')}, {_format(d.high, '')}]"
+    if d.seeds:
+        if d.lower >= d.higher and d.lower:
+            text += f", lower on {d.lower}/{d.seeds} seeds"
+        elif d.higher:
+            text += f", higher on {d.higher}/{d.seeds} seeds"
+    return text
+
+
+def differences(samples, catalogues, pairs):
+    """{(a, b): {row label: paired.Difference}} of each pair of columns played on the same seeds."""
+    import paired
+
+    return {(a, b): paired.compare(samples[a], catalogues[a], samples[b], catalogues[b]) for a, b in pairs}
+
+
 def _minutes_text(summary):
     got, total, q = summary
     if q is None:
@@ -134,7 +161,7 @@ def income_rows(samples, catalogues):
     return rows
 
 
-def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=()):
+def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=(), diffs=None):
     """The page: the set-up, the headline table with a column per tuning, when each item comes
     within reach, then the plots (file name, caption) found next to it."""
     labels = list(samples)
@@ -143,22 +170,34 @@ def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=())
         '<html lang="en"><head><meta charset="utf-8"><title>Balance report</title>',
         "<style>body{font-family:sans-serif;margin:2em;max-width:1100px}"
         "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:4px 10px;text-align:left}"
-        "td.v{text-align:right}img{max-width:100%;border:1px solid #ddd;margin:1em 0}</style>",
+        "td.v{text-align:right}td.real{background:#ffe9a8;font-weight:bold}img{max-width:100%;border:1px solid #ddd;margin:1em 0}</style>",
         "</head><body>",
         "<h1>Balance report</h1>",
         "<h2>What these figures assume</h2><ul>" + "".join(f"<li>{html.escape(x)}</li>" for x in assumed) + "</ul>",
         "<p>" + html.escape(setup) + "</p>",
         '<table id="headline"><tr><th>Figure</th><th>Statistic</th>'
         + "".join(f"<th>{html.escape(l)}</th>" for l in labels)
+        + "".join(f"<th>{html.escape(b)} − {html.escape(a)} [95% interval]</th>" for a, b in (diffs or {}))
         + "</tr>",
     ]
     for label, statistic, values in table_rows(samples, catalogues):
+        cells = []
+        for d in (diffs or {}).values():
+            diff = d.get(label)
+            cls = "v real" if diff is not None and diff.real else "v"
+            cells.append(f'<td class="{cls}">{html.escape(difference_text(diff))}</td>')
         out.append(
             f"<tr><td>{html.escape(label)}</td><td>{html.escape(statistic)}</td>"
             + "".join(f'<td class="v">{html.escape(v)}</td>' for v in values)
+            + "".join(cells)
             + "</tr>"
         )
     out.append("</table>")
+    if diffs:
+        out.append("<p>Differences pair the seeds: both tunings played the same new players. The "
+                   "interval is a paired bootstrap's (the seeds drawn again 2000 times, the same "
+                   "draw for both sides); a highlighted difference's interval leaves zero out. "
+                   "For a figure with one value per seed, on how many seeds it went down or up.</p>")
     out.append("<h2>Where the coins come from and go</h2>")
     out.append("<p>Coins credited by source: the share of all coins credited to every seed, and "
                "the median over seeds of that source's coins per minute played; then what was "
@@ -496,7 +535,45 @@ def _window_label(samples, window):
     return f"first {window} min\n({_format(played, 'played')})"
 
 
-def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, assumed=()):
+def plot_differences(plt, samples, catalogues, diffs, path):
+    """Per pair: each figure's change relative to the first side, with its interval; and the
+    per-seed change of the coins earned per minute."""
+    import paired
+
+    fig, axes = plt.subplots(len(diffs), 2, figsize=(14, 5.2 * len(diffs)), squeeze=False,
+                             gridspec_kw={"width_ratios": [1.2, 1]})
+    for row, ((a, b), d) in enumerate(diffs.items()):
+        ax = axes[row][0]
+        base = {label: value for label, _, value, _ in figures.headline(samples[a], catalogues[a])}
+        labels = [l for l in d if isinstance(base.get(l), (int, float)) and base[l] and d[l].delta is not None]
+        for y, label in enumerate(labels):
+            diff, ref = d[label], abs(base[label])
+            colour = "#d62728" if diff.real else "#777"
+            if diff.low is not None:
+                ax.plot([diff.low / ref * 100, diff.high / ref * 100], [y, y], color=colour, lw=2)
+            ax.plot([diff.delta / ref * 100], [y], "o", color=colour)
+        ax.axvline(0, color="#000", lw=0.8)
+        ax.set_yticks(range(len(labels)))
+        ax.set_yticklabels(labels, fontsize=8)
+        ax.invert_yaxis()
+        ax.set(title=f"{b}\nagainst {a}: change, 95% interval (red: real)",
+               xlabel=f"change, % of {a}'s figure")
+        ax = axes[row][1]
+        label = "Coins earned per minute"
+        seeds = sorted(paired.per_seed(samples[a], catalogues[a], samples[b], catalogues[b], label),
+                       key=lambda t: t[1])
+        if seeds:
+            ax.plot(range(len(seeds)), [v for _, v in seeds], "o", ms=3, color=COLOURS[(row + 1) % len(COLOURS)])
+        ax.axhline(0, color="#000", lw=0.8)
+        ax.set(title=f"Coins earned per minute, {b} − {a}, seed by seed:\n{difference_text(d.get(label))}",
+               xlabel="seeds, sorted by the change", ylabel="change (coins per minute)")
+        ax.title.set_fontsize(9)
+    fig.tight_layout()
+    fig.savefig(path)
+    plt.close(fig)
+
+
+def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, assumed=(), pairs=()):
     """Writes runs.csv, the plots and report.html into out_dir; returns report.html's path.
     catalogues: {tuning label: the items of the catalogue that tuning played}; prices: the items
     of another catalogue whose prices the items' table reads the same records at; pools: {tuning
@@ -504,6 +581,7 @@ def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, a
     os.makedirs(out_dir, exist_ok=True)
     write_csv(os.path.join(out_dir, "runs.csv"), samples)
     plt = _pyplot()
+    diffs = differences(samples, catalogues, pairs) if pairs else None
     plots = [
         ("runs.png", "Run length and score: a new player's first runs and all runs", lambda p: plot_runs(plt, samples, p)),
         ("difficulty.png", "Difficulty as the player meets it: deaths by score, and how far runs get",
@@ -514,8 +592,11 @@ def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, a
         ("powerups.png", "Power-ups and smashes", lambda p: plot_powerups(plt, samples, p)),
         ("adverts.png", "Advert pressure in a new player's first 10, 30 and 60 minutes", lambda p: plot_adverts(plt, samples, p)),
     ]
+    if diffs:
+        plots.insert(0, ("differences.png", "What changed, and whether it is real",
+                         lambda p: plot_differences(plt, samples, catalogues, diffs, p)))
     for name, _, draw in plots:
         draw(os.path.join(out_dir, name))
     page = os.path.join(out_dir, "report.html")
-    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots], prices, assumed)
+    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots], prices, assumed, diffs)
     return page
