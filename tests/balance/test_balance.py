@@ -194,6 +194,24 @@ class HeadlineTest(unittest.TestCase):
         self.assertAlmostEqual(medians[60]["offers"], 1 / 60)
         self.assertIsNone(figures.advert_rates([], 10))
 
+    def test_deaths_by_pool_and_by_score(self):
+        self.assertEqual(figures.deaths_by_pool(self.sample),
+                         {"Easy": (6, 90), "Regular": (1, 5), "Hard": (3, 20)})
+        self.assertEqual([figures.pool_of(n) for n in ("Easy0", "Regular12", "Hard3", "CoinLayout", "Hardy")],
+                         ["Easy", "Regular", "Hard", "CoinLayout", "Hardy"])
+        # Scores reached: 2 4 40 10 6 60 100 (cut) | 30 44 5 (cut) | 12 20 3 (cut); in bins of 20.
+        rates = figures.death_rate_by_score(self.sample, step=20)
+        self.assertEqual(rates, [(0, 13, 5), (20, 6, 2), (40, 4, 2), (60, 2, 1), (80, 1, 0), (100, 1, 0)])
+        curve = figures.survival(self.sample, step=20)
+        self.assertEqual([s for s, _ in curve], [0, 20, 40, 60, 80, 100])
+        for (_, share), want in zip(curve, [1, 8 / 13, 8 / 13 * 4 / 6, 8 / 13 * 4 / 6 * 2 / 4,
+                                             8 / 13 * 4 / 6 * 2 / 4 / 2, 8 / 13 * 4 / 6 * 2 / 4 / 2]):
+            self.assertAlmostEqual(share, want)
+        # A run that went on from a respawn is at risk from the score it came back with.
+        respawned = {1: [run(1, 1, 0, 10, score=30), dict(run(1, 2, 12, 20, score=45), continued=True)]}
+        self.assertEqual(figures.death_rate_by_score(respawned, step=10),
+                         [(0, 1, 0), (10, 1, 0), (20, 1, 0), (30, 2, 1), (40, 1, 1)])
+
     def test_spread_gives_the_quartiles(self):
         cases = [
             ([], None),
@@ -231,6 +249,14 @@ class HeadlineTest(unittest.TestCase):
                            {"shipped": cheap, "compare": dear})
         self.assertEqual(table["Snowy"][:2], ["30 coins", "2/2 seeds, 5.9 min (5.5 to 6.3)"])
         self.assertEqual(table["Snowy"][3:5], ["60 coins", "1/2 seeds, 9.8 min (9.8 to 9.8)"])
+
+    def test_other_prices_are_read_from_the_same_earnings(self):
+        # Goldie at 50 instead of 100: seed 1 has earned 56 by 610 s, seed 2 74 by 590 s.
+        cheaper = [dict(it, cost=50) if it["name"] == "Goldie" else it for it in CATALOGUE]
+        rows = dict(report.item_rows({"shipped": self.sample}, {"shipped": CATALOGUE}, cheaper))
+        self.assertEqual(rows["Goldie"][0], ("100 coins", "1/3 seeds, 20.2 min (20.2 to 20.2)", "none of 3 seeds"))
+        self.assertEqual(rows["Goldie"][1], ("50 coins", "2/3 seeds, 10 min (9.9 to 10.1)", "needs a replay"))
+        self.assertEqual(rows["Cocoa"][1], ("score 20", "", ""))
 
     def test_the_command_gives_each_tuning_the_catalogue_it_played(self):
         with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as tuning:
@@ -273,6 +299,54 @@ class HeadlineTest(unittest.TestCase):
         rates = {k: (deaths.get(k, 0), met[k]) for k in met}
         self.assertEqual(rates, figures.deaths_by_layout(self.sample))
         self.assertEqual(rates["Hard0"], (3, 20))
+
+
+def with_income(record, score=0, respawn_score=0, pickups=0, double_coins=0, video=0, spent=0):
+    return dict(record, income={"score": score, "respawn_score": respawn_score, "pickups": pickups,
+                                "double_coins": double_coins, "video": video}, spent=spent)
+
+
+class IncomeTest(unittest.TestCase):
+    # Seed 1 from the sample above, with its coins' sources: 40 of its 222 coins were picked
+    # up and 50 came from the video, 60 were a respawned run's score paid again; Snowy cost 40.
+    # Seed 2: 79 coins, all score payouts, nothing bought.
+    SAMPLE = {
+        1: [with_income(r, score=r["coins"] + (40 if r["bought"] else 0)) for r in SAMPLE[1][:-1]]
+        + [with_income(SAMPLE[1][-1], score=72, respawn_score=60, pickups=40, video=50, spent=40)],
+        2: [with_income(r, score=r["coins"]) for r in SAMPLE[2]],
+    }
+
+    def test_the_coins_are_split_by_source_and_the_spending_by_item(self):
+        rows = dict(report.income_rows({"shipped": self.SAMPLE, "older": SAMPLE}, {"shipped": CATALOGUE, "older": CATALOGUE}))
+        # 301 coins in all: 151 score, 60 respawned score, 40 picked up, 50 video; per minute
+        # (60 minutes each) the medians of two seeds.
+        self.assertEqual(rows["score paid out at death"][0], "50%, 1.3 coins/min")
+        self.assertEqual(rows["a respawned run's score paid again"][0], "20%, 0.5 coins/min")
+        self.assertEqual(rows["coins picked up"][0], "13%, 0.3 coins/min")
+        self.assertEqual(rows["double coins' extra"][0], "0%, 0 coins/min")
+        self.assertEqual(rows["free-coins video"][0], "17%, 0.4 coins/min")
+        self.assertEqual(rows["free-coins video"][1], "not in these records")
+        self.assertEqual(rows["spent on Snowy"], ["1 seeds, 20 coins a seed", "1 seeds, 13.3 coins a seed"])
+        # Earnings read from the record's own count of coins spent, not the catalogue's price.
+        self.assertEqual(figures.earned_so_far(self.SAMPLE[1][-1], {}), 222)
+
+    def test_records_with_a_broken_split_are_refused(self):
+        good = with_income(SAMPLE[1][0], score=2)
+        cases = [
+            (dict(good, income=dict(good["income"], video=-1)), "'video'"),
+            ({k: v for k, v in good.items() if k != "spent"}, "come together"),
+            (dict(good, spent="0"), "'spent' is"),
+            (dict(good, income=[]), "'income' is"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = write(folder, 1, json.dumps(good) + "\n")
+            self.assertEqual(records.read_records(path)[0]["income"]["score"], 2)
+            for record, reason in cases:
+                with self.subTest(reason):
+                    path = write(folder, 1, json.dumps(record) + "\n")
+                    with self.assertRaises(records.RecordsError) as caught:
+                        records.read_records(path)
+                    self.assertIn(reason, str(caught.exception))
 
 
 class BrokenRecordsTest(unittest.TestCase):

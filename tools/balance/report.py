@@ -8,9 +8,16 @@ import html
 import os
 
 import figures
-from records import POWERUP_KINDS
+from records import INCOME_SOURCES, POWERUP_KINDS
 
 COLOURS = ("#1f77b4", "#d95f02")
+SOURCE_NAMES = {
+    "score": "score paid out at death",
+    "respawn_score": "a respawned run's score paid again",
+    "pickups": "coins picked up",
+    "double_coins": "double coins' extra",
+    "video": "free-coins video",
+}
 POWERUP_NAMES = {"double_coins": "double coins", "shield": "rainbow shield", "coin_platforms": "coin platforms"}
 CSV_FIELDS = (
     "tuning", "seed", "run", "start_seconds", "end_seconds", "died", "continued", "score", "layout",
@@ -64,10 +71,13 @@ def _minutes_text(summary):
     return f"{got}/{total} seeds, {_format(q[1], 'min')} ({_format(q[0], '')} to {_format(q[2], '')})"
 
 
-def item_rows(samples, catalogues):
+def item_rows(samples, catalogues, prices=None):
     """[(item, [(how it is had, minute earnings reach its price, minute first owned)] per
     tuning)]: when each item comes within reach, with each tuning's own price, as "k/N seeds,
-    median (25th to 75th percentile)". Items are matched by name."""
+    median (25th to 75th percentile)". Items are matched by name. With `prices` (another
+    catalogue) each tuning gets a second set of cells: when its earnings reach those prices.
+    Skins change nothing in play, so the same records answer that; who would buy what at those
+    prices needs a replay."""
     first = next(iter(catalogues.values()))
     rows = []
     for base in first:
@@ -84,11 +94,47 @@ def item_rows(samples, catalogues):
             owned = figures.reach_summary([o for _, o in both])
             cells.append((_how(item), _minutes_text(earned) if item["unlock"] == "coins" else "",
                           _minutes_text(owned)))
+            if prices is None:
+                continue
+            new = next((it for it in prices if it["name"] == base["name"]), None)
+            if new is None or new["unlock"] != "coins" or item["unlock"] != "coins":
+                cells.append((_how(new) if new else "not in the catalogue", "", ""))
+                continue
+            again = figures.reach(sample, item, figures.prices(catalogues[label]), cost=new["cost"])
+            cells.append((_how(new), _minutes_text(figures.reach_summary([e for e, _ in again])),
+                          "needs a replay"))
         rows.append((base["name"], cells))
     return rows
 
 
-def write_html(path, samples, catalogues, setup, plots):
+def income_rows(samples, catalogues):
+    """[(row, [text per tuning])]: each source's share of the coins and its coins per minute, then
+    the coins spent on each item bought."""
+    splits = [figures.income_split(s) for s in samples.values()]
+    rows = []
+    for source in INCOME_SOURCES:
+        cells = []
+        for split in splits:
+            if split is None:
+                cells.append("not in these records")
+                continue
+            share, rate = split[source]
+            cells.append(f"{share * 100:.0f}%, {_format(rate, 'coins/min')}")
+        rows.append((SOURCE_NAMES[source], cells))
+    spending = [figures.spending_by_item(s, figures.prices(catalogues[label])) for label, s in samples.items()]
+    names = []
+    for spent in spending:
+        names += [k for k in spent if k not in names]
+    for name in names:
+        cells = []
+        for spent in spending:
+            seeds, per_seed = spent.get(name, (0, 0))
+            cells.append(f"{seeds} seeds, {_format(per_seed, 'coins a seed')}")
+        rows.append((f"spent on {name}", cells))
+    return rows
+
+
+def write_html(path, samples, catalogues, setup, plots, prices=None):
     """The page: the set-up, the headline table with a column per tuning, when each item comes
     within reach, then the plots (file name, caption) found next to it."""
     labels = list(samples)
@@ -112,16 +158,33 @@ def write_html(path, samples, catalogues, setup, plots):
             + "</tr>"
         )
     out.append("</table>")
+    out.append("<h2>Where the coins come from and go</h2>")
+    out.append("<p>Coins credited by source: the share of all coins credited to every seed, and "
+               "the median over seeds of that source's coins per minute played; then what was "
+               "spent on each item (seeds that bought it; coins spent on it, the mean over all "
+               "seeds). Double coins show each coin twice on the death card but credit it once, "
+               "so their extra is zero unless that rule changes.</p>")
+    out.append('<table id="income"><tr><th>Source</th>'
+               + "".join(f"<th>{html.escape(l)}</th>" for l in labels) + "</tr>")
+    for name, cells in income_rows(samples, catalogues):
+        out.append(f"<tr><td>{html.escape(name)}</td>"
+                   + "".join(f'<td class="v">{html.escape(c)}</td>' for c in cells) + "</tr>")
+    out.append("</table>")
     out.append("<h2>When each item comes within reach</h2>")
     out.append("<p>Minutes of play: seeds that got there / seeds, the median and the 25th to 75th "
                "percentile of those. <i>Earned</i>: the coins earned so far (every source, before "
                "any spending) reach the item's price; <i>owned</i>: the player first owns it "
                "(bought, or unlocked by play).</p>")
+    heads = []
+    for l in labels:
+        heads.append(l)
+        if prices is not None:
+            heads.append(f"{l} at the prices of --prices")
     out.append('<table id="items"><tr><th>Item</th>'
                + "".join(f"<th>{html.escape(l)}: price or rule</th><th>{html.escape(l)}: earned</th>"
-                         f"<th>{html.escape(l)}: owned</th>" for l in labels)
+                         f"<th>{html.escape(l)}: owned</th>" for l in heads)
                + "</tr>")
-    for name, cells in item_rows(samples, catalogues):
+    for name, cells in item_rows(samples, catalogues, prices):
         out.append(f"<tr><td>{html.escape(name)}</td>"
                    + "".join(f"<td>{html.escape(a)}</td><td>{html.escape(b)}</td><td>{html.escape(c)}</td>"
                              for a, b, c in cells)
@@ -183,7 +246,7 @@ def plot_runs(plt, samples, path):
 def plot_deaths(plt, samples, path):
     fig, axes = plt.subplots(1, 2, figsize=(12, 4.8), gridspec_kw={"width_ratios": [3, 1.2]})
     layouts = sorted({k for s in samples.values() for k in figures.deaths_by_layout(s)}, key=_layout_order)
-    bands = sorted({k for s in samples.values() for k in figures.deaths_by_band(s)})
+    pools = list(dict.fromkeys(k for s in samples.values() for k in figures.deaths_by_pool(s)))
 
     def rates(table, keys):
         return [(table[k][0] / table[k][1] * 100 if table.get(k, (0, 0))[1] else 0) for k in keys]
@@ -194,10 +257,46 @@ def plot_deaths(plt, samples, path):
         "deaths per 100 rings met", "Deaths per ring layout (how often it kills when met)",
     )
     _bars(
-        axes[1], [f"band {b}" for b in bands],
-        [(l, rates(figures.deaths_by_band(s), bands)) for l, s in samples.items()],
-        "deaths per 100 rings met", "Deaths per score band",
+        axes[1], pools,
+        [(l, rates(figures.deaths_by_pool(s), pools)) for l, s in samples.items()],
+        "deaths per 100 rings met", "Deaths per layout pool",
     )
+    fig.tight_layout()
+    fig.savefig(path)
+    plt.close(fig)
+
+
+DEFAULT_POOLS = (30, 60)
+
+
+def plot_difficulty(plt, samples, pools, path):
+    """The death rate by score and the share of runs reaching each score, with the scores where
+    the regular and the hard pool begin."""
+    fig, axes = plt.subplots(1, 2, figsize=(13, 4.8))
+    drawn = set()
+    for i, (label, sample) in enumerate(samples.items()):
+        # A rate needs runs enough to mean something.
+        rates = [t for t in figures.death_rate_by_score(sample) if t[1] >= figures.MIN_RINGS_FOR_RATE]
+        axes[0].plot([low for low, _, _ in rates], [d / n * 100 for _, n, d in rates], color=COLOURS[i],
+                     drawstyle="steps-post", label=label)
+        curve = figures.survival(sample)
+        axes[1].plot([s for s, _ in curve], [share * 100 for _, share in curve], color=COLOURS[i],
+                     drawstyle="steps-post", label=label)
+        regular, hard = pools.get(label, DEFAULT_POOLS)
+        if (regular, hard) in drawn:
+            continue
+        drawn.add((regular, hard))
+        for ax in axes:
+            for at, name in ((regular, "regular"), (hard, "hard")):
+                ax.axvline(at, color=COLOURS[i], ls="--", lw=1, alpha=0.7)
+                ax.annotate(f"{name} pool from {at}", (at, 1), xycoords=("data", "axes fraction"),
+                            xytext=(3, -12 - 11 * len(drawn) + 11), textcoords="offset points", fontsize=7,
+                            color=COLOURS[i], rotation=0)
+    axes[0].set(title="Death rate by score", xlabel="score (bins of 5 points)",
+                ylabel="runs that die within the bin, per 100 that reach it")
+    axes[1].set(title="Survival: runs reaching each score", xlabel="score", ylabel="share of runs (%)")
+    for ax in axes:
+        ax.legend(loc="center right")
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)
@@ -269,6 +368,70 @@ def plot_coins(plt, samples, catalogues, path):
     plt.close(fig)
 
 
+SOURCE_COLOURS = ("#4daf4a", "#e41a1c", "#ffbf00", "#984ea3", "#377eb8")
+
+
+def plot_income(plt, samples, catalogues, path):
+    """Cumulative coins earned with the catalogue's prices as lines; the coins per minute by
+    source; the coins spent by item."""
+    fig, axes = plt.subplots(1, 3, figsize=(16, 5.8), gridspec_kw={"width_ratios": [1.3, 0.8, 1]})
+    ax = axes[0]
+    top_price = 0
+    for i, (label, sample) in enumerate(samples.items()):
+        price_of = figures.prices(catalogues[label])
+        top = int(max((figures.played_minutes(r) for r in sample.values()), default=0))
+        minutes = list(range(0, top + 1))
+        q = [figures.spread([figures.earned_by(runs, m, price_of) for runs in sample.values()]) for m in minutes]
+        if minutes and q[0] is not None:
+            ax.plot(minutes, [t[1] for t in q], color=COLOURS[i], label=f"{label}: median")
+            ax.fill_between(minutes, [t[0] for t in q], [t[2] for t in q], color=COLOURS[i], alpha=0.2)
+        for name, price in price_of.items():
+            if price <= 0:
+                continue
+            top_price = max(top_price, price)
+            ax.axhline(price, color=COLOURS[i], lw=0.6, ls="--", alpha=0.6)
+            ax.annotate(f"{name} {price}", (0, price), xytext=(2, 1), textcoords="offset points",
+                        fontsize=6.5, color=COLOURS[i])
+    ax.set(title="Coins earned so far (every source), with the prices",
+           xlabel="minutes of play", ylabel="coins (median, 25th to 75th percentile)")
+    ax.legend(loc="lower right", fontsize=8)
+
+    ax = axes[1]
+    n = len(samples)
+    for i, (label, sample) in enumerate(samples.items()):
+        if not figures.has_income(sample):
+            ax.text(i, 0, "no split\nin these records", ha="center", fontsize=8)
+            continue
+        bottom = 0
+        for k, source in enumerate(INCOME_SOURCES):
+            rates = [runs[-1]["income"][source] / figures.played_minutes(runs)
+                     for runs in sample.values() if runs and figures.played_minutes(runs) > 0]
+            value = figures.mean(rates) or 0
+            ax.bar(i, value, 0.6, bottom=bottom, color=SOURCE_COLOURS[k],
+                   label=SOURCE_NAMES[source] if i == 0 else None)
+            bottom += value
+    ax.set_xticks(range(n))
+    ax.set_xticklabels(list(samples), fontsize=8)
+    ax.set(title="Coins per minute by source", ylabel="coins per minute played (mean over seeds)")
+    ax.legend(fontsize=7, loc="upper center", bbox_to_anchor=(0.5, -0.08))
+
+    ax = axes[2]
+    spending = [(label, figures.spending_by_item(s, figures.prices(catalogues[label])))
+                for label, s in samples.items()]
+    names = []
+    for _, spent in spending:
+        names += [k for k in spent if k not in names]
+    if names:
+        _bars(ax, names, [(label, [spent.get(k, (0, 0))[1] for k in names]) for label, spent in spending],
+              "coins spent on it (mean over all seeds)", "Where the coins go")
+    else:
+        ax.set_title("Where the coins go")
+        ax.text(0.5, 0.5, "nothing bought", ha="center", transform=ax.transAxes)
+    fig.tight_layout()
+    fig.savefig(path)
+    plt.close(fig)
+
+
 def _item_label(item, catalogues):
     """The item's name and how it is had in each tuning ("Midnight (1200 | 3600 coins)")."""
     hows = []
@@ -332,15 +495,20 @@ def _window_label(samples, window):
     return f"first {window} min\n({_format(played, 'played')})"
 
 
-def write_report(out_dir, samples, catalogues, setup):
+def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None):
     """Writes runs.csv, the plots and report.html into out_dir; returns report.html's path.
-    catalogues: {tuning label: the items of the catalogue that tuning played}."""
+    catalogues: {tuning label: the items of the catalogue that tuning played}; prices: the items
+    of another catalogue whose prices the items' table reads the same records at; pools: {tuning
+    label: (score the regular pool starts at, score the hard pool starts at)}."""
     os.makedirs(out_dir, exist_ok=True)
     write_csv(os.path.join(out_dir, "runs.csv"), samples)
     plt = _pyplot()
     plots = [
         ("runs.png", "Run length and score: a new player's first runs and all runs", lambda p: plot_runs(plt, samples, p)),
-        ("deaths.png", "Which layouts and score bands kill", lambda p: plot_deaths(plt, samples, p)),
+        ("difficulty.png", "Difficulty as the player meets it: deaths by score, and how far runs get",
+         lambda p: plot_difficulty(plt, samples, pools or {}, p)),
+        ("deaths.png", "Which layouts and pools kill", lambda p: plot_deaths(plt, samples, p)),
+        ("income.png", "Where the coins come from and go", lambda p: plot_income(plt, samples, catalogues, p)),
         ("coins.png", "Coins, and when the catalogue comes within reach", lambda p: plot_coins(plt, samples, catalogues, p)),
         ("powerups.png", "Power-ups and smashes", lambda p: plot_powerups(plt, samples, p)),
         ("adverts.png", "Advert pressure in a new player's first 10, 30 and 60 minutes", lambda p: plot_adverts(plt, samples, p)),
@@ -348,5 +516,5 @@ def write_report(out_dir, samples, catalogues, setup):
     for name, _, draw in plots:
         draw(os.path.join(out_dir, name))
     page = os.path.join(out_dir, "report.html")
-    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots])
+    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots], prices)
     return page
