@@ -331,6 +331,16 @@ void AutoplayBot::Tick() {
     if (AnswerConsent()) return;
     switch (gm->currentState) {
         case game::GameState::Gameplay:
+            // An unlock popup over the run keeps the finger off the tower until it is closed;
+            // the finger comes up before it taps.
+            if (auto* ok = lookup_.Find(content::widgets::kUnlockOkButton);
+                ok && ok->activeInHierarchy()) {
+                if (dragging_)
+                    ReleaseDrag();
+                else
+                    TapObject(content::widgets::kUnlockOkButton);
+                return;
+            }
             PlayRun();
             break;
         case game::GameState::Menu:
