@@ -33,6 +33,7 @@ class JavaVirtualMachine {
     // so it never holds the machine up) and detached when it ends.
     JNIEnv* Env();
 
+    JavaVM* vm() const { return vm_; }
     double startSeconds() const { return startSeconds_; }
     const std::string& version() const { return version_; }
 

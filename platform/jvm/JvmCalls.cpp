@@ -65,6 +65,23 @@ std::string Describe(const std::vector<JavaValue>& args) {
     return d;
 }
 
+// How far a parameter's type lies above an argument's class: 0 for the class itself, more for
+// each superclass on the way, most for Object; -1 when the argument does not fit. This is what
+// makes Java's most specific overload the cheapest.
+int Distance(JNIEnv* env, jclass argClass, jclass param) {
+    if (env->IsSameObject(argClass, param)) return 0;
+    if (!env->IsAssignableFrom(argClass, param)) return -1;
+    int steps = 1;
+    for (jclass s = env->GetSuperclass(argClass); s; ++steps) {
+        const bool fits = env->IsAssignableFrom(s, param);
+        jclass next = fits ? env->GetSuperclass(s) : nullptr;
+        env->DeleteLocalRef(s);
+        if (!fits) break;
+        s = next;
+    }
+    return steps;
+}
+
 }  // namespace
 
 JvmCalls::~JvmCalls() {
@@ -151,31 +168,21 @@ std::shared_ptr<JvmCalls::Method> JvmCalls::LookUp(JNIEnv* env, jclass cls, bool
             const bool isLong = env->IsSameObject(p, c.longType);
             const bool primitive = env->CallBooleanMethod(p, c.isPrimitive);
             jni::RaisePending(env, c);
-            switch (KindOf(args[a])) {
-                case 'I':
-                    cost = isInt ? cost : isLong ? cost + 1 : -1;
-                    break;
-                case 'J':
-                    cost = isLong ? cost : -1;
-                    break;
-                case 'S':
-                    cost = env->IsSameObject(p, c.string)                     ? cost
-                           : !primitive && env->IsAssignableFrom(c.string, p) ? cost + 1
-                                                                              : -1;
-                    break;
-                case 'O': {
-                    jclass argClass = env->GetObjectClass(ObjectArg(args[a]).ref());
-                    cost = env->IsSameObject(p, argClass)                     ? cost
-                           : !primitive && env->IsAssignableFrom(argClass, p) ? cost + 1
-                                                                              : -1;
-                    env->DeleteLocalRef(argClass);
-                    break;
-                }
-                case 'N':
-                    cost = primitive ? -1 : cost + 1;
-                    break;
-                default:
-                    cost = -1;
+            const char kind = KindOf(args[a]);
+            if (kind == 'I') {
+                cost = isInt ? cost : isLong ? cost + 1 : -1;
+            } else if (kind == 'J') {
+                cost = isLong ? cost : -1;
+            } else if (kind == 'S' || kind == 'O') {
+                jclass argClass = kind == 'S' ? static_cast<jclass>(env->NewLocalRef(c.string))
+                                              : env->GetObjectClass(ObjectArg(args[a]).ref());
+                const int distance = primitive ? -1 : Distance(env, argClass, p);
+                cost = distance < 0 ? -1 : cost + distance;
+                env->DeleteLocalRef(argClass);
+            } else if (kind == 'N') {
+                cost = primitive ? -1 : cost + 1;
+            } else {
+                cost = -1;
             }
             env->DeleteLocalRef(p);
         }
