@@ -30,8 +30,8 @@
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/desktop/DesktopSystem.h"
 #endif
-#include "tools/bot/AutoplayBot.h"
-#include "tools/stats/PlayObserver.h"
+#include "app/bot/AutoplayBot.h"
+#include "app/stats/PlayObserver.h"
 
 namespace {
 

@@ -287,6 +287,8 @@ void ShopManager::PuchaseCharacter() {
     gm->Coins = engine::SaturatingAdd(gm->Coins, -thisBuyable->cost);
     thisBuyable->isUnlocked = true;
     CheckPlatforms();
+    // Paid for: a crash before the next pause must not take the coins or the skin back.
+    gm->SaveGame();
 }
 
 void ShopManager::UseBuyable() {
@@ -311,6 +313,7 @@ void ShopManager::UseBuyable() {
         }
     }
     gm->CloseShop();
+    gm->SaveGame();
 }
 
 void ShopManager::CheckPlatforms() {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/stats/PlayObserver.h"
 #include "content/ui/PauseCard.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -16,7 +17,6 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "promo/BQConsentForm.h"
-#include "tools/stats/PlayObserver.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
 // The bot plays the real scene as a player would, run after run, watched as the headless runner
 // watches it.
 #include "SceneFixture.h"
+#include "app/bot/AutoplayBot.h"
+#include "app/stats/PlayObserver.h"
 #include "engine/SceneLoader.h"
-#include "tools/bot/AutoplayBot.h"
-#include "tools/stats/PlayObserver.h"
 
 namespace game_test {
 namespace {

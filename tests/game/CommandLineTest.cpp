@@ -19,6 +19,7 @@
 
 #include "engine/PreferenceStore.h"
 #include "platform/posix/SqliteKeyValueStore.h"
+#include "support/GameCommand.h"
 
 namespace game_test {
 namespace {
@@ -36,8 +37,7 @@ Outcome RunGame(const std::string& args) {
         (std::filesystem::temp_directory_path() /
          ("skypaw-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(++runs)))
             .string();
-    std::string cmd =
-        "timeout -k 5 60 " + std::string(SKYPAW_BINARY) + " " + args + " 2>" + errPath;
+    std::string cmd = "timeout -k 5 60 " + testsupport::GameCommand(args + " 2>" + errPath);
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return o;
     std::array<char, 4096> buf{};
@@ -164,8 +164,8 @@ TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
 TEST_F(CommandLineTest, ASecondCopyOnTheSameDataFolderIsTurnedAway) {
     const std::string data = " --data-dir " + (dir_ / "data").string();
     // The first copy runs in the background for up to a minute, until it is stopped.
-    FILE* first = popen(("exec " + std::string(SKYPAW_BINARY) +
-                         " --headless --realtime --seconds 60" + data + " 2>/dev/null & echo $!")
+    FILE* first = popen(("exec " + testsupport::GameCommand("--headless --realtime --seconds 60" +
+                                                            data + " 2>/dev/null & echo $!"))
                             .c_str(),
                         "r");
     ASSERT_NE(first, nullptr);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/CommandOutput.h"
+#include "support/GameCommand.h"
 
 namespace game_test {
 namespace {
@@ -27,8 +28,8 @@ std::string ReadFile(const fs::path& p) {
 
 // A game that hangs is ended by the timeout, and then prints no summary.
 std::string Game(const fs::path& data, const std::string& args) {
-    return "timeout -s KILL 60 " + std::string(SKYPAW_BINARY) +
-           " --headless --autoplay --data-dir " + data.string() + " " + args;
+    return "timeout -s KILL 60 " + testsupport::GameCommand("--headless --autoplay --data-dir " +
+                                                            data.string() + " " + args);
 }
 
 class HostileDataFolderTest : public ::testing::Test {
@@ -43,9 +44,8 @@ class HostileDataFolderTest : public ::testing::Test {
         auto first = testsupport::LastJsonLine(
             testsupport::CommandOutput(Game(data_, "--seconds 600 --seed 5") + " 2>/dev/null"));
         ASSERT_TRUE(first.contains("coins"));
-        stored_ = testsupport::LastJsonLine(
-            testsupport::CommandOutput(std::string(SKYPAW_BINARY) + " --print-prefs --data-dir " +
-                                       data_.string() + " 2>/dev/null"));
+        stored_ = testsupport::LastJsonLine(testsupport::CommandOutput(testsupport::GameCommand(
+            "--print-prefs --data-dir " + data_.string() + " 2>/dev/null")));
         ASSERT_GT(stored_.value("Currency", 0), 0);
     }
     void TearDown() override {
@@ -151,8 +151,8 @@ bool CanMount() {
 
 TEST_F(HostileDataFolderTest, AFolderThatCannotBeWrittenPlaysOnTheStoredProgress) {
     if (!CanMount()) GTEST_SKIP() << "no mount namespace here";
-    const std::string d = data_.string(), game = std::string(SKYPAW_BINARY);
-    const std::string print = game + " --print-prefs --data-dir " + d;
+    const std::string d = data_.string();
+    const std::string print = testsupport::GameCommand("--print-prefs --data-dir " + d);
     struct Case {
         const char* name;
         std::string script;  // prints the game's summary, then the stored preferences

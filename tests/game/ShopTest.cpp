@@ -1,7 +1,11 @@
 // The shop screen in the real scene: strips, drag and snap, the information panel, buy and use.
 #include <cctype>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "SceneFixture.h"
+#include "content/Tuning.h"
 #include "content/ui/UiKit.h"
 #include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
@@ -12,6 +16,7 @@
 #include "engine/Text.h"
 #include "engine/ports/AdMediationSdk.h"
 #include "game/CameraMovement.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 #include "promo/BQConsentForm.h"
 #include "shop/ShopCharacterAssignment.h"
 #include "shop/ShopManager.h"
@@ -354,6 +359,54 @@ TEST_F(ShopTest, PurchaseAndUseAreReportedWithTheItemsOwnName) {
     const auto used = AnalyticsHits().back();
     EXPECT_EQ(used.category + "/" + used.action + "/" + used.label, "Shop/Use/" + item->name);
     EXPECT_NE(item->name, Upper(item->name));  // the panel shows capitals; the report does not
+}
+
+// What the player paid for or chose is on disk the moment it happens, as another process reads the
+// store: a crash before the next pause or restart loses none of it.
+TEST_F(ShopTest, APurchaseAClaimedRewardAndASkinChangeAreSavedAtOnce) {
+    auto& s = Shop();
+    Select(1);
+    auto item = s.Item1Buyables[1];
+    std::size_t index = 0;
+    while (index < GM().Buyables.size() && GM().Buyables[index].thisBuyable != item) ++index;
+    ASSERT_LT(index, GM().Buyables.size());
+    const std::string owned = std::to_string(index) + "_Unlocked";
+    const int reward = content::Tuning::Get().rewardVideoCoins;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::map<std::string, int> onDisk;
+    } cases[] = {
+        {"a purchase",
+         [&] {
+             item->isUnlocked = false;
+             GM().Coins = item->cost + 7;
+             s.PuchaseCharacter();
+         },
+         {{"Currency", 7}, {owned, 1}}},
+        {"a claimed coin reward",
+         [&] {
+             GM().EnablePopup();
+             E().FindObject(content::widgets::kClaimButton)
+                 ->GetComponent<engine::Button>()
+                 ->Click();
+         },
+         {{"Currency", 7 + reward}}},
+        {"a skin change",
+         [&] { s.UseBuyable(); },
+         {{"DogCharacterSkin", 1}, {"CharacterSelection", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        auto stored = platform::SqliteKeyValueStore((dataDir_ / "prefs.db").string(),
+                                                    engine::KeyValueStore::Access::ReadOnly)
+                          .TakeStored();
+        for (const auto& [key, value] : c.onDisk) {
+            ASSERT_TRUE(stored.count(key)) << key;
+            EXPECT_EQ(stored[key], engine::KeyValueStore::Value(value)) << key;
+        }
+    }
 }
 
 TEST_F(ShopTest, DragsWaitWhileTheNotEnoughCoinsPopupShows) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/CommandOutput.h"
+#include "support/GameCommand.h"
 
 namespace jvm_test {
 namespace {
@@ -30,9 +31,10 @@ class BridgeChoiceTest : public ::testing::Test {
     nlohmann::json Run(const std::string& name, const std::string& flags) {
         const fs::path dir = root_ / name;
         return testsupport::LastJsonLine(testsupport::CommandOutput(
-            "timeout -k 5 120 " + std::string(SKYPAW_BINARY) +
-            " --headless --autoplay --offline --seed 5 --seconds 150 --data-dir " + dir.string() +
-            " " + flags + " 2>" + (root_ / (name + ".err")).string()));
+            "timeout -k 5 120 " +
+            testsupport::GameCommand("--headless --autoplay --seed 5 --seconds 150 --data-dir " +
+                                     dir.string() + " " + flags + " 2>" +
+                                     (root_ / (name + ".err")).string())));
     }
     static std::string Read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -97,7 +99,7 @@ TEST_F(BridgeChoiceTest, OneSeedOnEitherBridgeWritesTheSameScheduleAndAnalytics)
 
 TEST_F(BridgeChoiceTest, AnUnknownBridgeIsRefused) {
     const std::string out =
-        testsupport::CommandOutput(std::string(SKYPAW_BINARY) + " --headless --bridge java 2>&1");
+        testsupport::CommandOutput(testsupport::GameCommand("--headless --bridge java 2>&1"));
     EXPECT_NE(out.find("--bridge needs jvm or cpp"), std::string::npos) << out;
 }
 

@@ -158,8 +158,36 @@ def catalogue_of(tuning):
     path = os.path.join(SHIPPED_ASSETS, "catalogue.json")
     if tuning and os.path.isdir(tuning) and os.path.isfile(os.path.join(tuning, "catalogue.json")):
         path = os.path.join(tuning, "catalogue.json")
-    with open(path, encoding="utf-8") as f:
-        return json.load(f)["items"]
+    return read_catalogue(path)
+
+
+def pools_of(tuning):
+    """(regularFrom, hardFrom) of the rings.json a tuning plays (its folder's, else the shipped
+    one), 30 and 60 where it has none, as the game reads it."""
+    path = os.path.join(SHIPPED_ASSETS, "rings.json")
+    if tuning and os.path.isdir(tuning) and os.path.isfile(os.path.join(tuning, "rings.json")):
+        path = os.path.join(tuning, "rings.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            pools = json.load(f).get("pools", {})
+        return (int(pools.get("regularFrom", 30)), int(pools.get("hardFrom", 60)))
+    except (OSError, ValueError, TypeError, AttributeError) as e:
+        raise records.RecordsError(f"{path}: cannot read the pools ({e})") from None
+
+
+def read_catalogue(path):
+    """The items of a catalogue.json (or of the one in a folder); RecordsError when unreadable."""
+    if os.path.isdir(path):
+        path = os.path.join(path, "catalogue.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            items = json.load(f)["items"]
+        for it in items:
+            if not isinstance(it.get("name"), str) or it.get("unlock") == "coins" and not isinstance(it.get("cost"), int):
+                raise ValueError(f"item {json.dumps(it)[:60]} has no name or no whole price")
+        return items
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        raise records.RecordsError(f"{path}: not a catalogue ({e})") from None
 
 
 def main(argv=None):
@@ -171,6 +199,7 @@ def main(argv=None):
     p.add_argument("--out", default="build/balance", help="the report's folder")
     p.add_argument("--jobs", type=int, default=cores(), help="games at once (default: the cores)")
     p.add_argument("--from-records", action="store_true", help="make the report from the records already in --out")
+    p.add_argument("--prices", metavar="CATALOGUE", help="a catalogue.json (or a folder with one) whose prices the items' table also reads the records at, without replaying")
     p.add_argument("--online", metavar="ADHOST", help="play against this local publisher host program, so adverts are shown (not repeatable run to run)")
     a = p.parse_args(argv)
     if a.seeds < 1 or a.minutes <= 0 or a.jobs < 1:
@@ -183,6 +212,9 @@ def main(argv=None):
     seeds = list(range(1, a.seeds + 1))
     started = time.monotonic()
     try:
+        prices = read_catalogue(a.prices) if a.prices else None
+        catalogues = {name: catalogue_of(t) for name, t in tunings}
+        pools = {name: pools_of(t) for name, t in tunings}
         if a.from_records:
             samples = read_all(a.out, [l for l, _ in labels], seeds)
         else:
@@ -197,7 +229,7 @@ def main(argv=None):
              f"{a.jobs} at once; {wall:.0f} s of wall time. "
              f"Compared: " + ", ".join(n if t is None else f"{n} ({t})" for n, t in tunings) + ". "
              + ("" if a.online else "Offline, no advert is shown: the advert figures need --online."))
-    page = report.write_report(a.out, named, catalogue_of(None), setup)
+    page = report.write_report(a.out, named, catalogues, setup, prices, pools)
     print(os.path.abspath(page))
     return 0
 
