@@ -78,11 +78,10 @@ int main(int argc, char** argv) {
     };
     const char* manager = "com.brightquill.gameplugins.googleanalytics.GoogleAnalyticsManager";
     for (const Bridge& b : {Bridge{"jvm", jvm.get()}, Bridge{"cpp", &cpp}}) {
-        auto activity = std::get<std::shared_ptr<engine::JavaObject>>(
-            b.bridge->GetStatic(engine::JavaBridge::kPlayerClass,
-                                engine::JavaBridge::kCurrentActivity));
-        auto analytics = std::get<std::shared_ptr<engine::JavaObject>>(b.bridge->CallStatic(
-            manager, "getInstance", {activity, std::string("UA-bench")}));
+        auto activity = std::get<std::shared_ptr<engine::JavaObject>>(b.bridge->GetStatic(
+            engine::JavaBridge::kPlayerClass, engine::JavaBridge::kCurrentActivity));
+        auto analytics = std::get<std::shared_ptr<engine::JavaObject>>(
+            b.bridge->CallStatic(manager, "getInstance", {activity, std::string("UA-bench")}));
         const std::vector<std::pair<const char*, std::function<void()>>> calls = {
             {"instance method, no arguments (dispatch)", [&] { analytics->Call("dispatch", {}); }},
             {"static method returning an object (instance)",
@@ -94,13 +93,15 @@ int main(int argc, char** argv) {
              }},
             {"logEvent with three texts and a long, appending its line",
              [&] {
-                 analytics->Call("logEvent", {std::string("Shop"), std::string("Purchase"),
-                                              std::string("Chapeau \xc3\xa9t\xc3\xa9"),
-                                              std::int64_t{0}});
+                 analytics->Call("logEvent",
+                                 {std::string("Shop"), std::string("Purchase"),
+                                  std::string("Chapeau \xc3\xa9t\xc3\xa9"), std::int64_t{0}});
              }},
         };
         for (const auto& [what, fn] : calls)
-            Print({{"figure", "call"}, {"bridge", b.name}, {"call", what},
+            Print({{"figure", "call"},
+                   {"bridge", b.name},
+                   {"call", what},
                    {"ns_per_call", NanosPerCall(fn)}});
     }
     std::error_code ec;

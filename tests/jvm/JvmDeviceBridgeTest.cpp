@@ -182,6 +182,9 @@ TEST_F(JvmDeviceBridgeTest, GenericCallsWithNoArgumentsCallTheMethodWithNone) {
         cls, "getInstance", {services::PluginInterfaceAndroid::CurrentActivity()});
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->ClassName(), cls);
+    // A value comes back as its type; the analytics manager counts what this engine logged.
+    PluginInterface::GoogleAnalyticsInstance()->LogPageView("Shop");
+    EXPECT_EQ(jvm_->AnalyticsLines(), 1);
     EXPECT_EQ(platform->CallNativeCode<int>(services::GoogleAnalyticsAndroid::kJavaClass,
                                             "linesWritten", {}),
               jvm_->AnalyticsLines());
