@@ -2,6 +2,9 @@
 // real virtual machine: what the Java classes receive, as their files show it, and failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,11 @@ using engine::JavaValue;
 using services::DateTime;
 using services::NativeManagerAndroid;
 using services::PluginInterface;
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Writes down each call a component makes, then passes it on to the Java object.
 class RecordingObject : public engine::JavaObject {
@@ -143,6 +151,37 @@ TEST_F(JvmDeviceBridgeTest, ARepeatOf24HoursArrivesAsTheTextThatJavaReadsAs24) {
         EXPECT_STREQ(e.what(), "java.lang.IllegalArgumentException: repeat frequency 0");
     }
     EXPECT_EQ(Schedule().size(), 1u);
+}
+
+TEST_F(JvmDeviceBridgeTest, TheJavaScheduleKeepsToTheRulesOfTheFile) {
+    ClockAt(1704110400);
+    const auto file = dataDir_ / "notifications.json";
+    // A damaged file counts as no reminders, with a warning, and is written afresh.
+    std::ofstream(file) << "[{\"id\": 1, \"trigger\": ";
+    Device().SetNotification(4, DateTime::Now().AddHours(24), "t", "c");
+    EXPECT_TRUE(LoggedContaining("notifications.json is not a list of reminders"));
+    ASSERT_EQ(Schedule().size(), 1u);
+
+    // A schedule larger than a reader takes is refused; the file there stands.
+    const std::string before = ReadFile(file);
+    try {
+        Device().SetNotification(5, DateTime::Now().AddHours(24), "t", std::string(300000, 'x'));
+        ADD_FAILURE() << "no exception";
+    } catch (const engine::JavaException& e) {
+        EXPECT_EQ(
+            std::string(e.what()).rfind("java.io.IOException: the schedule of 2 reminders", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(ReadFile(file), before);
+
+    // A link planted under the file's name is not followed.
+    const auto elsewhere = dataDir_ / "elsewhere.txt";
+    std::ofstream(elsewhere) << "mine";
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(elsewhere, file);
+    EXPECT_THROW(Device().SetNotification(6, DateTime::Now().AddHours(24), "t", "c"),
+                 engine::JavaException);
+    EXPECT_EQ(ReadFile(elsewhere), "mine");
 }
 
 TEST_F(JvmDeviceBridgeTest, PermissionMakesNoJavaCallAndRatingCountsOnlyAReturnedCall) {

@@ -43,7 +43,7 @@ public final class NotificationManager {
     }
 
     public void clearNotifications() throws IOException {
-        change(new ArrayList<>(), true, null);
+        change(true, null);
     }
 
     public void startNotification(int id, String triggerTime, String title, String contents)
@@ -83,15 +83,17 @@ public final class NotificationManager {
     }
 
     private void schedule(Reminder r) throws IOException {
-        change(null, false, r);
+        change(false, r);
     }
 
-    /** Under the lock: the file as it is now, with r in place of any reminder of its id. */
-    private synchronized void change(List<Reminder> replaceWith, boolean clear, Reminder r)
-            throws IOException {
+    /**
+     * Under the lock: the file as it is now (or nothing, to clear it), with r in place of any
+     * reminder of its id.
+     */
+    private synchronized void change(boolean clear, Reminder r) throws IOException {
         long lock = takeLock();
         try {
-            List<Reminder> list = clear ? replaceWith : read();
+            List<Reminder> list = clear ? new ArrayList<>() : read();
             if (r != null) {
                 list.removeIf(o -> o.id == r.id);
                 list.add(r);
@@ -153,21 +155,61 @@ public final class NotificationManager {
         return list;
     }
 
-    /** As the game's own files are written: keys in name order, two spaces a level. */
-    private static String write(List<Reminder> list) {
+    /**
+     * As the game's own files are written: keys in name order, two spaces a level, or on one
+     * line when that is what keeps the file within what a reader takes; past that the file
+     * already there stands.
+     */
+    private static String write(List<Reminder> list) throws IOException {
+        String text = layOut(list, "\n", "  ", ": ");
+        if (utf8Length(text) > MAX_FILE_BYTES) text = layOut(list, "", "", ":");
+        if (utf8Length(text) > MAX_FILE_BYTES) {
+            throw new IOException("the schedule of " + list.size() + " reminders would take "
+                    + utf8Length(text) + " bytes, more than the " + MAX_FILE_BYTES
+                    + " a reader takes; " + FILE + " was not written");
+        }
+        return text;
+    }
+
+    private static String layOut(List<Reminder> list, String nl, String indent, String colon) {
         if (list.isEmpty()) return "[]\n";
-        StringBuilder b = new StringBuilder("[\n");
+        String in1 = indent;
+        String in2 = indent + indent;
+        StringBuilder b = new StringBuilder("[").append(nl);
         for (int i = 0; i < list.size(); i++) {
             Reminder r = list.get(i);
-            b.append("  {\n")
-                    .append("    \"contents\": ").append(JsonText.quote(r.contents)).append(",\n")
-                    .append("    \"id\": ").append(r.id).append(",\n")
-                    .append("    \"repeatHours\": ").append(r.repeatHours).append(",\n")
-                    .append("    \"title\": ").append(JsonText.quote(r.title)).append(",\n")
-                    .append("    \"trigger\": ").append(r.trigger).append("\n")
-                    .append(i + 1 < list.size() ? "  },\n" : "  }\n");
+            b.append(in1).append('{').append(nl)
+                    .append(in2).append("\"contents\"").append(colon)
+                    .append(JsonText.quote(r.contents)).append(',').append(nl)
+                    .append(in2).append("\"id\"").append(colon).append(r.id).append(',').append(nl)
+                    .append(in2).append("\"repeatHours\"").append(colon).append(r.repeatHours)
+                    .append(',').append(nl)
+                    .append(in2).append("\"title\"").append(colon).append(JsonText.quote(r.title))
+                    .append(',').append(nl)
+                    .append(in2).append("\"trigger\"").append(colon).append(r.trigger).append(nl)
+                    .append(in1).append('}').append(i + 1 < list.size() ? "," : "").append(nl);
         }
         return b.append("]\n").toString();
+    }
+
+    /** Bytes of the text in UTF-8, a half of a pair alone counted as the U+FFFD it becomes. */
+    private static long utf8Length(String s) {
+        long n = 0;
+        for (int i = 0; i < s.length(); i++) {
+            char c = s.charAt(i);
+            if (c < 0x80) {
+                n += 1;
+            } else if (c < 0x800) {
+                n += 2;
+            } else if (Character.isHighSurrogate(c) && i + 1 < s.length()
+                    && Character.isLowSurrogate(s.charAt(i + 1))) {
+                n += 4;
+                i++;
+            } else {
+                n += 3;
+            }
+        }
+        return n;
     }
 
     private static final class Reminder {
