@@ -14,8 +14,12 @@ from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "balance"))
 
+import numpy as np  # noqa: E402
+
 import balance  # noqa: E402
+import paired  # noqa: E402
 import figures  # noqa: E402
+import players  # noqa: E402
 import records  # noqa: E402
 import report  # noqa: E402
 
@@ -347,6 +351,130 @@ class IncomeTest(unittest.TestCase):
                     with self.assertRaises(records.RecordsError) as caught:
                         records.read_records(path)
                     self.assertIn(reason, str(caught.exception))
+
+
+class PlayersTest(unittest.TestCase):
+    def test_the_shipped_players_file_holds_the_bots_own_player_and_three_skills(self):
+        settings = players.read_players()
+        self.assertEqual(set(settings), {"default", "novice", "casual", "expert"})
+        # The bot's own player, as the game plays it without a --player file.
+        self.assertEqual(settings["default"], {"respawn_rate": 0.5, "earn_coins_rate": 0.25, "shop_rate": 0.3,
+                                               "shop_at_coins": 100, "consent_yes_rate": 0.5, "mistake_rate": 0.12})
+        self.assertLess(settings["expert"]["mistake_rate"], settings["casual"]["mistake_rate"])
+        self.assertLess(settings["casual"]["mistake_rate"], settings["novice"]["mistake_rate"])
+
+    def test_a_mix_deals_the_seeds_out_in_its_proportions_interleaved(self):
+        known = {"novice": {}, "casual": {}, "expert": {}}
+        mix = players.parse_mix("novice:40,casual:40,expert:20", known)
+        self.assertEqual(mix, [("novice", 40), ("casual", 40), ("expert", 20)])
+        dealt = players.assign(range(1, 201), mix)
+        counts = {k: sum(1 for v in dealt.values() if v == k) for k in known}
+        self.assertEqual(counts, {"novice": 80, "casual": 80, "expert": 40})
+        first = [dealt[s] for s in range(1, 11)]
+        self.assertEqual({k: first.count(k) for k in known}, {"novice": 4, "casual": 4, "expert": 2})
+        self.assertEqual(players.assign([1, 2], [("casual", 1)]), {1: "casual", 2: "casual"})
+        for bad, why in (("pro:10", "no skill 'pro'"), ("novice:x", "needs a number"),
+                         ("novice:0", "weight above 0"), ("novice,novice", "each skill once"), ("", "no skill")):
+            with self.subTest(bad):
+                with self.assertRaises(players.PlayersError) as caught:
+                    players.parse_mix(bad, known)
+                self.assertIn(why, str(caught.exception))
+
+    def test_a_players_file_with_an_unknown_setting_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "players.json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump({"habits": {"respawn": 0.5}, "skills": {"novice": {}}}, f)
+            with self.assertRaises(players.PlayersError) as caught:
+                players.read_players(path)
+            self.assertIn("unknown setting respawn", str(caught.exception))
+
+    def test_every_figure_is_split_by_the_skill_each_seed_played(self):
+        samples = {"shipped": SAMPLE, "compare": SAMPLE}
+        skill_of = {1: "novice", 2: "expert", 3: "novice"}
+        mix = [("novice", 1), ("expert", 1)]
+        named, path_of = balance.group(samples, [("shipped", None), ("compare: x", "/x")], skill_of, mix)
+        self.assertEqual(list(named), ["shipped, novice", "shipped, expert", "compare: x, novice", "compare: x, expert"])
+        self.assertEqual(sorted(named["shipped, novice"]), [1, 3])
+        self.assertEqual(path_of["compare: x, expert"], "/x")
+        one, _ = balance.group(samples, [("shipped", None), ("compare: x", "/x")], skill_of, [("default", 1)])
+        self.assertEqual(list(one), ["shipped", "compare: x"])
+
+    def test_records_keep_the_players_they_were_played_by(self):
+        with tempfile.TemporaryDirectory() as out:
+            folder = os.path.join(out, "records", "shipped")
+            os.makedirs(folder)
+            balance.write_manifest(folder, {1: "novice", 2: "expert"}, {"novice": {"mistake_rate": 0.2},
+                                                                         "expert": {"mistake_rate": 0.05}, "casual": {}})
+            skill_of, settings = balance.read_manifest(out, "shipped", [1, 2])
+            self.assertEqual(skill_of, {1: "novice", 2: "expert"})
+            self.assertEqual(settings, {"expert": {"mistake_rate": 0.05}, "novice": {"mistake_rate": 0.2}})
+            # Records made before players were kept: all the bot's own.
+            self.assertEqual(balance.read_manifest(out, "compare", [1, 2])[0], {1: "default", 2: "default"})
+
+
+class PairedTest(unittest.TestCase):
+    def test_every_figure_rebuilt_from_its_seeds_is_the_tables(self):
+        table = {label: value for label, _, value, _ in figures.headline(SAMPLE, CATALOGUE)}
+        rebuilt = paired.pieces(SAMPLE, CATALOGUE)
+        self.assertEqual(len(rebuilt), 14)  # all but the seeds' count and the deadliest layout's name
+        for label, figure in rebuilt.items():
+            with self.subTest(label):
+                self.assertAlmostEqual(float(figure.at(np.ones((1, 3)))[0]), table[label])
+
+    def test_a_seed_drawn_twice_counts_twice(self):
+        rebuilt = paired.pieces(SAMPLE, CATALOGUE)
+        # Seeds 1, 1, 3: the sample again with seed 1 twice and no seed 2.
+        again = {1: SAMPLE[1], 11: SAMPLE[1], 3: SAMPLE[3]}
+        table = {label: value for label, _, value, _ in figures.headline(again, CATALOGUE)}
+        for label, figure in rebuilt.items():
+            if label.startswith("Deadliest"):
+                continue  # the deadliest layout is chosen once, from the whole sample
+            with self.subTest(label):
+                value = float(figure.at(np.array([[2, 0, 1]]))[0])
+                if table[label] is None:
+                    self.assertTrue(np.isnan(value))
+                else:
+                    self.assertAlmostEqual(value, table[label])
+
+    def test_a_real_change_is_found_and_no_change_is_not(self):
+        # The same players with a third more coins at every run's end.
+        richer = {s: [dict(r, coins=r["coins"] * 4 // 3) for r in runs] for s, runs in SAMPLE.items()}
+        d = paired.compare(SAMPLE, CATALOGUE, richer, CATALOGUE)
+        coins = d["Coins earned per minute"]
+        self.assertGreater(coins.delta, 0)
+        self.assertTrue(coins.real)
+        self.assertGreater(coins.low, 0)
+        self.assertLessEqual(coins.low, coins.delta)
+        self.assertGreaterEqual(coins.high, coins.delta)
+        self.assertEqual((coins.lower, coins.higher, coins.seeds), (0, 3, 3))
+        self.assertEqual(report.difference_text(coins)[:1], "+")
+        self.assertIn("higher on 3/3 seeds", report.difference_text(coins))
+        same = paired.compare(SAMPLE, CATALOGUE, SAMPLE, CATALOGUE)
+        for label, diff in same.items():
+            with self.subTest(label):
+                self.assertEqual(diff.delta, 0)
+                self.assertFalse(diff.real)
+        with self.assertRaises(ValueError):
+            paired.compare(SAMPLE, CATALOGUE, {1: SAMPLE[1]}, CATALOGUE)
+
+    def test_the_table_gives_each_pair_its_differences_and_marks_the_real_ones(self):
+        with tempfile.TemporaryDirectory() as folder:
+            richer = {s: [dict(r, coins=r["coins"] * 4 // 3) for r in runs] for s, runs in SAMPLE.items()}
+            samples = {"shipped": SAMPLE, "compare": richer}
+            catalogues = {"shipped": CATALOGUE, "compare": CATALOGUE}
+            page = os.path.join(folder, "report.html")
+            diffs = report.differences(samples, catalogues, [("shipped", "compare")])
+            report.write_html(page, samples, catalogues, "set-up", [], diffs=diffs)
+            parser = TableParser("headline")
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            parser.feed(text)
+            rows = {row[0]: row for row in parser.rows}
+            self.assertEqual(rows["Figure"][-1], "compare − shipped [95% interval]")
+            self.assertTrue(rows["Coins earned per minute"][-1].startswith("+"))
+            self.assertEqual(rows["Runs per seed"][-1], "0 [0, 0]")
+            self.assertEqual(text.count('class="v real"'), 1)
 
 
 class BrokenRecordsTest(unittest.TestCase):

@@ -126,6 +126,29 @@ TEST_F(CommandLineTest, AKeysFileThatIsMissingOrNotJsonIsRefused) {
     }
 }
 
+TEST_F(CommandLineTest, APlayerFileThatCannotBeUsedIsRefusedNamingWhy) {
+    std::ofstream(dir_ / "good.json") << R"({"mistake_rate": 0.3, "reaction_frames": 4})";
+    std::ofstream(dir_ / "range.json") << R"({"respawn_rate": 1.5})";
+    std::ofstream(dir_ / "typo.json") << R"({"mistake": 0.3})";
+    std::ofstream(dir_ / "list.json") << "[0.3]";
+    const struct {
+        const char* file;
+        int exitCode;
+        const char* why;
+    } cases[] = {{"good.json", 0, ""},
+                 {"none.json", 2, "cannot read"},
+                 {"range.json", 2, "'respawn_rate' must be a number from 0 to 1"},
+                 {"typo.json", 2, "unknown setting 'mistake'"},
+                 {"list.json", 2, "not a JSON object"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.file);
+        auto o = RunGame("--headless --autoplay --frames 1 --data-dir " + (dir_ / "data").string() +
+                         " --player " + (dir_ / c.file).string());
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+    }
+}
+
 TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
     const auto store = dir_ / "saved";
     std::filesystem::create_directories(store);

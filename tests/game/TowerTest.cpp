@@ -95,7 +95,7 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
     // Lifting the first finger ends the drag.
     E().input().FingerUp(0, {250, 700});
     Frame();
-    EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(Helix().lastTapPos.has_value());
 }
 
 // A careful nudge: one pixel every other frame (about 1 px per 30 ms) turns the tower by the
@@ -113,7 +113,7 @@ TEST_F(TowerTest, ASlowDragTurnsTheTowerByItsWholeDistance) {
     // Lifting ends it; the next touch's first move turns nothing.
     E().input().FingerUp(0, {360, 700});
     Frame();
-    EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(Helix().lastTapPos.has_value());
     Down(300);
     Frame();
     Move(290);
