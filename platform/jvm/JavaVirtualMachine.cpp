@@ -134,7 +134,8 @@ JavaVirtualMachine* JavaVirtualMachine::Start(const Options& options, std::strin
                                    "-Xmx32m",
                                    "-XX:TieredStopAtLevel=1",
                                    "-XX:ReservedCodeCacheSize=16m",
-                                   "-XX:MaxMetaspaceSize=64m", "-XX:-UsePerfData"};
+                                   "-XX:MaxMetaspaceSize=64m",
+                                   "-XX:-UsePerfData"};
     texts.insert(texts.end(), options.vmOptions.begin(), options.vmOptions.end());
     std::vector<JavaVMOption> vmOptions;
     for (auto& t : texts) vmOptions.push_back({t.data(), nullptr});
