@@ -5,8 +5,11 @@ with no error line and writes its summary, and the progress survives a reload.
 usage: page_test.py ADHOST PAGE_DIR"""
 import json
 import os
+import shutil
+import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -17,11 +20,18 @@ ADHOST = PAGE_DIR = None
 SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
 
 
+def free_port():
+    """A port nothing listens on now, for a host whose feed must name its own address."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 class Host:
     """The publisher host serving the page on a free port, as ./play.sh --web does."""
 
-    def __init__(self):
-        self.process = subprocess.Popen([ADHOST, "--port", "0", "--web", PAGE_DIR],
+    def __init__(self, *options, port=0):
+        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--web", PAGE_DIR, *options],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True)
         self.log = self.process.stdout
@@ -62,8 +72,13 @@ class PageTest(unittest.TestCase):
         state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 90,
                              "the menu")
         self.assertFalse(state["paused"])
+        # The browser's own autoplay policy: no sound before a gesture, and a touch's tap is one.
+        self.assertIsNone(b.evaluate(AUDIO)["state"], "no audio context before a gesture")
         b.tap(state["buttons"]["PlayButton"])
         state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
+        audio = b.wait_for("(%s).state === 'running' && %s" % (AUDIO, AUDIO), 10,
+                           "the sound to run after a tap")
+        self.assertEqual(audio["kind"], "worklet", audio)
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
@@ -77,11 +92,38 @@ class PageTest(unittest.TestCase):
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
         self.assertNoErrors()
 
-    def test_autoplay_dies_restarts_writes_its_summary_and_progress_survives_a_reload(self):
-        b = self.browser
+    def test_autoplay_dies_restarts_writes_its_summary_and_progress_survives_a_killed_browser(
+            self):
+        """The progress of a run outlives the browser process killed 3 s after the run, and a
+        feed at the size cap is stored beside it; a save the browser refuses keeps the stored
+        progress and says so."""
+        profile = tempfile.mkdtemp(prefix="skypaw-chromium-")
+        self.addCleanup(shutil.rmtree, profile, True)
+        # A feed of the cap's size, from a host of its own (the page's origin, and so its
+        # storage, is that host's).
+        feed = os.path.join(profile, "feed.xml")
+        port = free_port()
+        ads = "".join(
+            '<ad updatetime="1" slotid="%s" adurl="com.skypaw.%s" hd="true" x="" y="" active="1" '
+            'imgurl="http://127.0.0.1:%d/ads/media/%s"/>\n' % (slot, game, port, media)
+            for slot, game, media in (
+                ("video", "rocketpup", "clip.mp4"), ("menu_a", "puzzlepaws", "menu-a.png"),
+                ("menu_b", "bounce", "menu-b.jpg"), ("menuFallBack", "kittydash", "fallback.png"),
+                ("gameover", "towerdrop", "gameover.jpg"),
+                ("gameoverFallBack", "kittydash", "fallback-wide.png")))
+        head = ('<?xml version="1.0"?>\n<adverts>\n<container slotid="showingHouseAds"/>\n' +
+                ads + '<!-- ')
+        tail = ' -->\n</adverts>\n'
+        with open(feed, "w") as f:
+            f.write(head + "x" * (FEED_CAP - len(head) - len(tail)) + tail)
+        host = Host("--feed", feed, port=port)
+        self.addCleanup(host.close)
+        self.browser.close()
+        self.browser = b = Chromium(profile)
+        self.addCleanup(lambda: self.browser.close())
         # Frames of the engine's own length, sixteen an animation frame: 25 s of game time, in
         # which this seed's run dies early and the next begins.
-        b.navigate(self.host.origin + "/?autoplay=1&seconds=25&seed=4&offline=1&speed=16")
+        b.navigate(host.origin + "/?autoplay=1&seconds=25&seed=4&offline=1&speed=16")
         summary = b.wait_for(SUMMARY, 150, "the run's summary")
         seen = b.state()["states"]
         line = json.loads(summary)
@@ -94,13 +136,57 @@ class PageTest(unittest.TestCase):
         self.assertTrue(any(text == summary for kind, text in b.console if kind == "log"),
                         "the summary is also on the console")
         self.assertNoErrors()
-        self.assertGreater(line["coins"], 0, "a run with coins, or the reload proves nothing")
+        self.assertGreater(line["coins"], 0, "a run with coins, or the restart proves nothing")
+        time.sleep(3)
+        b.kill()
 
-        b.navigate(self.host.origin + "/?offline=1")
+        self.browser = b = Chromium(profile)
+        b.send("Page.addScriptToEvaluateOnNewDocument", source=QUOTA_HOOK)
+        b.navigate(host.origin + "/?seed=4")
         # The menu's first frame comes before the game has read its store; the coins follow.
         b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
-                     "the menu with the run's %d coins after the reload" % line["coins"])
+                     "the menu with the run's %d coins after the killed browser" % line["coins"])
+        # Leaving the page saves; the feed is in the store once it has been downloaded.
+        deadline = time.time() + 30
+        while True:
+            b.evaluate(HIDE)
+            b.wait_state(lambda s: s["paused"], 5, "the pause")
+            if b.evaluate("%s.then((v) => (v.HOUSEADXML || '').length)" % STORED) == FEED_CAP:
+                break
+            self.assertLess(time.time(), deadline, "the feed stored")
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            time.sleep(1)
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        self.assertFalse(b.state()["save_notice"])
         self.assertNoErrors()
+
+        # The browser refuses every write: the stored progress stays, the menu says it cannot be
+        # saved, and the log says so once, however many saves fail.
+        b.evaluate("window.skypawQuotaFull = true")
+        for _ in range(2):
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+            time.sleep(1.1)  # the reminders' time on leaving moves on by a second
+            failures = b.evaluate("Module.skypawStorage.failures")
+            b.evaluate(HIDE)
+            b.wait_for("Module.skypawStorage.failures > %d" % failures, 10, "the refused save")
+        state = b.wait_state(lambda s: s["save_notice"], 5, "the notice")
+        self.assertEqual(state["errors"], 1, b.errors())
+        self.assertIn("QuotaExceededError", " ".join(b.errors()))
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        # Room again: what failed is written at the next try, and the notice goes.
+        b.evaluate("window.skypawQuotaFull = false")
+        b.evaluate(SHOW)
+        b.tap((195, 160))
+        time.sleep(1.1)
+        b.evaluate(HIDE)
+        b.wait_for("!Module.skypawStorage.stores['/data/prefs.db'].pending", 10, "the save")
+        b.evaluate(SHOW)
+        b.tap((195, 160))
+        b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
 
 
 # In a page before its own scripts: notifications are recorded instead of shown, and the clock can
@@ -123,7 +209,43 @@ Object.defineProperty(document, "visibilityState", {configurable: true, get: () 
 document.dispatchEvent(new Event("visibilitychange"));"""
 SHOW = """delete document.hidden; delete document.visibilityState;
 document.dispatchEvent(new Event("visibilitychange"));"""
-STORED = "JSON.parse(localStorage.getItem('skypaw-bounce:/data/prefs.db') || '{}')"
+# The progress store's records in IndexedDB, by key, once the page's saves so far are written
+# (or have failed and wait to be tried again).
+STORED = """new Promise((done) => {
+    const store = () => typeof Module === "object" && Module.skypawStorage &&
+                        Module.skypawStorage.stores["/data/prefs.db"];
+    const settled = () => !store() || store().retry || !(store().inflight || store().pending);
+    const wait = () => settled() ? read() : setTimeout(wait, 20);
+    wait();
+    function read() {
+    const open = indexedDB.open("skypaw-bounce");
+    open.onerror = () => done({});
+    open.onsuccess = () => {
+        const values = open.result.transaction("values").objectStore("values");
+        const keys = values.getAllKeys(), all = values.getAll();
+        all.onsuccess = () => {
+            const stored = {};
+            keys.result.forEach((k, i) => { if (k[0] === "/data/prefs.db") stored[k[1]] = all.result[i]; });
+            open.result.close();
+            done(stored);
+        };
+        all.onerror = () => done({});
+    };
+    }
+})"""
+# The page's sound: its audio context's state, and what plays the mixer's blocks.
+AUDIO = """({state: Module.skypawAudio.context ? Module.skypawAudio.context.state : null,
+            kind: Module.skypawAudio.kind})"""
+FEED_CAP = 4 << 20
+# Writes into IndexedDB fail as on a full disk while window.skypawQuotaFull is set.
+QUOTA_HOOK = """
+window.skypawQuotaFull = false;
+const browserPut = IDBObjectStore.prototype.put;
+IDBObjectStore.prototype.put = function (...args) {
+    if (window.skypawQuotaFull) throw new DOMException("the disk is full", "QuotaExceededError");
+    return browserPut.apply(this, args);
+};
+"""
 # The paths of the data folder that reached IndexedDB.
 STORED_FILES = """new Promise((done) => {
     const open = indexedDB.open("/data");
