@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/GameServices.h"
+#include "app/web/BackButton.h"
 #include "app/web/PageQuery.h"
 #include "app/web/PageState.h"
 #include "content/scenes/Scenes.h"
@@ -106,6 +107,7 @@ int main() {
         content::RegisterScenes();
         e.scenes().LoadScene(content::FirstScene());
         platform::BrowserNotifier::AskAtFirstTap();
+        app::InstallBackButton();
         if (query.autoplay) g_page->bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
         platform::WebRunner::Options o;
         o.seconds = query.seconds;

@@ -48,7 +48,7 @@ std::string StoreText(char* text) {
 
 // The ints and texts of a JSON object; what is neither is counted and left out.
 std::map<std::string, engine::KeyValueStore::Value> ValuesOf(const nlohmann::json& object,
-                                                              std::size_t& damaged) {
+                                                             std::size_t& damaged) {
     std::map<std::string, engine::KeyValueStore::Value> values;
     damaged = 0;
     for (auto& [key, value] : object.items()) {
@@ -114,7 +114,7 @@ void WebKeyValueStore::Load() {
     if (ReadLegacy()) {
         Queue(false, current_, {}, legacyKey);
         engine::EngineLog::Log("Preferences: " + std::to_string(current_.size()) +
-                                   " values moved from local storage to IndexedDB");
+                               " values moved from local storage to IndexedDB");
     }
     stored_ = current_;
 }
@@ -158,8 +158,7 @@ void WebKeyValueStore::Queue(bool clearAll, const std::map<std::string, Value>& 
     ops["del"] = removed;
     if (!legacyKey.empty()) ops["legacy"] = legacyKey;
     skypaw_progress_commit(
-        path_.c_str(),
-        ops.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        path_.c_str(), ops.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
 bool WebKeyValueStore::Commit(bool clearAll, const std::vector<Change>& changes, int,

@@ -50,7 +50,7 @@ class WebKeyValueStore : public engine::KeyValueStore {
     std::string path_;
     Access access_;
     std::string problem_;
-    bool writing_ = true;  // false when writes are refused for good (no database, another tab)
+    bool writing_ = true;   // false when writes are refused for good (no database, another tab)
     bool failing_ = false;  // the last transaction failed; the next ones carry its changes
     std::map<std::string, Value> stored_;   // until taken
     std::map<std::string, Value> current_;  // what the store holds once the queue is written

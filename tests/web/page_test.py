@@ -74,11 +74,30 @@ class PageTest(unittest.TestCase):
         self.assertFalse(state["paused"])
         # The browser's own autoplay policy: no sound before a gesture, and a touch's tap is one.
         self.assertIsNone(b.evaluate(AUDIO)["state"], "no audio context before a gesture")
+        # Back closes the shop, and leaves the page only from the menu.
+        b.tap(state["buttons"]["ShopButton"])
+        b.wait_state(lambda s: s["state"] == "shopping", 10, "the shop")
+        b.evaluate("history.back()")
+        state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 10,
+                             "back to the menu")
+        self.assertEqual(b.evaluate("location.pathname"), "/", "the page stays")
         b.tap(state["buttons"]["PlayButton"])
         state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
         audio = b.wait_for("(%s).state === 'running' && %s" % (AUDIO, AUDIO), 10,
                            "the sound to run after a tap")
         self.assertEqual(audio["kind"], "worklet", audio)
+        # The pause button, and the back button, pause a run; a tap goes on, with the sound.
+        b.tap(b.state()["buttons"]["PauseButton"])
+        b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "the pause button's pause")
+        b.wait_for("(%s).state === 'suspended'" % AUDIO, 5, "the sound to pause")
+        b.tap((195, 420))
+        b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+        b.evaluate("history.back()")
+        b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "back's pause")
+        b.tap((195, 420))
+        b.wait_for("(%s).state === 'running'" % AUDIO, 5, "the sound to go on")
+        state = b.wait_state(lambda s: not s["paused"] and s["state"] == "gameplay", 5,
+                             "the run to go on")
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
@@ -377,6 +396,95 @@ class AwayTest(unittest.TestCase):
                              (1, 1), stored)
             self.assertNotEqual(stored.get("notifLastTime"), saved, stored)
             self.assertEqual(second.errors(), [])
+        finally:
+            second.ws.close()
+
+
+# Takes from the page what its address's fragment names: #no-indexeddb, #no-locks (as on an
+# http:// address other than localhost).
+MISSING_HOOK = """
+if (location.hash.includes("no-indexeddb")) {
+    delete Window.prototype.indexedDB;
+    delete window.indexedDB;
+}
+if (location.hash.includes("no-locks")) delete Navigator.prototype.locks;
+"""
+LEGACY = "skypaw-bounce:/data/prefs.db"
+OTHER_TAB_WRITES = """new Promise((done) => {
+    const open = indexedDB.open("skypaw-bounce");
+    open.onsuccess = () => {
+        const tx = open.result.transaction(["values", "meta"], "readwrite");
+        tx.objectStore("values").put(99, ["/data/prefs.db", "Currency"]);
+        tx.objectStore("meta").put({gen: 1000, tab: "another"}, "gen /data/prefs.db");
+        tx.oncomplete = () => { open.result.close(); done(true); };
+    };
+})"""
+LOST = ("Skypaw Bounce was opened in another tab, which now keeps your progress. "
+        "Close this one.")
+
+
+class StorageTest(unittest.TestCase):
+    """One browser: an earlier version's progress in local storage, played without IndexedDB,
+    then moved into it, then two tabs where Web Locks are missing. (A holder that still answers
+    keeps the lock: Chromium's frozen pages answer on a broadcast channel too.)"""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
+            raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
+        cls.host = Host()
+        cls.browser = Chromium()
+        cls.browser.send("Page.addScriptToEvaluateOnNewDocument", source=MISSING_HOOK)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.host.close()
+
+    def test_progress_without_indexeddb_then_moved_in_then_two_tabs_without_web_locks(self):
+        b = self.browser
+        # What an earlier version left: its whole document in local storage.
+        b.navigate(self.host.origin + "/index.js")
+        b.wait_for("document.readyState === 'complete'", 10, "the origin")
+        b.evaluate("localStorage.setItem(%r, JSON.stringify({Currency: 13, Highscore: 7, "
+                   "hasPickedConsent: 1, personalisedAdsAllowed: 0}))" % LEGACY)
+
+        b.navigate(self.host.origin + "/?offline=1&seed=1#no-indexeddb")
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 90,
+                             "the menu on the stored progress without IndexedDB")
+        self.assertEqual(b.evaluate("Module.skypawStorage.why"), "this browser keeps no IndexedDB")
+        self.assertTrue(state["save_notice"], state)
+        self.assertEqual(state["errors"], 1, b.errors())
+
+        b.navigate(self.host.origin + "/?offline=1&seed=2#no-locks")
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 90,
+                             "the menu with the progress moved into IndexedDB")
+        self.assertFalse(state["save_notice"], state)
+        stored = b.evaluate(STORED)
+        self.assertEqual((stored.get("Currency"), stored.get("Highscore")), (13, 7), stored)
+        self.assertIsNone(b.evaluate("localStorage.getItem(%r)" % LEGACY), "read only once")
+        self.assertEqual(b.evaluate("Module.skypawStorage.lock"), "fallback")
+
+        second = b.open_tab(self.host.origin + "/?offline=1#no-locks", MISSING_HOOK)
+        try:
+            second.wait_for("document.getElementById('note').textContent", 30, "the note")
+            self.assertEqual(second.evaluate("document.getElementById('note').textContent"),
+                             SECOND_TAB)
+            self.assertIsNone(second.state(), "the second tab does not run the game")
+            # The first tab closes: the second starts at once, from its progress.
+            b.close_tab(b)
+            second.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 30,
+                              "the second tab's menu with the progress")
+            self.assertEqual(second.evaluate("Module.skypawStorage.lock"), "fallback")
+            # Another tab writes the store (as one that took a lock it should not have): this
+            # tab's next save leaves that alone, says so and stops.
+            second.evaluate(OTHER_TAB_WRITES)
+            second.evaluate(HIDE)
+            second.wait_for("document.getElementById('note').textContent === %r" % LOST, 10,
+                            "the note of a lost store")
+            stored = second.evaluate(STORED)
+            self.assertEqual(stored.get("Currency"), 99, stored)
+            self.assertEqual(second.state()["errors"], 1, second.errors())
         finally:
             second.ws.close()
 

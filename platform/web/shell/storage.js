@@ -30,6 +30,20 @@
     persisted: null,  // the browser's answer to navigator.storage.persist()
   };
 
+  // Without IndexedDB (storage switched off, some private windows) the runtime's download
+  // library still opens its cache database as the page loads, and an open that throws at once
+  // ends the page before the game runs. It gets an open that fails a moment later instead, as a
+  // browser's refused database does; the store below knows there is none.
+  const noIndexedDB = !window.indexedDB;
+  if (noIndexedDB)
+    window.indexedDB = {
+      open() {
+        const request = {error: new Error("this browser keeps no IndexedDB")};
+        setTimeout(() => { if (request.onerror) request.onerror(request.error); }, 0);
+        return request;
+      },
+    };
+
   const note = (text) => { if (typeof skypawNote === "function") skypawNote(text); };
   const describe = (e) => !e ? "unknown error" :
       (e.name && e.message ? e.name + ": " + e.message : String(e.message || e.name || e));
@@ -44,7 +58,7 @@
   function openDatabase(done) {
     let request;
     try {
-      if (!window.indexedDB) return done("this browser keeps no IndexedDB");
+      if (noIndexedDB) return done("this browser keeps no IndexedDB");
       request = indexedDB.open(DATABASE, 1);
     } catch (e) {
       return done(describe(e));
