@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "tools/stats/PlayObserver.h"
-#include "tools/stats/PlayTally.h"
+#include "app/stats/PlayObserver.h"
+#include "app/stats/PlayTally.h"
 
 namespace engine {
 class Engine;

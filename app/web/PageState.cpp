@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/stats/PlayObserver.h"
 #include "content/ui/PauseCard.h"
 #include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
@@ -17,7 +18,6 @@
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "promo/BQConsentForm.h"
-#include "tools/stats/PlayObserver.h"
 
 namespace app {
 

@@ -13,12 +13,12 @@
 #include "engine/AudioSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "platform/desktop/FrameStats.h"
-#include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/audio/AudioDevice.h"
-#include "platform/desktop/ui/StbFontRasteriser.h"
 #include "platform/desktop/video/VideoDecoder.h"
 #include "platform/desktop/window/DesktopWindow.h"
+#include "platform/gles/FrameStats.h"
+#include "platform/gles/GlRenderer.h"
+#include "platform/gles/ui/StbFontRasteriser.h"
 
 namespace platform {
 

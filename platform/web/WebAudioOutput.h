@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/desktop/audio/AudioMixer.h"
+#include "platform/gles/audio/AudioMixer.h"
 
 namespace engine {
 class AudioSystem;

@@ -1,9 +1,10 @@
 #include "platform/web/WebHttpClient.h"
 
-#include <emscripten/fetch.h>
+#include <emscripten.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -13,76 +14,117 @@ namespace platform {
 
 using Clock = std::chrono::steady_clock;
 
-struct WebHttpClient::Transfer {
-    engine::HttpClient::Get get;
-    engine::HttpClient::Done done;
-    emscripten_fetch_t* fetch = nullptr;
-    Clock::time_point started = Clock::now();
-    bool headers = false;  // the status line and headers have arrived
-    bool finished = false;
-    bool closing = false;  // we closed it: the error callback that follows is ours
-    std::string failure;   // the network's error, when it failed
-    long status = 0;
-    std::uint64_t expected = 0;  // the body length the server announced, or 0
-    std::uint64_t received = 0;
-    std::vector<std::uint8_t> body;
-    std::string rawHeaders;
-};
-
 namespace {
 
-WebHttpClient::Transfer& Of(emscripten_fetch_t* fetch) {
-    return *static_cast<WebHttpClient::Transfer*>(fetch->userData);
-}
+// What a transfer's page side has reached (Module.skypawHttp's entries keep the same numbers).
+enum State : int {
+    kConnecting = 0,  // no answer yet
+    kReceiving = 1,   // the status and headers are in; the body streams
+    kComplete = 2,
+    kBodyTooLarge = 3,
+    kHeadersTooLarge = 4,
+    kFailed = 5,
+    kGone = 6,  // the page knows no such transfer
+};
 
-void ReadHeaders(emscripten_fetch_t* fetch, WebHttpClient::Transfer& t) {
-    if (t.headers || fetch->readyState < 2) return;
-    t.headers = true;
-    t.status = fetch->status;
-    const std::size_t length = emscripten_fetch_get_response_headers_length(fetch);
-    std::string raw(length + 1, '\0');
-    emscripten_fetch_get_response_headers(fetch, raw.data(), raw.size());
-    raw.resize(std::strlen(raw.c_str()));
-    t.rawHeaders = std::move(raw);
-}
+// clang-format off
+// Transfers live in Module.skypawHttp by number, and hold no pointer into the game's memory: the
+// browser's promises write only into their own entry, which the game copies from in Poll. Ending
+// a transfer takes its entry out and aborts the request, so nothing that arrives later is kept.
+// The body is read as it streams and counted after the browser's decoding, so a compressed or
+// endless answer is cut at the cap and never held beyond it; an announced length over the cap
+// ends the transfer before any of the body is read.
+EM_JS(void, skypaw_http_start, (double id, const char* url, double maxBody, double maxHeaders), {
+    const transfers = Module.skypawHttp || (Module.skypawHttp = new Map());
+    const controller = new AbortController();
+    const t = {controller : controller, state : 0, status : 0, headers : "", chunks : [],
+               received : 0, error : ""};
+    transfers.set(id, t);
+    const newline = String.fromCharCode(10);  // an escape would reach the page as a line break
+    const live = () => transfers.get(id) === t && t.state < 2;
+    const end = (state, error) => {
+        if (!live()) return;
+        t.state = state;
+        t.error = error || "";
+        if (state === 2) return;
+        t.chunks = [];
+        controller.abort();
+    };
+    const pump = (reader) => reader.read().then((part) => {
+        if (!live()) return;
+        if (part.done) return end(2);
+        t.received += part.value.length;
+        if (t.received > maxBody) return end(3);
+        t.chunks.push(part.value);
+        return pump(reader);
+    });
+    fetch(UTF8ToString(url), {signal : controller.signal, credentials : "omit"})
+        .then((response) => {
+            if (!live()) return;
+            let headers = "";
+            response.headers.forEach((value, name) => { headers += name + ": " + value + newline; });
+            t.status = response.status;
+            t.headers = headers;
+            t.state = 1;
+            if (headers.length > maxHeaders) return end(4);
+            const announced = Number(response.headers.get("content-length") || "0");
+            if (announced > maxBody) return end(3);
+            if (!response.body) return end(2);
+            return pump(response.body.getReader()).catch(() => {
+                end(5, "Failure when receiving data from the peer");
+            });
+        })
+        .catch(() => end(5, "Couldn't connect to server"));
+});
 
-void OnState(emscripten_fetch_t* fetch) {
-    WebHttpClient::Transfer& t = Of(fetch);
-    if (t.closing) return;
-    ReadHeaders(fetch, t);
-}
+EM_JS(int, skypaw_http_state, (double id, double* received), {
+    const t = Module.skypawHttp && Module.skypawHttp.get(id);
+    if (!t) return 6;
+    HEAPF64[received >> 3] = t.received;
+    return t.state;
+});
 
-void OnProgress(emscripten_fetch_t* fetch) {
-    WebHttpClient::Transfer& t = Of(fetch);
-    if (t.closing) return;
-    ReadHeaders(fetch, t);
-    t.expected = fetch->totalBytes;
-    t.received = fetch->dataOffset + fetch->numBytes;
-}
+EM_JS(int, skypaw_http_status, (double id), {
+    const t = Module.skypawHttp && Module.skypawHttp.get(id);
+    return t ? t.status : 0;
+});
 
-void OnSuccess(emscripten_fetch_t* fetch) {
-    WebHttpClient::Transfer& t = Of(fetch);
-    if (t.closing) return;
-    ReadHeaders(fetch, t);
-    t.finished = true;
-    t.status = fetch->status;
-    t.received = fetch->numBytes;
-    t.body.assign(fetch->data, fetch->data + fetch->numBytes);
-}
+EM_JS(char*, skypaw_http_headers, (double id), {
+    const t = Module.skypawHttp && Module.skypawHttp.get(id);
+    return allocateUTF8(t ? t.headers : "");
+});
 
-void OnError(emscripten_fetch_t* fetch) {
-    WebHttpClient::Transfer& t = Of(fetch);
-    if (t.closing) return;
-    t.finished = true;
-    t.status = fetch->status;
-    if (fetch->status > 0) {
-        // An HTTP error status is a complete response; the caller judges it.
-        ReadHeaders(fetch, t);
-        if (fetch->data) t.body.assign(fetch->data, fetch->data + fetch->numBytes);
-        t.received = fetch->numBytes;
-    } else {
-        t.failure = "Couldn't connect to server";
+EM_JS(char*, skypaw_http_error, (double id), {
+    const t = Module.skypawHttp && Module.skypawHttp.get(id);
+    return allocateUTF8(t ? t.error : "");
+});
+
+// Copies a complete body into size bytes at out (the game sized it from the count).
+EM_JS(void, skypaw_http_body, (double id, unsigned char* out, double size), {
+    const t = Module.skypawHttp && Module.skypawHttp.get(id);
+    if (!t) return;
+    let at = 0;
+    for (const chunk of t.chunks) {
+        const n = Math.min(chunk.length, size - at);
+        HEAPU8.set(n === chunk.length ? chunk : chunk.subarray(0, n), out + at);
+        at += n;
     }
+    t.chunks = [];
+});
+
+EM_JS(void, skypaw_http_end, (double id), {
+    const t = Module.skypawHttp && Module.skypawHttp.get(id);
+    if (!t) return;
+    Module.skypawHttp.delete(id);
+    t.chunks = [];
+    if (t.state < 2) t.controller.abort();
+});
+// clang-format on
+
+std::string Take(char* text) {
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
 }
 
 bool HttpUrl(const std::string& url) {
@@ -123,19 +165,20 @@ std::string Milliseconds(double seconds) {
     return std::to_string(static_cast<long long>(seconds * 1000.0)) + " milliseconds";
 }
 
+double PageId(engine::HttpClient::Id id) { return static_cast<double>(id); }
+
 }  // namespace
+
+struct WebHttpClient::Transfer {
+    engine::HttpClient::Get get;
+    engine::HttpClient::Done done;
+    Clock::time_point started = Clock::now();
+};
 
 WebHttpClient::WebHttpClient() = default;
 
 WebHttpClient::~WebHttpClient() {
-    for (auto& [id, t] : active_) Close(*t);
-}
-
-void WebHttpClient::Close(Transfer& t) {
-    if (!t.fetch) return;
-    t.closing = true;
-    emscripten_fetch_close(t.fetch);  // calls the error callback at once while it runs
-    t.fetch = nullptr;
+    for (auto& [id, t] : active_) skypaw_http_end(PageId(id));
 }
 
 engine::HttpClient::Id WebHttpClient::Start(const Get& get, Done done, std::string& error) {
@@ -146,21 +189,9 @@ engine::HttpClient::Id WebHttpClient::Start(const Get& get, Done done, std::stri
     auto t = std::make_unique<Transfer>();
     t->get = get;
     t->done = std::move(done);
-    emscripten_fetch_attr_t attr;
-    emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.onsuccess = OnSuccess;
-    attr.onerror = OnError;
-    attr.onprogress = OnProgress;
-    attr.onreadystatechange = OnState;
-    attr.userData = t.get();
-    t->fetch = emscripten_fetch(&attr, get.url.c_str());
-    if (!t->fetch) {
-        error = "cannot start the transfer";
-        return 0;
-    }
     const Id id = next_++;
+    skypaw_http_start(PageId(id), get.url.c_str(), static_cast<double>(get.maxBodyBytes),
+                      static_cast<double>(get.maxHeaderBytes));
     active_.emplace(id, std::move(t));
     return id;
 }
@@ -168,7 +199,7 @@ engine::HttpClient::Id WebHttpClient::Start(const Get& get, Done done, std::stri
 void WebHttpClient::Cancel(Id id) {
     auto it = active_.find(id);
     if (it == active_.end()) return;
-    Close(*it->second);
+    skypaw_http_end(PageId(id));
     active_.erase(it);
 }
 
@@ -177,30 +208,34 @@ void WebHttpClient::Poll() {
     std::vector<std::pair<Done, Response>> finished;
     for (auto it = active_.begin(); it != active_.end();) {
         Transfer& t = *it->second;
+        const double page = PageId(it->first);
         const double elapsed = std::chrono::duration<double>(now - t.started).count();
+        double received = 0;
+        const int state = skypaw_http_state(page, &received);
         Response r;
-        r.status = t.headers ? t.status : 0;
-        if (t.rawHeaders.size() > t.get.maxHeaderBytes) {
+        r.status = state == kConnecting || state == kGone ? 0 : skypaw_http_status(page);
+        if (state == kHeadersTooLarge) {
             r.outcome = Outcome::HeadersTooLarge;
-        } else if (t.expected > t.get.maxBodyBytes || t.received > t.get.maxBodyBytes) {
-            // An announced length over the cap refuses early, as on the desktop.
+        } else if (state == kBodyTooLarge) {
             r.outcome = Outcome::BodyTooLarge;
-        } else if (!t.finished && !t.headers && elapsed >= t.get.connectTimeout) {
-            r.error = "Connection timed out after " + Milliseconds(elapsed);
-        } else if (!t.finished && elapsed >= t.get.totalTimeout) {
-            r.error = "Operation timed out after " + Milliseconds(elapsed);
-        } else if (t.finished && !t.failure.empty()) {
-            r.error = t.failure;
-        } else if (t.finished) {
+        } else if (state == kFailed) {
+            r.error = Take(skypaw_http_error(page));
+        } else if (state == kGone) {
+            r.error = "the transfer was lost";
+        } else if (state == kComplete) {
             r.outcome = Outcome::Complete;
-            r.status = t.status;
-            r.body = std::move(t.body);
-            r.headers = ParseHeaders(t.rawHeaders);
+            r.body.resize(static_cast<std::size_t>(received));
+            skypaw_http_body(page, r.body.data(), received);
+            r.headers = ParseHeaders(Take(skypaw_http_headers(page)));
+        } else if (state == kConnecting && elapsed >= t.get.connectTimeout) {
+            r.error = "Connection timed out after " + Milliseconds(elapsed);
+        } else if (elapsed >= t.get.totalTimeout) {
+            r.error = "Operation timed out after " + Milliseconds(elapsed);
         } else {
             ++it;
             continue;
         }
-        Close(t);
+        skypaw_http_end(page);
         finished.emplace_back(std::move(t.done), std::move(r));
         it = active_.erase(it);
     }

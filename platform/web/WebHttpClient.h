@@ -7,10 +7,12 @@
 
 namespace platform {
 
-// GETs through the browser's fetch (XMLHttpRequest under emscripten_fetch). The browser's
-// callbacks only record what arrived; Poll, once a frame, decides and calls back, so a transfer
-// finishes on the main thread between frames as on the desktop, with the same caps and time-outs:
-// http and https only, a body or headers over their limit end the transfer. The browser follows
+// GETs through the browser's fetch, each with an AbortController and its body read as a stream.
+// The browser's promises only record what arrived, in the page's own memory; Poll, once a frame,
+// decides and calls back, so a transfer finishes on the main thread between frames as on the
+// desktop, with the same caps and time-outs: http and https only, a body (counted as it streams,
+// after decoding) or headers over their limit end the transfer at once, as do a time-out and a
+// cancel, and an ended transfer's request is aborted in the browser. The browser follows
 // redirects itself and tells the page nothing about a failed connection but that it failed.
 class WebHttpClient : public engine::HttpClient {
   public:
@@ -23,10 +25,9 @@ class WebHttpClient : public engine::HttpClient {
     void Cancel(Id id) override;
     void Poll() override;
 
-    struct Transfer;  // what the browser's callbacks fill in
+    struct Transfer;  // the game's side of one; the page keeps what arrived
 
   private:
-    void Close(Transfer& t);
     std::map<Id, std::unique_ptr<Transfer>> active_;
     Id next_ = 1;
 };

@@ -10,8 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
-#include "platform/desktop/GlRenderer.h"
-#include "platform/desktop/ui/StbFontRasteriser.h"
+#include "platform/gles/GlRenderer.h"
+#include "platform/gles/ui/StbFontRasteriser.h"
 #include "platform/web/WebAudioOutput.h"
 #include "platform/web/WebInput.h"
 #include "platform/web/WebVideo.h"
@@ -31,6 +31,10 @@ EM_JS(void, skypaw_persist, (), {
             Module.skypawSyncing = false;
             if (error) console.warn("Skypaw Bounce: the data folder was not stored: " + error);
         });
+});
+// The page's loading screen gives way once there is a frame to show.
+EM_JS(void, skypaw_first_frame, (), {
+    if (window.skypawFirstFrame) window.skypawFirstFrame();
 });
 // clang-format on
 
@@ -140,6 +144,7 @@ void WebRunner::Step() {
     if (!firstFrameSeen_) {
         firstFrameSeen_ = true;
         stats_.SetFirstFrame(workEnd);  // from the page's navigation start
+        skypaw_first_frame();
     }
     stats_.Add(interval, workEnd - frameStart, renderer_->stats().drawCalls);
     if (last || engine.quitRequested()) Finish();

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/FrameStats.h"
+#include "platform/gles/FrameStats.h"
 
 namespace engine {
 class Engine;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/desktop/video/VideoFrames.h"
+#include "platform/gles/video/VideoFrames.h"
 
 namespace platform {
 

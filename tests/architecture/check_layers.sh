@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Dependencies point one way: the engine includes nothing above it, platform no game header,
-# the game library nothing from content, tools or app, content nothing from tools or app; and
+# Dependencies point one way: the engine includes nothing above it, platform no game header (and
+# its shared GL ES folder nothing of a front end), the game library nothing from content, tools or
+# app, content nothing from tools or app, app nothing from tools; and
 # none of the engine, the game library or content includes an operating-system header.
 set -u
 root="$1"
@@ -17,8 +18,13 @@ check() {
 }
 check engine "platform|game|player|shop|services|promo|content|tools|app"
 check platform "game|player|shop|services|promo|content|tools|app"
+# What both front ends share stands on the engine alone; the headless system knows no front end.
+check platform/gles "platform/(desktop|web|headless|posix|adsdk|javabridge)"
+check platform/headless "platform/(desktop|web|gles)"
 for f in game player shop services promo; do check "$f" "platform|content|tools|app"; done
 check content "platform|tools|app"
+# What ships does not link the tools that stay behind (the local publisher host, the balance report).
+check app "tools"
 
 # The operating system, the file system, the network and storage reach these folders only through
 # the engine's ports (engine/ports/), which platform/ implements. So they include the C++ library,

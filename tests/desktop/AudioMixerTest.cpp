@@ -7,7 +7,7 @@
 
 #include "engine/AudioSource.h"
 #include "engine/SceneObject.h"
-#include "platform/desktop/audio/AudioMixer.h"
+#include "platform/gles/audio/AudioMixer.h"
 #include "support/EngineFixture.h"
 
 namespace desktop_tests {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/desktop/FrameStats.h"
+#include "platform/gles/FrameStats.h"
 
 namespace desktop_tests {
 namespace {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <random>
 
+#include "support/GameCommand.h"
+
 namespace desktop_tests {
 
 namespace fs = std::filesystem;
@@ -38,10 +40,11 @@ GameProcess::Outcome GameProcess::Run(double seconds, const std::vector<std::str
     fs::path shot = dir_ / ("shot" + std::to_string(n) + ".png");
     fs::path out = dir_ / ("out" + std::to_string(n) + ".txt");
     fs::path err = dir_ / ("err" + std::to_string(n) + ".txt");
-    std::vector<std::string> args{
-        SKYPAW_BINARY, "--data-dir", (dir_ / "data").string(), "--seed",       "7",
-        "--offline",   "--seconds",  std::to_string(seconds),  "--screenshot", shot.string()};
-    args.insert(args.end(), flags.begin(), flags.end());
+    std::vector<std::string> given{
+        "--data-dir", (dir_ / "data").string(), "--seed",       "7",          "--offline",
+        "--seconds",  std::to_string(seconds),  "--screenshot", shot.string()};
+    given.insert(given.end(), flags.begin(), flags.end());
+    std::vector<std::string> args = testsupport::GameArgv(given);
     // Everything the child needs is made before the fork: only plain system calls run after it.
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/EngineLog.h"
-#include "platform/desktop/ui/StbFontRasteriser.h"
-#include "platform/desktop/ui/TextCache.h"
-#include "platform/desktop/ui/UiAtlas.h"
+#include "platform/gles/ui/StbFontRasteriser.h"
+#include "platform/gles/ui/TextCache.h"
+#include "platform/gles/ui/UiAtlas.h"
 
 namespace desktop_tests {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/VideoPlayer.h"
 #include "platform/desktop/video/AvLibraries.h"
 #include "platform/desktop/video/VideoDecoder.h"
-#include "platform/desktop/video/VideoTextures.h"
+#include "platform/gles/video/VideoTextures.h"
 
 namespace desktop_tests {
 namespace {

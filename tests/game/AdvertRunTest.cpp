@@ -10,6 +10,7 @@
 
 #include "support/CommandOutput.h"
 #include "support/EngineFixture.h"
+#include "support/GameCommand.h"
 #include "support/TestHttpServer.h"
 
 namespace game_test {
@@ -37,10 +38,10 @@ TEST_F(AdvertRunTest, AnAutoplayRunOutsideTheAreaShowsAndPaysAdverts) {
     UsePublisherHost(server_.url(""));
     const auto data = dataDir_ / "game";
     const double seconds = 600;
-    const std::string cmd =
-        std::string(SKYPAW_BINARY) + " --headless --autoplay --seed 1 --seconds " +
-        std::to_string(static_cast<int>(seconds)) + " --data-dir " + data.string() + " --keys " +
-        keysPath() + " 2>" + (dataDir_ / "run.log").string();
+    const std::string cmd = testsupport::GameCommand(
+        "--headless --autoplay --seed 1 --seconds " + std::to_string(static_cast<int>(seconds)) +
+        " --data-dir " + data.string() + " --keys " + keysPath() + " 2>" +
+        (dataDir_ / "run.log").string());
     const nlohmann::json s = testsupport::LastJsonLine(testsupport::CommandOutput(cmd));
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s["adverts_allowed"], true);

@@ -7,6 +7,7 @@
 
 #include "support/CommandOutput.h"
 #include "support/EngineFixture.h"
+#include "support/GameCommand.h"
 #include "support/TestHttpServer.h"
 
 namespace game_test {
@@ -17,9 +18,9 @@ class ConsentRunTest : public testing_support::EngineFixture {
   protected:
     // Runs in the data folder `folder` of the fixture's own.
     std::string Run(const std::string& flags, const std::string& folder = "game") {
-        const std::string cmd = std::string(SKYPAW_BINARY) + " --headless --autoplay --data-dir " +
-                                (dataDir_ / folder).string() + " --keys " + keysPath() + " " +
-                                flags + " 2>" + (dataDir_ / (folder + ".log")).string();
+        const std::string cmd = testsupport::GameCommand(
+            "--headless --autoplay --data-dir " + (dataDir_ / folder).string() + " --keys " +
+            keysPath() + " " + flags + " 2>" + (dataDir_ / (folder + ".log")).string());
         return testsupport::CommandOutput(cmd);
     }
     nlohmann::json Summary(const std::string& flags, const std::string& folder = "game") {

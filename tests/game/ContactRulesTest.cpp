@@ -1,4 +1,6 @@
 // The character's solid contacts in the real scene: bounce, smash, death, shield, lock and respawn.
+#include <ostream>
+
 #include "SceneFixture.h"
 #include "content/sounds/SoundFactory.h"
 #include "engine/Animator.h"
@@ -23,6 +25,10 @@ struct ContactCase {
     bool smashes;
     bool dust;
 };
+
+void PrintTo(const ContactCase& c, std::ostream* os) {
+    *os << c.segment << " at combo " << c.combo << (c.shield ? " with the shield" : "");
+}
 
 class SegmentContactTest : public ContactRulesTest,
                            public ::testing::WithParamInterface<ContactCase> {};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ namespace {
 struct WindowShape {
     int width, height;
 };
+
+void PrintTo(const WindowShape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 std::string Describe(const engine::Rect& r) {
     return "{" + std::to_string(static_cast<int>(r.x)) + "," +

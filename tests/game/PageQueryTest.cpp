@@ -2,6 +2,8 @@
 // half-used.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct QueryCase {
     int speed;
     std::size_t problems;
 };
+
+// Failures and listings show the query itself.
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << '"' << c.search << '"'; }
 
 class PageQueryTest : public testing::TestWithParam<QueryCase> {};
 
@@ -50,7 +55,19 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 1, 3},
         QueryCase{"?seconds=-1&speed=0&seed=12x", false, -1, false, 0, false, 1, 3},
         QueryCase{"?volume=3&&seed=18446744073709551615", false, -1, true, 18446744073709551615ull,
-                  false, 1, 1}));
+                  false, 1, 1}),
+    // The query's text as the name: letters and digits kept, every run of others one '_'.
+    [](const testing::TestParamInfo<QueryCase>& p) {
+        std::string name;
+        for (const char* c = p.param.search; *c; ++c) {
+            const bool kept = std::isalnum(static_cast<unsigned char>(*c)) != 0;
+            if (kept)
+                name += *c;
+            else if (!name.empty() && name.back() != '_')
+                name += '_';
+        }
+        return std::to_string(p.index) + "_" + (name.empty() ? "empty" : name);
+    });
 
 }  // namespace
 }  // namespace game_tests

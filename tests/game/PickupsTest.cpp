@@ -1,4 +1,6 @@
 // Trigger volumes in the real scene: goals, coins and the three power-ups with their timers.
+#include <ostream>
+
 #include "SceneFixture.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
@@ -45,6 +47,10 @@ struct HighscoreCase {
     int highScore, scoreBefore;
     bool shows;
 };
+
+void PrintTo(const HighscoreCase& c, std::ostream* os) {
+    *os << "best " << c.highScore << ", score " << c.scoreBefore << (c.shows ? ", shows" : "");
+}
 
 class NewHighscoreTest : public PickupsTest, public ::testing::WithParamInterface<HighscoreCase> {};
 

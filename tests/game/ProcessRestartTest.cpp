@@ -12,14 +12,16 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/CommandOutput.h"
+#include "support/GameCommand.h"
 
 namespace game_test {
 namespace {
 
 std::string RunGame(const std::string& args) {
-    return testsupport::CommandOutput(std::string(SKYPAW_BINARY) + " " + args + " 2>/dev/null");
+    return testsupport::CommandOutput(testsupport::GameCommand(args + " 2>/dev/null"));
 }
 
 nlohmann::json LastJsonLine(const std::string& out) {
@@ -38,9 +40,8 @@ TEST(ProcessRestartTest, ProgressSurvivesAndGrowsAcrossRuns) {
     EXPECT_TRUE(fresh.empty());  // nothing stored before the first run
 
     const std::string log = (dir / "first.log").string();
-    auto first = LastJsonLine(testsupport::CommandOutput(
-        std::string(SKYPAW_BINARY) + " --headless --autoplay --seconds 900 --seed 5" + data +
-        " 2>" + log));
+    auto first = LastJsonLine(testsupport::CommandOutput(testsupport::GameCommand(
+        "--headless --autoplay --seconds 900 --seed 5" + data + " 2>" + log)));
     EXPECT_GT(first["plays"].get<int>(), 0);
     EXPECT_GT(first["unlocks"].get<int>(), 0);
     // No publisher host is given: the house-advert feed's failed fetches are the only errors.
@@ -76,16 +77,16 @@ TEST(ProcessRestartTest, AnInterruptedRunStillSavesItsProgress) {
         r.dir = std::filesystem::temp_directory_path() / ("skypaw-stop-" + std::to_string(rd()));
         std::filesystem::create_directories(r.dir);
         const std::string dirArg = r.dir.string();
-        const char* argv[] = {SKYPAW_BINARY, "--headless",   "--autoplay",
-                              "--realtime",  "--seconds",    "60",
-                              "--data-dir",  dirArg.c_str(), nullptr};
+        auto args = testsupport::GameArgv(
+            {"--headless", "--autoplay", "--realtime", "--seconds", "60", "--data-dir", dirArg});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t io;
         posix_spawn_file_actions_init(&io);
         posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&r.pid, SKYPAW_BINARY, &io, nullptr, const_cast<char* const*>(argv),
-                              environ),
-                  0);
+        ASSERT_EQ(posix_spawn(&r.pid, argv[0], &io, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&io);
     }
     // Once the games are under way (past the boot splash), stop them.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/CommandOutput.h"
+#include "support/GameCommand.h"
 
 namespace game_test {
 namespace {
@@ -30,10 +31,10 @@ class RunRecordsTest : public ::testing::Test {
 
     // A fresh player's offline play; returns the summary line.
     nlohmann::json Play(const std::string& name, const std::string& flags) {
-        const std::string cmd = std::string(SKYPAW_BINARY) +
-                                " --headless --autoplay --offline --seconds 240 --data-dir " +
-                                (dir_ / ("data-" + name)).string() + " --runs " +
-                                Path(name + ".jsonl") + " " + flags + " 2>/dev/null";
+        const std::string cmd =
+            testsupport::GameCommand("--headless --autoplay --offline --seconds 240 --data-dir " +
+                                     (dir_ / ("data-" + name)).string() + " --runs " +
+                                     Path(name + ".jsonl") + " " + flags + " 2>/dev/null");
         return testsupport::LastJsonLine(testsupport::CommandOutput(cmd));
     }
     std::string Path(const std::string& file) const { return (dir_ / file).string(); }
@@ -69,7 +70,7 @@ TEST_F(RunRecordsTest, EachRunHasItsFiguresAndTheSeedDecidesThemAll) {
         "continued",  "score",   "layout",          "band",          "coins_earned",
         "powerups",   "smashes", "respawn_offered", "respawn_taken", "interstitials",
         "rewarded",   "unlocks", "unlocked",        "bought",        "rings",
-        "band_rings", "coins"};
+        "band_rings", "coins",   "income",          "spent"};
     long score = 0, smashes = 0, powerups = 0;
     double lastEnd = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -95,6 +96,11 @@ TEST_F(RunRecordsTest, EachRunHasItsFiguresAndTheSeedDecidesThemAll) {
         for (const auto& n : r["rings"]) byLayout += n.get<long>();
         for (const auto& n : r["band_rings"]) byBand += n.get<long>();
         EXPECT_EQ(byLayout, byBand);
+        // A new player's balance is what came in, by source, less what was spent.
+        long income = 0;
+        for (const char* source : {"score", "respawn_score", "pickups", "double_coins", "video"})
+            income += r["income"][source].get<long>();
+        EXPECT_EQ(income - r["spent"].get<long>(), r["coins"].get<long>());
         if (r["died"]) score += r["score"].get<long>();
         smashes += r["smashes"].get<long>();
         for (const char* kind : {"double_coins", "shield", "coin_platforms"})
@@ -146,9 +152,9 @@ TEST_F(RunRecordsTest, AnotherTuningIsPlayedAndABadOneOrRecordsFileIsRefused) {
     for (const auto& c : refused) {
         SCOPED_TRACE(c.flags);
         const std::string err = Path("err.txt");
-        const std::string out = testsupport::CommandOutput(
-            std::string(SKYPAW_BINARY) + " --headless --offline --seconds 1 --data-dir " +
-            Path("data-r") + " " + c.flags + " 2>" + err + "; echo \"exit $?\"");
+        const std::string out = testsupport::CommandOutput(testsupport::GameCommand(
+            "--headless --offline --seconds 1 --data-dir " + Path("data-r") + " " + c.flags +
+            " 2>" + err + "; echo \"exit $?\""));
         EXPECT_EQ(out.find("exit 0"), std::string::npos) << out;
         EXPECT_EQ(out.find("\"frames\""), std::string::npos) << "it ran: " << out;
         EXPECT_NE(Text("err.txt").find(c.error), std::string::npos) << Text("err.txt");

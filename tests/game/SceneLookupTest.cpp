@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/bot/SceneLookup.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "support/EngineFixture.h"
-#include "tools/bot/SceneLookup.h"
 
 namespace {
 

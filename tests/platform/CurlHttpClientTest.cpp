@@ -1,12 +1,18 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/EngineLog.h"
 #include "platform/posix/CurlHttpClient.h"
 #include "platform/posix/CurlLibrary.h"
+#include "support/RefusingPort.h"
+#include "support/ScopedEnv.h"
 
 using platform::CurlHttpClient;
 using platform::CurlLibrary;
@@ -19,9 +25,11 @@ bool CurlMapped() {
     return h != nullptr;
 }
 
+// A request refused at once, by a port this process holds without listening.
 engine::HttpClient::Get Nowhere() {
+    static testsupport::RefusingPort refusing;
     engine::HttpClient::Get get;
-    get.url = "http://127.0.0.1:9/";
+    get.url = refusing.url() + "/";
     get.connectTimeout = 0.2;
     get.totalTimeout = 0.5;
     return get;
@@ -29,9 +37,25 @@ engine::HttpClient::Get Nowhere() {
 
 }  // namespace
 
-// Each test runs in a process of its own (ctest), and the other tests here never load the real
-// library: mapped before a request, libcurl is linked again.
+// Whether libcurl is mapped is the whole process's state, which tests run before this one in the
+// same process (a shuffled or unfiltered run) may have changed: the check runs in a fresh copy
+// of this program that runs this test alone. Mapped before a request, libcurl is linked again.
 TEST(CurlHttpClientTest, LibcurlIsMappedOnlyByTheFirstRequest) {
+    constexpr const char* kFresh = "SKYPAW_CURL_TEST_FRESH_PROCESS";
+    if (!std::getenv(kFresh)) {
+        testsupport::ScopedEnv fresh(kFresh, "1");
+        std::string self = "/proc/self/exe";
+        std::string filter =
+            "--gtest_filter=CurlHttpClientTest.LibcurlIsMappedOnlyByTheFirstRequest";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the fresh process's check failed (its output is above)";
+        return;
+    }
     ASSERT_FALSE(CurlMapped()) << "libcurl is mapped before any request";
     CurlHttpClient http;
     http.Poll();

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/GameCommand.h"
 #include "support/ScopedEnv.h"
 #include "support/SessionBus.h"
 
@@ -120,9 +121,9 @@ class ReminderAgentTest : public ::testing::Test {
         fs::rename(root_ / "clock.tmp", clock_);
     }
     std::optional<int> RunGame(const std::vector<std::string>& flags) {
-        std::vector<std::string> argv = {SKYPAW_BINARY, "--headless", "--offline", "--data-dir",
-                                         data_.string()};
-        argv.insert(argv.end(), flags.begin(), flags.end());
+        std::vector<std::string> given = {"--headless", "--offline", "--data-dir", data_.string()};
+        given.insert(given.end(), flags.begin(), flags.end());
+        auto argv = testsupport::GameArgv(given);
         return Finish(Spawn(argv));
     }
     // Agents serving this test's folder, found by their command lines.
@@ -227,8 +228,8 @@ TEST_F(ReminderAgentTest, AStartBeforeTheTimeCancelsTheRemindersAndTheAgentEnds)
 
     // The player is back: the game's start clears the schedule while it runs, paced to the wall
     // clock so that the agent's end can be seen before the game's quit schedules anew.
-    const pid_t game = Spawn({SKYPAW_BINARY, "--headless", "--offline", "--realtime", "--seconds",
-                              "8", "--data-dir", data_.string()});
+    const pid_t game = Spawn(testsupport::GameArgv(
+        {"--headless", "--offline", "--realtime", "--seconds", "8", "--data-dir", data_.string()}));
     ASSERT_GT(game, 0);
     EXPECT_TRUE(WaitFor([&] { return Agents().empty(); }, 30)) << AgentLog();
     EXPECT_NE(AgentLog().find("nothing left to show; stopping"), std::string::npos);
@@ -299,6 +300,28 @@ TEST_F(ReminderAgentTest, HostileSchedulesAreLoggedAndNothingIsShownTwice) {
     EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
     EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
     EXPECT_EQ(service_->received(), std::vector<std::string>{"Skypaw Bounce|a|b"});
+
+    // Thousands of repeating reminders due at once, in a file just under the reading cap: one
+    // notice, and a schedule written back that the next agent reads (each repeat's next time lies
+    // past the horizon, so both agents end).
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    nlohmann::json flood = nlohmann::json::array();
+    for (int i = 0; i < 2500; ++i)
+        flood.push_back({{"id", i},
+                         {"trigger", now - 50 - i},
+                         {"repeatHours", 500 * 24},
+                         {"title", "Skypaw Bounce"},
+                         {"contents", "Come back"}});
+    const std::string text = flood.dump();
+    ASSERT_LT(text.size(), 256u * 1024);
+    WriteSchedule(text);
+    EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
+    EXPECT_EQ(service_->received().size(), 2u);
+    EXPECT_LE(fs::file_size(data_ / "notifications.json"), 256u * 1024);
+    EXPECT_EQ(Schedule().size(), 2500u);
+    EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
+    EXPECT_EQ(service_->received().size(), 2u);
 }
 
 TEST_F(ReminderAgentTest, AClickedReminderStartsTheGameWhereTheServiceTakesClicks) {

@@ -13,6 +13,7 @@
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
+#include "support/RefusingPort.h"
 
 namespace testing_support {
 
@@ -42,9 +43,10 @@ class EngineFixture : public ::testing::Test {
     void RunSeconds(double seconds, double dt = 1.0 / 60.0);
 
     // The "Keys" of every engine here: the shipped ones with the local publisher host replaced by
-    // this one. By default nothing listens there, so the game's requests are refused at once and
-    // a host that happens to run on this machine cannot change what a test sees.
-    std::string publisherHost = "http://127.0.0.1:1";
+    // this one. By default it is a port the fixture holds without listening, so the game's
+    // requests are refused at once and no host on this machine can change what a test sees.
+    testsupport::RefusingPort refusingPort_;
+    std::string publisherHost = refusingPort_.url();
     // Points the keys file at another host; lookups made after the next reading of the keys see it.
     void UsePublisherHost(const std::string& host);
     std::string keysPath() const { return (dataDir_ / "Keys.json").string(); }

@@ -1,6 +1,8 @@
-"""The game's web page in headless Chromium at a phone's size, checked from the page itself: it
-reaches the menu, a synthetic touch drag turns the tower, an autoplay run plays, dies and restarts
-with no error line and writes its summary, and the progress survives a reload.
+"""The game's web page in headless Chromium at a phone's size, checked from the page itself: a
+failed download offers a retry that works, the loading screen follows the wasm's bytes and gives
+way to the menu, a synthetic touch drag turns the tower, an autoplay run plays, dies and restarts
+with no error line and writes its summary, the page is installable, and after that one visit it
+starts with no network, with the progress kept, and a run plays.
 
 usage: page_test.py ADHOST PAGE_DIR"""
 import json
@@ -15,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium  # noqa: E402
+import hostile_host  # noqa: E402
 
 ADHOST = PAGE_DIR = None
 SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
@@ -68,12 +71,25 @@ class PageTest(unittest.TestCase):
 
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
+        # The first try's wasm never arrives: the loading screen says so and offers a retry.
+        b.send("Network.enable")
+        b.send("Network.setBlockedURLs", urls=["*index.wasm*"])
         b.navigate(self.host.origin + "/?offline=1&seed=4")
+        b.wait_for("!document.getElementById('loading-problem').hidden", 30, "the retry offer")
+        self.assertTrue(b.evaluate("!!window.skypawLoading.failed"))
+        b.send("Network.setBlockedURLs", urls=[])
+        retry = b.evaluate("(() => { const r = document.getElementById('loading-retry')"
+                           ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        b.evaluate("window.skypawLeft = true")
+        b.tap(retry)
         state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 90,
-                             "the menu")
+                             "the menu after the retry")
         self.assertFalse(state["paused"])
-        # The browser's own autoplay policy: no sound before a gesture, and a touch's tap is one.
-        self.assertIsNone(b.evaluate(AUDIO)["state"], "no audio context before a gesture")
+        # The bar followed the wasm's bytes to the end, and the screen gave way to the game.
+        loading = b.evaluate("window.skypawLoading")
+        self.assertEqual((loading["fraction"], loading["failed"]), (1, ""), loading)
+        self.assertGreater(loading["firstByteMs"], 0, loading)
+        self.assertTrue(b.evaluate("document.getElementById('loading') === null"))
         # Back closes the shop, and leaves the page only from the menu.
         b.tap(state["buttons"]["ShopButton"])
         b.wait_state(lambda s: s["state"] == "shopping", 10, "the shop")
@@ -83,6 +99,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(b.evaluate("location.pathname"), "/", "the page stays")
         b.tap(state["buttons"]["PlayButton"])
         state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
+        # The browser's own autoplay policy (the tests' browser has no flag for it): a touch's
+        # tap is a gesture that starts the sound.
         audio = b.wait_for("(%s).state === 'running' && %s" % (AUDIO, AUDIO), 10,
                            "the sound to run after a tap")
         self.assertEqual(audio["kind"], "worklet", audio)
@@ -111,11 +129,12 @@ class PageTest(unittest.TestCase):
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
         self.assertNoErrors()
 
-    def test_autoplay_dies_restarts_writes_its_summary_and_progress_survives_a_killed_browser(
+    def test_autoplay_dies_restarts_and_its_progress_outlives_a_killed_browser_and_an_offline_reload(
             self):
         """The progress of a run outlives the browser process killed 3 s after the run, and a
-        feed at the size cap is stored beside it; a save the browser refuses keeps the stored
-        progress and says so."""
+        feed at the size cap is stored beside it; the page is installable and starts offline
+        from its worker's cache; a save the browser refuses keeps the stored progress and says
+        so."""
         profile = tempfile.mkdtemp(prefix="skypaw-chromium-")
         self.addCleanup(shutil.rmtree, profile, True)
         # A feed of the cap's size, from a host of its own (the page's origin, and so its
@@ -180,6 +199,30 @@ class PageTest(unittest.TestCase):
         self.assertFalse(b.state()["save_notice"])
         self.assertNoErrors()
 
+        # Installable, and kept for offline starts: the service worker holds the page's own files
+        # and nothing of the publisher's.
+        self.assertEqual(b.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+        b.wait_for("navigator.serviceWorker.ready.then((r) => !!r.active)", 30,
+                   "the service worker")
+        kept = b.wait_for(KEPT_FILES, 30, "the page's files in the worker's cache")
+        self.assertIn("/", kept)
+        self.assertTrue(any(k.startswith("/index.wasm?v=") for k in kept), kept)
+        self.assertFalse([k for k in kept if k.startswith(("/ads", "/ad/", "/getconfig"))], kept)
+
+        # The browser has no network now: the page starts from the worker's cache.
+        b.send("Network.enable")
+        b.send("Network.emulateNetworkConditions", offline=True, latency=0,
+               downloadThroughput=-1, uploadThroughput=-1)
+        b.navigate(host.origin + "/?offline=1")
+        # The menu's first frame comes before the game has read its store; the coins follow.
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
+                             "the menu with the run's %d coins after the offline reload"
+                             % line["coins"])
+        # There is no network indeed, and the publisher's routes are not answered from the cache.
+        self.assertEqual(b.evaluate("fetch('/getconfig/pubvendors').then(() => 'answered', "
+                                    "() => 'failed')"), "failed")
+        self.assertNoErrors()
+
         # The browser refuses every write: the stored progress stays, the menu says it cannot be
         # saved, and the log says so once, however many saves fail.
         b.evaluate("window.skypawQuotaFull = true")
@@ -204,14 +247,31 @@ class PageTest(unittest.TestCase):
         b.wait_for("!Module.skypawStorage.stores['/data/prefs.db'].pending", 10, "the save")
         b.evaluate(SHOW)
         b.tap((195, 160))
-        b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
+        state = b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
         self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        b.tap(state["buttons"]["PlayButton"])
+        b.wait_state(lambda s: s["state"] == "gameplay", 10, "a run to start offline")
 
 
-# In a page before its own scripts: notifications are recorded instead of shown, and the clock can
-# be put forward (window.skypawClockAhead, in ms) without the frame clock jumping.
+# The paths (with their queries) of what the page's service worker keeps.
+KEPT_FILES = """caches.keys().then((names) => names.length === 1 && caches.open(names[0]))
+    .then((cache) => cache && cache.keys())
+    .then((requests) => requests && requests.map((r) => { const u = new URL(r.url);
+        return u.pathname + u.search; }))"""
+
+
+# In a page before its own scripts: notifications are recorded instead of shown, whether the page
+# or its service worker shows them, and the clock can be put forward (window.skypawClockAhead, in
+# ms) without the frame clock jumping.
 PAGE_HOOKS = """
 window.skypawShown = [];
+if (window.ServiceWorkerRegistration) {
+    ServiceWorkerRegistration.prototype.showNotification = function (title, options) {
+        window.skypawShown.push({title: title, body: (options || {}).body,
+                                 tag: (options || {}).tag, worker: true});
+        return Promise.resolve();
+    };
+}
 const BrowserNotification = window.Notification;
 window.Notification = function (title, options) {
     window.skypawShown.push({title: title, body: (options || {}).body, tag: (options || {}).tag});
@@ -332,12 +392,16 @@ class AwayTest(unittest.TestCase):
     def test_3_a_due_reminder_is_shown_through_the_notification_api(self):
         b = self.browser
         self.assertEqual(b.evaluate("window.skypawShown"), [], "nothing is due yet")
+        # Phone browsers show a page's notifications only through its service worker.
+        b.wait_for("window.skypawWorker && !!window.skypawWorker.active", 30,
+                   "the service worker")
         # Leaving set reminders for a day, three days and a week on: a day and an hour later,
         # the first is due.
         b.evaluate("window.skypawClockAhead = 25 * 3600 * 1000")
         shown = b.wait_for("window.skypawShown.length && window.skypawShown", 10, "a reminder")
         self.assertEqual(len(shown), 1, shown)
         self.assertEqual(shown[0]["title"], "Skypaw Bounce", shown)
+        self.assertTrue(shown[0].get("worker"), "shown by the service worker: %s" % shown)
         self.assertTrue(shown[0]["body"], shown)
         # Leaving the page (pagehide, with no visibilitychange before it) saves too: the stored
         # time is now a day on.
@@ -487,6 +551,45 @@ class StorageTest(unittest.TestCase):
             self.assertEqual(second.state()["errors"], 1, second.errors())
         finally:
             second.ws.close()
+class HostileHostTest(unittest.TestCase):
+    """One page against a host whose answers are hostile (tests/web/hostile_host.py): a picture of
+    gzip that unpacks far past its cap, a video whose length says 10 GiB, an endless more-games
+    feed. Each download ends at its cap with the request aborted in the browser, the page plays
+    on, its memory stays small, and nothing is logged but the downloads' own failures."""
+
+    def test_oversized_downloads_are_aborted_and_the_page_plays_on(self):
+        if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
+            raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
+        host = hostile_host.HostileHost(PAGE_DIR)
+        self.addCleanup(host.close)
+        b = Chromium()
+        self.addCleanup(b.close)
+        b.navigate(host.origin + "/?autoplay=1&seed=4")
+        b.wait_state(lambda s: s["frames"] > 0, 90, "the first frames")
+        heap = b.evaluate("HEAP8.length")
+        hostile = (hostile_host.BOMB, hostile_host.LIAR, hostile_host.ENDLESS)
+        deadline = time.time() + 60
+        while time.time() < deadline and any(host.ending(p) is None for p in hostile):
+            time.sleep(0.2)
+        # The browser closed each connection before its body ended.
+        self.assertEqual({p: host.ending(p) for p in hostile}, {p: "aborted" for p in hostile})
+        capped = lambda: [t for t in b.errors() if "response larger than" in t]
+        b.wait_for("1", 1, "the console")  # reads the events that came meanwhile
+        deadline = time.time() + 10
+        while len(capped()) < 2 and time.time() < deadline:
+            b.evaluate("1")
+            time.sleep(0.2)
+        self.assertTrue(any("4194304" in t for t in capped()), b.errors())
+        self.assertTrue(any("16777216" in t for t in capped()), b.errors())
+        # Playing: frames go on, and the bot's run began.
+        before = b.state()
+        time.sleep(2)
+        after = b.state()
+        self.assertGreater(after["frames"], before["frames"] + 20, (before, after))
+        self.assertIn("gameplay", after["states"], after)
+        grown = b.evaluate("HEAP8.length") - heap
+        self.assertLess(grown, 64 << 20, "the game's memory grew by %d bytes" % grown)
+        self.assertEqual([t for t in b.errors() if t not in capped()], [], "other error lines")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/desktop/audio/AudioMixer.h"
+#include "platform/gles/audio/AudioMixer.h"
 
 namespace engine {
 class AudioSystem;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/Picture.h"
-#include "platform/desktop/video/VideoFrames.h"
+#include "platform/gles/video/VideoFrames.h"
 
 namespace platform {
 
