@@ -140,6 +140,9 @@ def run_cluster(address, binary, jobs, done, ship=False, assets=None):
     from distributed import Client, as_completed
 
     with Client(address, timeout="20s") as client:
+        # The workers run this module's functions: it travels to them, so they need only
+        # Python, Dask and the game's libraries.
+        client.upload_file(os.path.abspath(__file__))
         extra = {}
         if ship:
             with open(binary, "rb") as f:
