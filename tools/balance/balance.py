@@ -249,9 +249,13 @@ def assumptions(a, mix, skill_of, settings, pools):
                      if a.online else "offline: no advert is shown, so the advert figures stay at zero (--online shows them)."),
         "The bot finds a ring's gaps from its colliders, as a player sees them; its mistakes (an aim at a "
         "random slot) stand for misjudgement, its reaction delay for the time to see a new ring.",
-        "Players: " + "; ".join(
-            f"{skill} ({counts[skill]} seeds): " + ", ".join(f"{k} {v}" for k, v in settings[skill].items())
+        "Skills: " + "; ".join(
+            f"{skill} ({counts[skill]} seeds): " + ", ".join(
+                f"{k} {v}" for k, v in settings[skill].items() if k not in players.HABITS)
             for skill, _ in mix) + ".",
+        "Habits: " + "; ".join(
+            f"{skill}: " + ", ".join(f"{k} {v}" for k, v in settings[skill].items() if k in players.HABITS)
+            for skill, _ in mix if any(k in players.HABITS for k in settings[skill])) + ".",
         "Layout pools: " + "; ".join(f"{name}: regular from score {r}, hard from {h}" for name, (r, h) in pools.items()) + ".",
         "Medians over seeds count every seed; an item's minutes count only the seeds that got there (k/N).",
     ]
