@@ -8,7 +8,8 @@ PLAYERS = os.path.join(HERE, "players.json")
 DEFAULT = "default"
 HABITS = ("respawn_rate", "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate")
 SETTINGS = ("mistake_rate", "first_mistake_rate", "learning_runs", "reaction_frames", "respawn_rate",
-            "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate")
+            "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate", "quit_after_frustration",
+            "frustration_share")
 
 
 class PlayersError(Exception):
