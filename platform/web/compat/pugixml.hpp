@@ -31,6 +31,7 @@ enum xml_parse_status {
     status_ok,
     status_io_error,
     status_out_of_memory,
+    status_unrecognized_tag,
     status_bad_pi,
     status_bad_comment,
     status_bad_cdata,
