@@ -41,7 +41,8 @@ std::string Quote(std::string_view s) {
 std::string CompareTrees(pugi::xml_node lib, webxml::xml_node web) {
     std::size_t index = 0;
     while (lib || web) {
-        const std::string where = "node " + std::to_string(index++) + " (" + Quote(lib.name()) + ")";
+        const std::string where =
+            "node " + std::to_string(index++) + " (" + Quote(lib.name()) + ")";
         if (!lib || !web) return where + ": present in only one tree";
         if (static_cast<int>(lib.type()) != static_cast<int>(web.type()))
             return where + ": type " + std::to_string(lib.type()) + " against " +
@@ -51,7 +52,8 @@ std::string CompareTrees(pugi::xml_node lib, webxml::xml_node web) {
         if (std::string_view(lib.value()) != web.value())
             return where + ": value " + Quote(lib.value()) + " against " + Quote(web.value());
         if (std::string_view(lib.text().get()) != web.text().get())
-            return where + ": text " + Quote(lib.text().get()) + " against " + Quote(web.text().get());
+            return where + ": text " + Quote(lib.text().get()) + " against " +
+                   Quote(web.text().get());
         const auto& attributes = WebNode(web).get()->attributes;
         std::size_t i = 0;
         for (pugi::xml_attribute a = lib.first_attribute(); a; a = a.next_attribute(), ++i) {
@@ -119,13 +121,14 @@ std::string CompareDocuments(const pugi::xml_document& lib, const webxml::xml_do
 
 }  // namespace
 
-std::string CompareParse(const char* data, std::size_t size) {
+std::string CompareParse(const char* data, std::size_t size, bool* accepted) {
     pugi::xml_document lib;
     webxml::xml_document web;
-    const bool libOk = static_cast<bool>(lib.load_buffer(data, size, pugi::parse_default,
-                                                         pugi::encoding_utf8));
-    const bool webOk = static_cast<bool>(web.load_buffer(data, size, webxml::parse_default,
-                                                         webxml::encoding_utf8));
+    const bool libOk =
+        static_cast<bool>(lib.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8));
+    const bool webOk = static_cast<bool>(
+        web.load_buffer(data, size, webxml::parse_default, webxml::encoding_utf8));
+    if (accepted) *accepted = libOk;
     if (libOk != webOk)
         return std::string("the library ") + (libOk ? "accepts" : "refuses") +
                " what the web reader " + (webOk ? "accepts" : "refuses");
@@ -157,8 +160,8 @@ std::string CompareBuild(const std::uint8_t* data, std::size_t size) {
         auto& [l, w] = open.back();
         switch (op) {
             case 0:
-                if (open.size() < 64) open.emplace_back(l.append_child(name.c_str()),
-                                                        w.append_child(name.c_str()));
+                if (open.size() < 64)
+                    open.emplace_back(l.append_child(name.c_str()), w.append_child(name.c_str()));
                 break;
             case 1:
                 if (open.size() > 1) open.pop_back();

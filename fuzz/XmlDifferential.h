@@ -10,7 +10,8 @@
 // the same and read back the same. Each returns what differs first, or "" when nothing does.
 namespace xmldiff {
 
-std::string CompareParse(const char* data, std::size_t size);
+// accepted, when given, says whether the library accepted the document.
+std::string CompareParse(const char* data, std::size_t size, bool* accepted = nullptr);
 // The bytes give the element names and text values of a tree built by append_child and
 // text().set, as the serializer writes a record.
 std::string CompareBuild(const std::uint8_t* data, std::size_t size);

@@ -138,7 +138,8 @@ void Escape(std::ostream& out, const std::string& text, bool attribute) {
         } else if (c == '"' && attribute) {
             out << "&quot;";
         } else if (u < 32 && (attribute || (c != '\t' && c != '\n' && c != '\r'))) {
-            out << "&#" << static_cast<char>('0' + u / 10) << static_cast<char>('0' + u % 10) << ';';
+            out << "&#" << static_cast<char>('0' + u / 10) << static_cast<char>('0' + u % 10)
+                << ';';
         } else {
             out << c;
         }
