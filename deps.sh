@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when one is missing.
-# ./deps.sh balance adds what the balance report plots with.
+# ./deps.sh balance adds what the balance report plots and computes with, and its cluster mode.
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libsqlite3-dev libcurl4-openssl-dev libstb-dev nlohmann-json3-dev libpugixml-dev
@@ -9,7 +9,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
       xvfb xauth clang-format python3 python3-brotli python3-fonttools
       emscripten chromium python3-websocket)
-if [ "${1:-}" = "balance" ]; then PKGS+=(python3-matplotlib python3-numpy); fi
+if [ "${1:-}" = "balance" ]; then PKGS+=(python3-matplotlib python3-numpy python3-distributed); fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

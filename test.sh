@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-./deps.sh
+# The balance set too: the balance report's tests compute with numpy and start a Dask cluster.
+./deps.sh balance
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYPAW_SANITIZE=ON -DSKYPAW_WERROR=ON >/dev/null
 cmake --build build/asan
 # The web page the browser tests load (cmake/WebToolchain.cmake), unoptimised: it compiles in a

@@ -46,6 +46,10 @@ const char* CommandLine::Usage() {
            "  --runs FILE        headless: append one JSON line per run to FILE\n"
            "  --tuning PATH      a tuning.json, or a folder with any of tuning.json, rings.json\n"
            "                     and catalogue.json, in place of the shipped ones\n"
+           "  --player FILE      with --autoplay: the bot plays with the skill and habits of\n"
+           "                     FILE (JSON: mistake_rate, first_mistake_rate, learning_runs,\n"
+           "                     reaction_frames, respawn_rate, earn_coins_rate, shop_rate,\n"
+           "                     shop_at_coins, consent_yes_rate)\n"
            "  --reminders-agent  at quit, start the reminders agent even headless, offline or\n"
            "                     with a set end\n"
            "  --help             this text\n";
@@ -126,6 +130,9 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
         } else if (a == "--tuning") {
             if (!value(v)) return std::nullopt;
             c.tuning = v;
+        } else if (a == "--player") {
+            if (!value(v)) return std::nullopt;
+            c.player = v;
         } else {
             error = "Unknown flag: " + std::string(a);
             return std::nullopt;

@@ -25,6 +25,7 @@ struct CommandLine {
     std::string scene;   // first scene; empty: the game's own start
     std::string runs;    // append one JSON line per run here
     std::string tuning;  // a tuning.json, or a folder of designer files, in place of the shipped
+    std::string player;  // with --autoplay: the bot's skill and habits (a JSON object)
 
     // Parses argv; on a bad flag returns nullopt and sets error.
     static std::optional<CommandLine> Parse(int argc, char** argv, std::string& error);

@@ -116,6 +116,26 @@ bool ReplaceTuning(const std::string& path, std::string& error) {
     return any;
 }
 
+// --player: the bot's skill and habits; a file that cannot be read or used is an error, or the
+// run would quietly play the default player.
+bool ReadPlayer(const std::string& path, tools::AutoplayBot::Settings& settings,
+                std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "--player: cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        settings = tools::AutoplayBot::Settings::Parse(text.str());
+    } catch (const std::runtime_error& e) {
+        error = "--player: " + path + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
 void PrintSummary(const platform::HeadlessRunner::Result& r, const tools::PlayTally& g) {
     std::cout << app::RunSummary(r.frames, r.gameSeconds, r.wallSeconds, g) << std::endl;
 }
@@ -226,7 +246,7 @@ int RunWindow(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot*
 }
 #endif
 
-int RunGame(const app::CommandLine& cl) {
+int RunGame(const app::CommandLine& cl, const tools::AutoplayBot::Settings& player) {
     engine::EngineConfig cfg = MakeConfig(cl);
     std::unique_ptr<engine::FileSystem::Lock> lock;
     if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
@@ -237,7 +257,7 @@ int RunGame(const app::CommandLine& cl) {
     content::RegisterScenes();
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;
-    if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
+    if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed, player);
     int status = 0;
     if (!cl.headless) {
 #ifdef SKYPAW_HAVE_DESKTOP
@@ -261,6 +281,9 @@ int main(int argc, char** argv) {
     auto parsed = app::CommandLine::Parse(argc, argv, error);
     if (parsed && !parsed->keys.empty() && !CheckKeysFile(parsed->keys, error)) parsed.reset();
     if (parsed && !parsed->tuning.empty() && !ReplaceTuning(parsed->tuning, error)) parsed.reset();
+    tools::AutoplayBot::Settings player;
+    if (parsed && !parsed->player.empty() && !ReadPlayer(parsed->player, player, error))
+        parsed.reset();
     if (!parsed) {
         std::cerr << error << "\n" << app::CommandLine::Usage();
         return 2;
@@ -276,7 +299,7 @@ int main(int argc, char** argv) {
         // Broken designer data stops here, naming the file and the key, not in an empty scene.
         content::LoadDesignerData();
         InstallStopSignals();
-        return RunGame(cl);
+        return RunGame(cl, player);
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: " << ex.what() << "\n";
         return 1;

@@ -126,6 +126,29 @@ TEST_F(CommandLineTest, AKeysFileThatIsMissingOrNotJsonIsRefused) {
     }
 }
 
+TEST_F(CommandLineTest, APlayerFileThatCannotBeUsedIsRefusedNamingWhy) {
+    std::ofstream(dir_ / "good.json") << R"({"mistake_rate": 0.3, "reaction_frames": 4})";
+    std::ofstream(dir_ / "range.json") << R"({"respawn_rate": 1.5})";
+    std::ofstream(dir_ / "typo.json") << R"({"mistake": 0.3})";
+    std::ofstream(dir_ / "list.json") << "[0.3]";
+    const struct {
+        const char* file;
+        int exitCode;
+        const char* why;
+    } cases[] = {{"good.json", 0, ""},
+                 {"none.json", 2, "cannot read"},
+                 {"range.json", 2, "'respawn_rate' must be a number from 0 to 1"},
+                 {"typo.json", 2, "unknown setting 'mistake'"},
+                 {"list.json", 2, "not a JSON object"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.file);
+        auto o = RunGame("--headless --autoplay --frames 1 --data-dir " + (dir_ / "data").string() +
+                         " --player " + (dir_ / c.file).string());
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+    }
+}
+
 TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
     const auto store = dir_ / "saved";
     std::filesystem::create_directories(store);
@@ -203,12 +226,15 @@ TEST_F(CommandLineTest, ALogFileThatIsNotARegularFileIsRefusedWithoutHanging) {
 }
 
 TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {
+    // A side file that is not a regular file is set aside by the game, which then saves as usual;
+    // the database itself is left where it is.
     const struct {
         const char* name;
         const char* blocked;
-    } cases[] = {{"database-a-folder", "prefs.db"},
-                 {"journal-a-folder", "prefs.db-wal"},
-                 {"database-a-pipe", ""}};
+        int printExitCode;
+    } cases[] = {{"database-a-folder", "prefs.db", 1},
+                 {"journal-a-folder", "prefs.db-wal", 0},
+                 {"database-a-pipe", "", 1}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         const auto data = dir_ / c.name;
@@ -217,12 +243,16 @@ TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {
             std::filesystem::create_directories(data / c.blocked);
         else
             ASSERT_EQ(::mkfifo((data / "prefs.db").c_str(), 0644), 0);
-        auto run = RunGame("--headless --frames 5 --data-dir " + data.string());
+        auto run = RunGame("--headless --autoplay --seconds 30 --data-dir " + data.string());
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
         auto print = RunGame("--print-prefs --data-dir " + data.string());
-        EXPECT_EQ(print.exitCode, 1);
-        EXPECT_NE(print.err.find("is not a regular file"), std::string::npos) << print.err;
+        EXPECT_EQ(print.exitCode, c.printExitCode);
+        if (c.printExitCode != 0) {
+            EXPECT_NE(print.err.find("is not a regular file"), std::string::npos) << print.err;
+        } else {
+            EXPECT_NE(print.out.find("\"TimesPlayed\""), std::string::npos) << print.out;
+        }
     }
 }
 

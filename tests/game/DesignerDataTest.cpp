@@ -57,6 +57,7 @@ TEST(DesignerDataTest, BrokenDataNamesTheFileAndTheKey) {
         {"rings.json", Damage::Truncated, "", "line "},
         {"rings.json", Damage::WrongType, "/geometry/innerRadius", "/geometry/innerRadius"},
         {"rings.json", Damage::Missing, "/geometry/poleRadius", "'poleRadius'"},
+        {"rings.json", Damage::WrongType, "/pools/hardFrom", "hardFrom"},
         {"catalogue.json", Damage::Truncated, "", "line "},
         {"catalogue.json", Damage::WrongType, "/items/3/owned", "/items/3/owned"},
         {"catalogue.json", Damage::Missing, "/items/0/animal", "'animal'"},
@@ -66,6 +67,40 @@ TEST(DesignerDataTest, BrokenDataNamesTheFileAndTheKey) {
         const std::string error = LoadError(c.file, Broken(c.file, c.damage, c.at));
         EXPECT_EQ(error.rfind(std::string(c.file) + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.mentioned), std::string::npos) << error;
+    }
+}
+
+TEST(DesignerDataTest, PoolThresholdsComeFromRingsJsonWithTheFirstOnesAsDefaults) {
+    json rings = json::parse(engine::Resources::LoadText("rings.json"));
+    const std::string tuning = engine::Resources::LoadText("tuning.json");
+    const content::Tuning shipped = content::Tuning::Parse(tuning, rings.dump());
+    EXPECT_EQ(shipped.regularFromScore, 30);
+    EXPECT_EQ(shipped.hardFromScore, 60);
+
+    rings["pools"] = {{"regularFrom", 12}, {"hardFrom", 40}};
+    const content::Tuning own = content::Tuning::Parse(tuning, rings.dump());
+    EXPECT_EQ(own.regularFromScore, 12);
+    EXPECT_EQ(own.hardFromScore, 40);
+
+    rings.erase("pools");
+    const content::Tuning older = content::Tuning::Parse(tuning, rings.dump());
+    EXPECT_EQ(older.regularFromScore, 30);
+    EXPECT_EQ(older.hardFromScore, 60);
+
+    for (const json& bad : {json{{"regularFrom", 40}, {"hardFrom", 12}},
+                            json{{"regularFrom", 0}, {"hardFrom", 12}}}) {
+        rings["pools"] = bad;
+        EXPECT_THROW(
+            {
+                try {
+                    content::Tuning::Parse(tuning, rings.dump());
+                } catch (const std::runtime_error& e) {
+                    EXPECT_NE(std::string(e.what()).find("rings.json: pools"), std::string::npos);
+                    throw;
+                }
+            },
+            std::runtime_error)
+            << bad.dump();
     }
 }
 

@@ -14,6 +14,8 @@
 #include "engine/Input.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Text.h"
+#include "engine/UISystem.h"
+#include "engine/Widget.h"
 #include "engine/ports/AdMediationSdk.h"
 #include "game/CameraMovement.h"
 #include "platform/posix/SqliteKeyValueStore.h"
@@ -106,9 +108,28 @@ TEST_F(ShopTest, DragClampAndSnap) {
     EXPECT_EQ(Shop().thisBuyable, Shop().Item1Buyables[1]);
     E().input().FingerUp(0, {-575, 600});
     Frame();
-    EXPECT_EQ(Shop().lastPos, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(Shop().lastPos.has_value());
     Frames(120);
     EXPECT_NEAR(StripX(), -5.0f, 0.01);
+}
+
+// A press on the screen's widgets (the strip's tab, the information card) is theirs: dragging
+// from there leaves the strip where it is.
+TEST_F(ShopTest, ADragThatBeginsOnAWidgetLeavesTheStrip) {
+    for (const char* name : {"TabDOG", "InfoCard"}) {
+        SCOPED_TRACE(name);
+        engine::Rect r = E().FindObject(name)->GetComponent<engine::Widget>()->CanvasRect();
+        const engine::Vec2 at = E().ui().CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+        E().input().FingerDown(0, at);
+        Frame();
+        for (float dx : {-100.0f, -200.0f}) {
+            E().input().FingerMove(0, {at.x + dx, at.y});
+            Frame();
+        }
+        EXPECT_FLOAT_EQ(StripX(), 0.0f);
+        E().input().FingerUp(0, {at.x - 200, at.y});
+        Frames(2);
+    }
 }
 
 TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
