@@ -38,7 +38,9 @@ TEST(XmlReadersAgreeTest, SameDocumentsSameVerdictsSameTreesSameSavedText) {
     ASSERT_GT(seeds.size(), 7u) << "the feed corpus was not found";
     // Small changes of the kind that break documents: a byte replaced by one of XML's own, a
     // byte dropped, a piece repeated.
-    const std::string alphabet = "<>/!?&;#x\"'=[]- \r\n\t\x01\x80" "aZ0:";
+    const std::string alphabet =
+        "<>/!?&;#x\"'=[]- \r\n\t\x01\x80"
+        "aZ0:";
     std::mt19937 random(20270105);
     std::size_t accepted = 0, refused = 0;
     for (const std::string& seed : seeds)
