@@ -52,6 +52,9 @@ const char* CommandLine::Usage() {
            "                     shop_at_coins, consent_yes_rate)\n"
            "  --reminders-agent  at quit, start the reminders agent even headless, offline or\n"
            "                     with a set end\n"
+           "  --bridge KIND      the device bridge: jvm (the plug-ins in Java, the window's\n"
+           "                     default when built with a JDK) or cpp (the C++ plug-ins,\n"
+           "                     the default headless)\n"
            "  --help             this text\n";
 }
 
@@ -133,6 +136,14 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
         } else if (a == "--player") {
             if (!value(v)) return std::nullopt;
             c.player = v;
+        } else if (a == "--bridge") {
+            if (!value(v)) return std::nullopt;
+            if (std::string_view(v) == "jvm")
+                c.bridge = Bridge::Jvm;
+            else if (std::string_view(v) == "cpp")
+                c.bridge = Bridge::Cpp;
+            else
+                return fail("--bridge needs jvm or cpp");
         } else {
             error = "Unknown flag: " + std::string(a);
             return std::nullopt;

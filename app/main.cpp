@@ -251,9 +251,17 @@ int RunGame(const app::CommandLine& cl, const tools::AutoplayBot::Settings& play
     std::unique_ptr<engine::FileSystem::Lock> lock;
     if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
     engine::Engine e(cfg);
+    // A window starts the plug-ins on the Java virtual machine when the build has one; headless
+    // runs, the bot's and the balance report's, keep the C++ ones unless asked: a machine started
+    // for each seed would cost a report its speed.
+    app::BridgeKind bridge = app::BridgeKind::Cpp;
+    if (cl.bridge == app::CommandLine::Bridge::Jvm)
+        bridge = app::BridgeKind::Jvm;
+    else if (cl.bridge == app::CommandLine::Bridge::Default && !cl.headless && app::HaveJvmBridge())
+        bridge = app::BridgeKind::JvmIfAvailable;
     tools::PlayObserver observer(
-        cfg.seed,
-        app::InstallGameServices(e, cl.headless, cfg.seed, platform::DesktopNotifier::Notify));
+        cfg.seed, app::InstallGameServices(e, cl.headless, cfg.seed,
+                                           platform::DesktopNotifier::Notify, bridge));
     content::RegisterScenes();
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;

@@ -80,7 +80,11 @@ void EngineFixture::InstallServices() {
         why = "tests show none";
         return false;
     };
-    auto bridge = std::make_unique<platform::DesktopJavaBridge>(b);
+    InstallBridge(b);
+}
+
+void EngineFixture::InstallBridge(const platform::DeviceBridgeOptions& options) {
+    auto bridge = std::make_unique<platform::DesktopJavaBridge>(options);
     bridge_ = bridge.get();
     engine_->devices().InstallJavaBridge(std::move(bridge));
 }
