@@ -14,6 +14,7 @@
 #include "app/GameServices.h"
 #include "app/bot/AutoplayBot.h"
 #include "app/stats/PlayObserver.h"
+#include "app/web/BackButton.h"
 #include "app/web/PageKeys.h"
 #include "app/web/PageQuery.h"
 #include "app/web/PageState.h"
@@ -102,6 +103,7 @@ int main() {
         content::RegisterScenes();
         e.scenes().LoadScene(content::FirstScene());
         platform::BrowserNotifier::AskAtFirstTap();
+        app::InstallBackButton();
         if (query.autoplay) g_page->bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
         platform::WebRunner::Options o;
         o.seconds = query.seconds;
