@@ -50,6 +50,11 @@ std::vector<std::uint8_t> EncodeForCache(engine::Picture picture) {
     return png;
 }
 
+bool IsPng(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
+
 void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& bytes,
                    const std::string& savePath, bool video, Stored& s) {
     if (video) {
@@ -64,12 +69,27 @@ void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& b
         return;
     }
     std::string why;
+    const auto size = engine::Picture::Probe(bytes.data(), bytes.size(), &why);
+    if (!size) {
+        s.decodeError = "the picture does not decode: " + why;
+        return;
+    }
+    // Decoding and encoding again: one piece of work on a large picture, not two.
+    const engine::Picture::Work work(static_cast<std::size_t>(size->width) *
+                                     static_cast<std::size_t>(size->height) * 4u);
     auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &why);
     if (!pic) {
         s.decodeError = "the picture does not decode: " + why;
         return;
     }
     if (savePath.empty()) return;
+    if (IsPng(bytes)) {
+        // A PNG that decodes is stored as it came: within the cap already, and the same pixels.
+        pic.reset();
+        s.written = HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(),
+                                                  &s.writeError);
+        return;
+    }
     auto png = EncodeForCache(std::move(*pic));
     if (png.empty())
         s.writeError = "cannot encode " + savePath;
