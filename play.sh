@@ -23,24 +23,33 @@ fi
 
 ./deps.sh
 
-# --web [--port N]: builds the web page into build/web and serves it, with every publisher path,
-# from one skypaw-adhost on 127.0.0.1 (port 8765 unless told; 0 picks a free one).
+# --web [--port N] [--listen ADDR]: builds the web page into build/web and serves it, with every
+# publisher path, from one skypaw-adhost (port 8765 unless told; 0 picks a free one). It listens
+# on 127.0.0.1 unless --listen names another address of this machine, for a phone on the network.
 if [ "${1:-}" = "--web" ]; then
   shift
   port=8765
+  listen=127.0.0.1
   while [ $# -gt 0 ]; do
     case "$1" in
       --port) port="${2:?--port needs a value}"; shift 2 ;;
-      *) echo "play.sh --web takes only --port N, not $1" >&2; exit 2 ;;
+      --listen) listen="${2:?--listen needs an address}"; shift 2 ;;
+      *) echo "play.sh --web takes only --port N and --listen ADDR, not $1" >&2; exit 2 ;;
     esac
   done
   ./platform/web/build.sh build/web >/dev/null
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build/release --target skypaw-adhost >/dev/null
+  case "$listen" in *:*) shown="[${listen#[}"; shown="${shown%]}]" ;; *) shown="$listen" ;; esac
   # The host's first line is its port, once it listens; the page's address follows it.
-  build/release/tools/skypaw-adhost --port "$port" --web build/web | {
+  build/release/tools/skypaw-adhost --port "$port" --listen "$listen" --web build/web | {
     read -r bound || exit 1
-    echo "http://127.0.0.1:$bound/"
+    echo "http://$shown:$bound/"
+    case "$listen" in
+      127.*|::1|\[::1\]) ;;
+      *) echo "play.sh: the game is REACHABLE FROM THE NETWORK at http://$shown:$bound/ (see the README" \
+              "for playing it on a phone); without --listen it stays on this machine" ;;
+    esac
     cat
   }
   exit 0

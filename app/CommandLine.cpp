@@ -46,8 +46,15 @@ const char* CommandLine::Usage() {
            "  --runs FILE        headless: append one JSON line per run to FILE\n"
            "  --tuning PATH      a tuning.json, or a folder with any of tuning.json, rings.json\n"
            "                     and catalogue.json, in place of the shipped ones\n"
+           "  --player FILE      with --autoplay: the bot plays with the skill and habits of\n"
+           "                     FILE (JSON: mistake_rate, first_mistake_rate, learning_runs,\n"
+           "                     reaction_frames, respawn_rate, earn_coins_rate, shop_rate,\n"
+           "                     shop_at_coins, consent_yes_rate)\n"
            "  --reminders-agent  at quit, start the reminders agent even headless, offline or\n"
            "                     with a set end\n"
+           "  --bridge KIND      the device bridge: jvm (the plug-ins in Java, the window's\n"
+           "                     default when built with a JDK) or cpp (the C++ plug-ins,\n"
+           "                     the default headless)\n"
            "  --help             this text\n";
 }
 
@@ -126,6 +133,17 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string
         } else if (a == "--tuning") {
             if (!value(v)) return std::nullopt;
             c.tuning = v;
+        } else if (a == "--player") {
+            if (!value(v)) return std::nullopt;
+            c.player = v;
+        } else if (a == "--bridge") {
+            if (!value(v)) return std::nullopt;
+            if (std::string_view(v) == "jvm")
+                c.bridge = Bridge::Jvm;
+            else if (std::string_view(v) == "cpp")
+                c.bridge = Bridge::Cpp;
+            else
+                return fail("--bridge needs jvm or cpp");
         } else {
             error = "Unknown flag: " + std::string(a);
             return std::nullopt;

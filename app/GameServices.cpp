@@ -14,13 +14,61 @@
 #include "platform/adsdk/TestMediationSdk.h"
 #include "platform/adsdk/TestMobileAdsSdk.h"
 #include "platform/javabridge/DesktopJavaBridge.h"
+#ifdef SKYPAW_HAVE_JVM
+#include <filesystem>
+
+#include "platform/jvm/JvmJavaBridge.h"
+#endif
 #include "promo/BQConsentForm.h"
 #include "services/PluginInterface.h"
 
 namespace app {
 
+bool HaveJvmBridge() {
+#ifdef SKYPAW_HAVE_JVM
+    return true;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+#ifdef SKYPAW_HAVE_JVM
+// The plug-ins' jar lies beside the program, as the build and an install put it.
+std::string PluginsJar() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("skypaw-plugins.jar")
+              : (self.parent_path() / "skypaw-plugins.jar").string();
+}
+
+// The bridge over the virtual machine, or null (with the reason logged) when it cannot start.
+std::unique_ptr<platform::JvmJavaBridge> StartJvmBridge(const platform::DeviceBridgeOptions& b,
+                                                        bool required) {
+    platform::JvmJavaBridge::Options o;
+    o.device = b;
+    o.vm.classPath = {PluginsJar()};
+    std::string error;
+    auto bridge = platform::JvmJavaBridge::Create(o, error);
+    if (!bridge) {
+        if (required) throw std::runtime_error("--bridge jvm: " + error);
+        engine::EngineLog::LogWarning("No Java virtual machine (" + error +
+                                      "); the device bridge runs on the C++ plug-ins");
+        return nullptr;
+    }
+    engine::EngineLog::Log(
+        "Device bridge: Java plug-ins on " + bridge->machine().version() + ", started in " +
+        std::to_string(std::lround(bridge->machine().startSeconds() * 1000)) + " ms");
+    return bridge;
+}
+#endif
+
+}  // namespace
+
 tools::PlayObserver::Sources InstallGameServices(engine::Engine& e, bool autoClose,
-                                                 std::uint64_t seed, ReminderNotifier notify) {
+                                                 std::uint64_t seed, ReminderNotifier notify,
+                                                 BridgeKind bridgeKind) {
     platform::TestMediationSdk::Settings m;
     m.autoClose = autoClose;
     m.seed = seed;
@@ -57,9 +105,6 @@ tools::PlayObserver::Sources InstallGameServices(engine::Engine& e, bool autoClo
     };
     b.openLink = [&e](const std::string& link) { return e.app().OpenURL(link); };
     b.notify = std::move(notify);
-    auto desktopBridge = std::make_unique<platform::DesktopJavaBridge>(b);
-    platform::DesktopJavaBridge* bridge = desktopBridge.get();
-    e.devices().InstallJavaBridge(std::move(desktopBridge));
 
     using engine::AdFormat;
     tools::PlayObserver::Sources s;
@@ -67,6 +112,24 @@ tools::PlayObserver::Sources InstallGameServices(engine::Engine& e, bool autoClo
     s.rewarded = [sdk] {
         return sdk->told(AdFormat::Incentivized, "incentivized_result_complete");
     };
+#ifdef SKYPAW_HAVE_JVM
+    if (bridgeKind != BridgeKind::Cpp) {
+        if (auto jvm = StartJvmBridge(b, bridgeKind == BridgeKind::Jvm)) {
+            platform::JvmJavaBridge* bridge = jvm.get();
+            e.devices().InstallJavaBridge(std::move(jvm));
+            s.analytics = [bridge] { return bridge->AnalyticsLines(); };
+            s.reminders = [bridge] { return bridge->ScheduledReminders(); };
+            return s;
+        }
+    }
+#else
+    if (bridgeKind == BridgeKind::Jvm)
+        throw std::runtime_error("--bridge jvm: this build found no Java virtual machine");
+#endif
+    auto desktopBridge = std::make_unique<platform::DesktopJavaBridge>(b);
+    platform::DesktopJavaBridge* bridge = desktopBridge.get();
+    e.devices().InstallJavaBridge(std::move(desktopBridge));
+    engine::EngineLog::Log("Device bridge: C++ plug-ins");
     s.analytics = [bridge] { return bridge->analytics().linesWritten(); };
     s.reminders = [bridge] { return static_cast<long>(bridge->notifications().schedule().size()); };
     return s;

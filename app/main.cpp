@@ -116,6 +116,26 @@ bool ReplaceTuning(const std::string& path, std::string& error) {
     return any;
 }
 
+// --player: the bot's skill and habits; a file that cannot be read or used is an error, or the
+// run would quietly play the default player.
+bool ReadPlayer(const std::string& path, tools::AutoplayBot::Settings& settings,
+                std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "--player: cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        settings = tools::AutoplayBot::Settings::Parse(text.str());
+    } catch (const std::runtime_error& e) {
+        error = "--player: " + path + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
 void PrintSummary(const platform::HeadlessRunner::Result& r, const tools::PlayTally& g) {
     std::cout << app::RunSummary(r.frames, r.gameSeconds, r.wallSeconds, g) << std::endl;
 }
@@ -133,10 +153,14 @@ engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
 // The folder, this process's hold on it, then the log file, so that what the engine finds while
 // it starts (a damaged store) is in the log. False when another copy of the game holds it: it
 // would write its stale progress over this one's.
-bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
+// The folder's own name may be a link (a folder moved to another disk): it is resolved once here,
+// `dir` becomes the resolved path, and nothing below it is reached through a link.
+bool TakeDataFolder(engine::FileSystem& files, std::string& dir,
                     std::unique_ptr<engine::FileSystem::Lock>& lock) {
     std::string error;
-    if (!files.MakeFolder(dir, error)) throw std::runtime_error("no data folder: " + error);
+    auto resolved = files.OpenDataFolder(dir, error);
+    if (!resolved) throw std::runtime_error("no data folder: " + error);
+    dir = *resolved;
     switch (files.TakeLock(dir + "/skypaw.lock", lock, error)) {
         case engine::FileSystem::LockResult::Taken:
             break;
@@ -155,6 +179,9 @@ bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: no log file: " << ex.what() << "\n";
     }
+    // Writes a killed process never renamed into place (no other copy runs here now; the
+    // reminders agent's own are kept while it runs).
+    files.RemoveLeftoverWrites(dir);
     return true;
 }
 
@@ -226,18 +253,26 @@ int RunWindow(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot*
 }
 #endif
 
-int RunGame(const app::CommandLine& cl) {
+int RunGame(const app::CommandLine& cl, const tools::AutoplayBot::Settings& player) {
     engine::EngineConfig cfg = MakeConfig(cl);
     std::unique_ptr<engine::FileSystem::Lock> lock;
     if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
     engine::Engine e(cfg);
+    // A window starts the plug-ins on the Java virtual machine when the build has one; headless
+    // runs, the bot's and the balance report's, keep the C++ ones unless asked: a machine started
+    // for each seed would cost a report its speed.
+    app::BridgeKind bridge = app::BridgeKind::Cpp;
+    if (cl.bridge == app::CommandLine::Bridge::Jvm)
+        bridge = app::BridgeKind::Jvm;
+    else if (cl.bridge == app::CommandLine::Bridge::Default && !cl.headless && app::HaveJvmBridge())
+        bridge = app::BridgeKind::JvmIfAvailable;
     tools::PlayObserver observer(
-        cfg.seed,
-        app::InstallGameServices(e, cl.headless, cfg.seed, platform::DesktopNotifier::Notify));
+        cfg.seed, app::InstallGameServices(e, cl.headless, cfg.seed,
+                                           platform::DesktopNotifier::Notify, bridge));
     content::RegisterScenes();
     e.scenes().LoadScene(cl.scene.empty() ? content::FirstScene() : cl.scene);
     std::unique_ptr<tools::AutoplayBot> bot;
-    if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
+    if (cl.autoplay) bot = std::make_unique<tools::AutoplayBot>(cfg.seed, player);
     int status = 0;
     if (!cl.headless) {
 #ifdef SKYPAW_HAVE_DESKTOP
@@ -261,6 +296,9 @@ int main(int argc, char** argv) {
     auto parsed = app::CommandLine::Parse(argc, argv, error);
     if (parsed && !parsed->keys.empty() && !CheckKeysFile(parsed->keys, error)) parsed.reset();
     if (parsed && !parsed->tuning.empty() && !ReplaceTuning(parsed->tuning, error)) parsed.reset();
+    tools::AutoplayBot::Settings player;
+    if (parsed && !parsed->player.empty() && !ReadPlayer(parsed->player, player, error))
+        parsed.reset();
     if (!parsed) {
         std::cerr << error << "\n" << app::CommandLine::Usage();
         return 2;
@@ -271,12 +309,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::EngineLog::AddSink(engine::EngineLog::StderrSink(!cl.headless));
+    platform::PosixFileSystem startFiles;
+    engine::Resources::UseFiles(&startFiles);
     try {
         if (cl.printPrefs) return PrintPrefs(cl);
         // Broken designer data stops here, naming the file and the key, not in an empty scene.
         content::LoadDesignerData();
         InstallStopSignals();
-        return RunGame(cl);
+        return RunGame(cl, player);
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: " << ex.what() << "\n";
         return 1;

@@ -80,6 +80,16 @@ void ParseRings(Tuning& t, const std::string& text) {
     CheckLayouts(t.easy, "easy");
     CheckLayouts(t.regular, "regular");
     CheckLayouts(t.hard, "hard");
+    // The pools' thresholds; a file without them keeps the game's first ones.
+    if (r.contains("pools")) {
+        auto& p = r.at("pools");
+        t.regularFromScore = p.value("regularFrom", t.regularFromScore);
+        t.hardFromScore = p.value("hardFrom", t.hardFromScore);
+        if (t.regularFromScore < 1 || t.hardFromScore < t.regularFromScore)
+            throw std::runtime_error(
+                "rings.json: pools: regularFrom must be at least 1 and hardFrom at least "
+                "regularFrom");
+    }
     CheckLayouts({t.coinLayout}, "coin");
     t.coinSlots = r.at("coinSlots").get<std::vector<int>>();
     t.pickupSlots = r.at("pickupSlots").get<std::map<std::string, int>>();

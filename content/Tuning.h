@@ -32,6 +32,8 @@ struct Tuning {
 
     float innerRadius = 0.8f, outerRadius = 2.7f, halfHeight = 0.15f, poleRadius = 0.8f;
     std::vector<std::string> easy, regular, hard;
+    // Scores from which the regular and the hard pool are used ("pools" in rings.json).
+    int regularFromScore = 30, hardFromScore = 60;
     std::string coinLayout;
     std::vector<int> coinSlots;
     std::map<std::string, int> pickupSlots;

@@ -1,6 +1,7 @@
 #include "engine/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -84,6 +85,20 @@ Vec2 UISystem::CanvasToScreen(Vec2 p) const {
     return {p.x * m.scale + m.offsetX, p.y * m.scale + m.offsetY};
 }
 
+Widget* UISystem::WidgetAt(Vec2 screen) const {
+    Vec2 p = ScreenToCanvas(screen);
+    Widget* hit = nullptr;
+    std::vector<Widget*> widgets;
+    for (Canvas* c : Canvases()) {
+        if (c->worldSpace) continue;
+        widgets.clear();
+        CollectWidgets(c, widgets);
+        for (Widget* w : widgets)
+            if (w->raycastTarget && w->CanvasRect().Contains(p) && w->VisibleAt(p)) hit = w;
+    }
+    return hit;
+}
+
 Button* UISystem::ButtonAt(Vec2 screen) const {
     Vec2 p = ScreenToCanvas(screen);
     Button* hit = nullptr;
@@ -106,54 +121,116 @@ Button* UISystem::ButtonAt(Vec2 screen) const {
     return hit;
 }
 
-void UISystem::ProcessInput() {
+std::vector<Button*> UISystem::ActiveButtons() const {
+    std::vector<Button*> out;
+    std::vector<Widget*> widgets;
+    for (Canvas* c : Canvases()) {
+        if (c->worldSpace) continue;
+        widgets.clear();
+        CollectWidgets(c, widgets);
+        for (Widget* w : widgets)
+            if (auto* b = CastMemo<Button>::Get(w)) out.push_back(b);
+    }
+    return out;
+}
+
+Button* UISystem::heldButton() const {
+    if (owner_ != Owner::Screen || !pressed_) return nullptr;
     auto& in = Engine::Get().input();
-    if (in.touchCount() == 0) {
+    if (in.touchCount() == 0) return nullptr;
+    const Touch t = in.GetTouch(0);
+    if (t.fingerId != finger_ || t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
+        return nullptr;
+    return ButtonAt(t.position) == pressed_.get() ? pressed_.get() : nullptr;
+}
+
+void UISystem::EndPress() {
+    owner_ = Owner::Nobody;
+    pressed_.reset();
+    dragging_.reset();
+    dragged_ = false;
+}
+
+void UISystem::BeginPress(const Touch& t) {
+    EndPress();
+    finger_ = t.fingerId;
+    start_ = t.position;
+    if (!WidgetAt(t.position)) {
+        owner_ = Owner::Game;
+        return;
+    }
+    owner_ = Owner::Screen;
+    pressed_ = ButtonAt(t.position);
+    // A button a closing click has just uncovered waits out the guard: the press is the
+    // screen's, and clicks nothing.
+    if (pressed_ && Engine::Get().time() < revealedUntil_ &&
+        std::find(revealed_.begin(), revealed_.end(), pressed_) != revealed_.end())
         pressed_.reset();
-        dragging_.reset();
-        pointerOverUI_ = false;
-        return;
+    Vec2 p = ScreenToCanvas(t.position);
+    std::vector<Widget*> widgets;
+    for (Canvas* c : Canvases()) {
+        if (c->worldSpace) continue;
+        widgets.clear();
+        CollectWidgets(c, widgets);
+        for (Widget* w : widgets)
+            if (auto* sv = CastMemo<ScrollView>::Get(w))
+                if (sv->CanvasRect().Contains(p)) dragging_ = sv;
     }
-    Touch t = in.GetTouch(0);
-    if (t.phase == TouchPhase::Began) {
-        pressed_ = ButtonAt(t.position);
-        pointerOverUI_ = pressed_.get() != nullptr;
-        dragging_.reset();
-        Vec2 p = ScreenToCanvas(t.position);
-        for (Canvas* c : Canvases()) {
-            if (c->worldSpace) continue;
-            std::vector<Widget*> widgets;
-            CollectWidgets(c, widgets);
-            for (Widget* w : widgets)
-                if (auto* sv = CastMemo<ScrollView>::Get(w))
-                    if (sv->CanvasRect().Contains(p)) dragging_ = sv;
-        }
-        lastDrag_ = p;
-        return;
+    lastDrag_ = p;
+}
+
+void UISystem::Click(Button* b) {
+    // What lies covered under the button's screen now, in case the click closes it.
+    std::vector<Ref<Button>> covered;
+    for (Button* other : ActiveButtons()) {
+        if (other == b || !other->interactable) continue;
+        Rect r = other->CanvasRect();
+        if (ButtonAt(CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2})) != other)
+            covered.emplace_back(other);
     }
+    ++clicks_;
+    b->Click();
+    if (!b->gameObject()->activeInHierarchy() || !b->enabled()) {
+        revealed_ = std::move(covered);
+        revealedUntil_ = Engine::Get().time() + kRevealGuardSeconds;
+    }
+}
+
+void UISystem::FollowScreenPress(const Touch& t) {
     if (t.phase == TouchPhase::Moved && dragging_) {
         Vec2 p = ScreenToCanvas(t.position);
-        Vec2 d = p - lastDrag_;
+        dragging_->ScrollBy(p - lastDrag_);
         lastDrag_ = p;
-        dragging_->ScrollBy(d);
-        // A finger that scrolls is not a tap.
-        if (std::abs(d.x) + std::abs(d.y) > 2) pressed_.reset();
-        return;
     }
+    // A finger that scrolls is not a tap.
+    if (dragging_ && dragged_) pressed_.reset();
     if (t.phase == TouchPhase::Ended) {
         Button* b = pressed_.get();
-        pressed_.reset();
-        dragging_.reset();
-        if (b && ButtonAt(t.position) == b) {
-            ++clicks_;
-            b->Click();
-        }
+        if (b && ButtonAt(t.position) == b) Click(b);
+    }
+}
+
+void UISystem::ProcessInput() {
+    gameTouch_.reset();
+    auto& in = Engine::Get().input();
+    if (in.touchCount() == 0) {
+        EndPress();
         return;
     }
-    if (t.phase == TouchPhase::Canceled) {
-        pressed_.reset();
-        dragging_.reset();
-    }
+    const Touch t = in.GetTouch(0);
+    if (t.phase == TouchPhase::Began)
+        BeginPress(t);
+    else if (t.fingerId != finger_)
+        // The first finger lifted and a later one is first now: that press began as nobody's.
+        EndPress();
+    if (owner_ == Owner::Nobody) return;
+    const Vec2 travel = ScreenToCanvas(t.position) - ScreenToCanvas(start_);
+    if (std::abs(travel.x) + std::abs(travel.y) > kTapSlop) dragged_ = true;
+    if (owner_ == Owner::Screen)
+        FollowScreenPress(t);
+    else
+        gameTouch_ = GameTouch{t.phase, t.position, t.deltaPosition, start_, dragged_};
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) EndPress();
 }
 
 }  // namespace engine

@@ -347,6 +347,12 @@ void GameManager::LoadGame() {
     auto& p = engine::Engine::Get().prefs();
     highScore = p.GetInt("Highscore", 0);
     Coins = p.GetInt("Currency", 0);
+    if (Coins < 0) {
+        // No play takes the balance below zero; a stored debt is damage, not the player's.
+        engine::EngineLog::LogWarning("GameManager: the stored coin balance " +
+                                      std::to_string(Coins) + " is below 0; playing on with 0");
+        Coins = 0;
+    }
     if (player) {
         player->DogCurSkin = p.GetInt("DogCharacterSkin", 0);
         player->PonyCurSkin = p.GetInt("PonyCharacterSkin", 0);

@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/RandomGenerator.h"
 #include "engine/SceneObject.h"
+#include "engine/UISystem.h"
 #include "game/GameManager.h"
 #include "game/PlatformController.h"
 
@@ -15,24 +16,25 @@ void HelixController::Update() {
     if (Platforms.size() <= 5 && PlatformParent) SpawnNewPlatform();
     if (PlatformParent) PlatformParent->transform().SetRotation(transform()->rotation());
 
-    auto& input = engine::Engine::Get().input();
+    const auto& touch = engine::Engine::Get().ui().gameTouch();
     GameManager* gm = GameManager::instance.get();
     bool inMenuOrShop =
         gm && (gm->currentState == GameState::Menu || gm->currentState == GameState::Shopping);
     const bool turnAllowed = !inMenuOrShop && canMoveHelix;
-    // No finger reads as a lifted one.
-    const auto phase = input.touchCount() > 0 ? input.GetTouch(0).phase : engine::TouchPhase::Ended;
+    // No finger, or one the screen's widgets hold, reads as a lifted one.
+    const auto phase = touch ? touch->phase : engine::TouchPhase::Ended;
     if (phase == engine::TouchPhase::Moved && turnAllowed) {
         if (Tutorial && Tutorial->activeSelf()) Tutorial->SetActive(false);
-        engine::Vec2 p = input.GetTouch(0).position;
-        if (lastTapPos == engine::Vec2{0, 0}) lastTapPos = p;
-        delta = std::clamp(lastTapPos.x - p.x, -40.0f, 40.0f);
+        engine::Vec2 p = touch->position;
+        // The first move of a drag only marks where it starts.
+        const engine::Vec2 from = lastTapPos.value_or(p);
+        delta = std::clamp(from.x - p.x, -40.0f, 40.0f);
         lastTapPos = p;
         transform()->Rotate(engine::Vec3::up(), delta / 1.6f);
     } else if (phase != engine::TouchPhase::Stationary || !turnAllowed) {
         // A finger resting mid-drag keeps the drag, so slow nudges still turn the tower; lifting
         // or cancelling it, a new touch, or a state that allows no turning ends the drag.
-        lastTapPos = {0, 0};
+        lastTapPos.reset();
     }
 }
 

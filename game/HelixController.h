@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -22,7 +23,8 @@ class HelixController : public engine::Component {
     engine::Ref<engine::SceneObject> Player;
     bool canMoveHelix = true;
     engine::Ref<engine::SceneObject> Tutorial;
-    engine::Vec2 lastTapPos;
+    // Where the finger turning the tower was at its last move; none while no drag turns it.
+    std::optional<engine::Vec2> lastTapPos;
     float delta = 0;
     std::vector<engine::Ref<engine::SceneObject>> Platforms;
     engine::Ref<engine::SceneObject> PlatformParent;

@@ -26,8 +26,8 @@ void SetSlots(engine::MeshRenderer* r, const engine::MaterialPtr& a, const engin
 }  // namespace
 
 std::vector<engine::Ref<engine::SceneObject>>& PlatformController::PoolFor(int score) {
-    if (score < 30) return EasyPlatforms;
-    if (score < 60) return RegularPlatforms;
+    if (score < RegularFromScore) return EasyPlatforms;
+    if (score < HardFromScore) return RegularPlatforms;
     return HardPlatforms;
 }
 

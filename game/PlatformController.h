@@ -31,6 +31,8 @@ class PlatformController : public engine::Component {
     engine::Ref<engine::SceneObject> shieldPowerup;
     int shieldPowerupPercentage = 3;
     std::vector<engine::Ref<engine::SceneObject>> EasyPlatforms, RegularPlatforms, HardPlatforms;
+    // The scores from which recycled rings take the regular and then the hard pool.
+    int RegularFromScore = 30, HardFromScore = 60;
     engine::Ref<engine::SceneObject> CoinPlatform;
     std::vector<PlatformMod> Mods;
     std::vector<engine::Ref<engine::MeshRenderer>> BasePlatforms, KillPlatforms;

@@ -7,7 +7,6 @@
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
-#include "engine/PreferenceStore.h"
 #include "engine/Printable.h"
 #include "engine/SceneObject.h"
 #include "game/GameManager.h"
@@ -22,11 +21,6 @@ using services::RedMaple;
 using services::RedMapleAdManager;
 
 namespace {
-bool ReadFlag(const std::string& key) { return engine::Engine::Get().prefs().GetInt(key, 0) > 0; }
-void WriteFlag(const std::string& key, bool value) {
-    engine::Engine::Get().prefs().SetInt(key, value ? 1 : 0);
-}
-
 // The reply goes into the log; a host must not be able to write lines of its own there.
 constexpr std::size_t kLoggedReplyChars = 300;
 
@@ -35,21 +29,6 @@ bool InGameplay() {
     return gm && gm->currentState == game::GameState::Gameplay;
 }
 }  // namespace
-
-bool BQConsentForm::hasPickedConsent() { return ReadFlag("hasPickedConsent"); }
-void BQConsentForm::hasPickedConsent(bool value) { WriteFlag("hasPickedConsent", value); }
-
-bool BQConsentForm::personalisedAdsAllowed() { return ReadFlag("personalisedAdsAllowed"); }
-void BQConsentForm::personalisedAdsAllowed(bool value) {
-    WriteFlag("personalisedAdsAllowed", value);
-}
-
-bool BQConsentForm::isGermany() { return ReadFlag("isGermany"); }
-void BQConsentForm::isGermany(bool value) { WriteFlag("isGermany", value); }
-
-bool BQConsentForm::AdvertsAllowed() {
-    return downloadedEEALocation && (!isInEEAOrUnknown || hasPickedConsent());
-}
 
 void BQConsentForm::Awake() { StartTask(PeriodicallyTryGettingEEALocation()); }
 

@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/ports/AdMediationSdk.h"
-#include "promo/BQConsentForm.h"
+#include "services/AdvertGate.h"
 #include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "services/VideoRewardHelper.h"
@@ -14,7 +14,6 @@
 namespace services {
 
 using engine::EngineLog;
-using promo::BQConsentForm;
 
 void RedMapleAdManager::CreateAds() {
     EngineLog::Log("Heyzap: Video --- Set Up Ads");
@@ -33,7 +32,7 @@ void RedMapleAdManager::CreateAds() {
     // A network set up again must not fall back to personalised adverts for a player who
     // refused them in an earlier run: the stored answer goes with every set-up. A player never
     // asked (outside the consent region) has no answer, and the network keeps its own default.
-    if (BQConsentForm::hasPickedConsent()) SetGDPR(BQConsentForm::personalisedAdsAllowed());
+    if (AdvertGate::hasPickedConsent()) SetGDPR(AdvertGate::personalisedAdsAllowed());
 }
 
 void RedMapleAdManager::SetGDPR(bool isConsentGiven) {
@@ -52,7 +51,7 @@ engine::TimedTask RedMapleAdManager::LoadVideoAfterTime() {
 }
 
 void RedMapleAdManager::ShowVideo(RewardType rewardType) {
-    if (!BQConsentForm::AdvertsAllowed()) return;
+    if (!AdvertGate::AdvertsAllowed()) return;
     if (!IsVideoAvailable()) {
         EngineLog::Log("Heyzap: Video not READY");
         LoadVideo();
@@ -74,7 +73,7 @@ void RedMapleAdManager::LoadInterstitial() {
 }
 
 void RedMapleAdManager::ShowInterstitial() {
-    if (!BQConsentForm::AdvertsAllowed()) return;
+    if (!AdvertGate::AdvertsAllowed()) return;
     if (IsInterstitialAvailable())
         PluginInterface::HeyZapInstance()->ShowInterstitial();
     else
@@ -82,7 +81,7 @@ void RedMapleAdManager::ShowInterstitial() {
 }
 
 void RedMapleAdManager::ShowBanner() {
-    if (!BQConsentForm::AdvertsAllowed()) return;
+    if (!AdvertGate::AdvertsAllowed()) return;
     PluginInterface::HeyZapInstance()->ShowBanner();
 }
 

@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "game/GameManager.h"
-#include "promo/BQConsentForm.h"
+#include "services/AdvertGate.h"
 #include "services/HeyZapManager.h"
 #include "services/PluginInterface.h"
 #include "services/RedMaple.h"
@@ -34,7 +34,7 @@ void VideoRewardHelper::OnDestroy() {
 
 void VideoRewardHelper::WatchVideo(RewardType rewardType) {
     lastRequestedVideo = rewardType;
-    if (!Online() || !promo::BQConsentForm::AdvertsAllowed()) return;
+    if (!Online() || !AdvertGate::AdvertsAllowed()) return;
     RedMapleAdManager* facade = RedMaple::RedMapleAdInstance();
     if (!facade->IsVideoAvailable()) {
         EngineLog::Log("Heyzap: Video not READY");

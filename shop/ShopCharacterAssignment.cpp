@@ -1,7 +1,6 @@
 #include "shop/ShopCharacterAssignment.h"
 
 #include <cctype>
-#include <cmath>
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
@@ -14,11 +13,6 @@
 #include "shop/ShopManager.h"
 
 namespace shop {
-
-namespace {
-// Finger travel (pixels) beyond which a press is a drag of the strip, not a tap.
-constexpr float kTapSlop = 12.0f;
-}  // namespace
 
 bool ShopCharacterAssignment::Under(engine::Vec2 screen) const {
     auto* cam = engine::Camera::main();
@@ -38,22 +32,20 @@ void ShopCharacterAssignment::Update() {
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         nameText->text = upper;
     }
-    auto& in = engine::Engine::Get().input();
-    if (in.touchCount() == 0) {
+    // A press on the screen's widgets is theirs, not the model's.
+    const auto& t = engine::Engine::Get().ui().gameTouch();
+    if (!t) {
         pressed_ = false;
         return;
     }
-    engine::Touch t = in.GetTouch(0);
-    if (t.phase == engine::TouchPhase::Began) {
-        // A press on a button of the screen is the button's, not the model's.
-        pressed_ = !engine::Engine::Get().ui().pointerOverUI() && Under(t.position);
-        pressedAt_ = t.position;
-    } else if (t.phase == engine::TouchPhase::Canceled) {
+    if (t->phase == engine::TouchPhase::Began) {
+        pressed_ = Under(t->position);
+    } else if (t->phase == engine::TouchPhase::Canceled) {
         pressed_ = false;
-    } else if (t.phase == engine::TouchPhase::Ended && pressed_) {
+    } else if (t->phase == engine::TouchPhase::Ended && pressed_) {
         pressed_ = false;
-        engine::Vec2 d = t.position - pressedAt_;
-        if (std::abs(d.x) + std::abs(d.y) > kTapSlop || !Under(t.position) || !thisBuyable) return;
+        // A press that dragged the strip is no tap.
+        if (!t->tapped() || !Under(t->position) || !thisBuyable) return;
         auto* shop = gameObject()->GetComponentInParent<ShopManager>();
         // Buying and using act on the selection; a tap on a model beside it (a wide window shows
         // several, or the strip is still gliding) would act on an item other than the one tapped.

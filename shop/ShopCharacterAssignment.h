@@ -23,7 +23,6 @@ class ShopCharacterAssignment : public engine::Component {
 
   private:
     bool pressed_ = false;
-    engine::Vec2 pressedAt_;
 };
 
 }  // namespace shop

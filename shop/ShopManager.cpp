@@ -11,6 +11,7 @@
 #include "engine/MeshRenderer.h"
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
+#include "engine/UISystem.h"
 #include "game/GameManager.h"
 #include "player/CharacterMovement.h"
 #include "services/GoogleAnalytics.h"
@@ -121,14 +122,11 @@ void ShopManager::Update() {
 }
 
 void ShopManager::Drag() {
-    auto& in = engine::Engine::Get().input();
-    bool touching = in.touchCount() > 0;
-    bool held = (touching && in.GetTouch(0).phase != engine::TouchPhase::Ended &&
-                 in.GetTouch(0).phase != engine::TouchPhase::Canceled) ||
-                in.GetMouseButton(0);
-    bool released = (touching && (in.GetTouch(0).phase == engine::TouchPhase::Ended ||
-                                  in.GetTouch(0).phase == engine::TouchPhase::Canceled)) ||
-                    in.GetMouseButtonUp(0);
+    // Only a finger the screen's buttons left alone drags the strip (the mouse is finger 0).
+    const auto& touch = engine::Engine::Get().ui().gameTouch();
+    const bool released = !touch || touch->phase == engine::TouchPhase::Ended ||
+                          touch->phase == engine::TouchPhase::Canceled;
+    const bool held = !released;
     bool anyInRange = false, anyBelowStart = false;
     for (auto* s : {ShopItem1Parent.get(), ShopItem2Parent.get(), ShopItem3Parent.get()}) {
         if (!s) continue;
@@ -139,9 +137,8 @@ void ShopManager::Drag() {
     SceneObject* strip = CurrentStrip();
     bool popup = NotEnoughCoinsPopup && NotEnoughCoinsPopup->activeSelf();
     if (held && !popup && anyInRange && anyBelowStart && strip) {
-        engine::Vec2 p = touching ? in.GetTouch(0).position : in.mousePosition();
-        if (lastPos == engine::Vec2{0, 0}) lastPos = p;
-        float delta = (p.x - lastPos.x) / 50.0f;
+        engine::Vec2 p = touch->position;
+        float delta = (p.x - lastPos.value_or(p).x) / 50.0f;
         lastPos = p;
         engine::Vec3 pos = strip->transform().position();
         strip->transform().SetPosition({pos.x + delta, pos.y, 0});
@@ -149,15 +146,13 @@ void ShopManager::Drag() {
         if (x > 0) strip->transform().SetPosition({0, kStripHeight, 0});
         if (x < kStripEnd) strip->transform().SetPosition({kStripEnd, kStripHeight, 0});
     }
-    if (released) lastPos = {0, 0};
+    if (released) lastPos.reset();
 }
 
 void ShopManager::Snap() {
-    auto& in = engine::Engine::Get().input();
     SceneObject* strip = CurrentStrip();
-    // No finger down and no mouse button held. (Waiting for the mouse to be absent would keep a
-    // desktop's strips from ever snapping.)
-    if (in.touchCount() != 0 || in.GetMouseButton(0) || !strip) return;
+    // No finger on the strip (a press on a button leaves it gliding).
+    if (engine::Engine::Get().ui().gameTouch() || !strip) return;
     int i = IndexOf(CurrentItems(), thisBuyable);
     // Nothing of this strip is selected yet (just opened, or another strip's item): the selection
     // follows the strip first, rather than the strip swinging out past its start.
@@ -287,6 +282,8 @@ void ShopManager::PuchaseCharacter() {
     gm->Coins = engine::SaturatingAdd(gm->Coins, -thisBuyable->cost);
     thisBuyable->isUnlocked = true;
     CheckPlatforms();
+    // Paid for: a crash before the next pause must not take the coins or the skin back.
+    gm->SaveGame();
 }
 
 void ShopManager::UseBuyable() {
@@ -311,6 +308,7 @@ void ShopManager::UseBuyable() {
         }
     }
     gm->CloseShop();
+    gm->SaveGame();
 }
 
 void ShopManager::CheckPlatforms() {

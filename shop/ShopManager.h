@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -51,7 +52,8 @@ class ShopManager : public engine::Component {
     engine::Ref<engine::SceneObject> ShopItem1Parent, ShopItem2Parent, ShopItem3Parent;
     engine::Ref<engine::SceneObject> NotEnoughCoinsPopup;
     engine::Ref<engine::Text> curCoinsText;
-    engine::Vec2 lastPos;
+    // Where the finger dragging the strip was last frame; none while no finger drags it.
+    std::optional<engine::Vec2> lastPos;
     BuyablePtr thisBuyable;
 
     void OnEnable() override;

@@ -1,6 +1,8 @@
 #include "app/bot/AutoplayBot.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <vector>
 
 #include "content/ui/WidgetNames.h"
@@ -44,8 +46,57 @@ engine::SceneObject* ActiveLayout(engine::SceneObject* ring) {
 }
 }  // namespace
 
-AutoplayBot::AutoplayBot(std::uint64_t seed, double mistakeRate)
-    : rng_(seed), mistakeRate_(mistakeRate) {}
+PlayerSettings PlayerSettings::Parse(const std::string& text) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("not JSON: ") + e.what());
+    }
+    if (!j.is_object()) throw std::runtime_error("not a JSON object");
+    PlayerSettings s;
+    auto rate = [](const nlohmann::json& v, const std::string& key) {
+        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1)
+            throw std::runtime_error("'" + key + "' must be a number from 0 to 1");
+        return v.get<double>();
+    };
+    auto count = [](const nlohmann::json& v, const std::string& key) {
+        if (!v.is_number_integer() || v.get<long>() < 0 || v.get<long>() > 1000000)
+            throw std::runtime_error("'" + key + "' must be a whole number from 0");
+        return static_cast<int>(v.get<long>());
+    };
+    for (const auto& [key, v] : j.items()) {
+        if (key == "mistake_rate")
+            s.mistakeRate = rate(v, key);
+        else if (key == "first_mistake_rate")
+            s.firstMistakeRate = rate(v, key);
+        else if (key == "learning_runs")
+            s.learningRuns = count(v, key);
+        else if (key == "reaction_frames")
+            s.reactionFrames = count(v, key);
+        else if (key == "respawn_rate")
+            s.respawnRate = rate(v, key);
+        else if (key == "earn_coins_rate")
+            s.earnCoinsRate = rate(v, key);
+        else if (key == "shop_rate")
+            s.shopRate = rate(v, key);
+        else if (key == "shop_at_coins")
+            s.shopAtCoins = count(v, key);
+        else if (key == "consent_yes_rate")
+            s.consentYesRate = rate(v, key);
+        else
+            throw std::runtime_error("unknown setting '" + key + "'");
+    }
+    return s;
+}
+
+double PlayerSettings::MistakeRateAfter(long runs) const {
+    if (firstMistakeRate < 0 || learningRuns <= 0 || runs >= learningRuns) return mistakeRate;
+    const double learnt = static_cast<double>(runs) / learningRuns;
+    return firstMistakeRate + (mistakeRate - firstMistakeRate) * learnt;
+}
+
+AutoplayBot::AutoplayBot(std::uint64_t seed, Settings settings) : rng_(seed), settings_(settings) {}
 
 void AutoplayBot::Tap(engine::Vec2 screen) {
     auto& in = engine::Engine::Get().input();
@@ -120,7 +171,9 @@ float AutoplayBot::ChooseTarget(engine::SceneObject* ring) {
         if (!solid) gaps.push_back(s);
     }
     std::uniform_real_distribution<double> u(0, 1);
-    const std::vector<int>& pool = (gaps.empty() || u(rng_) < mistakeRate_) ? any : gaps;
+    const auto* gm = game::GameManager::instance.get();
+    const double mistakeRate = settings_.MistakeRateAfter(gm ? gm->TimesPlayed : 0);
+    const std::vector<int>& pool = (gaps.empty() || u(rng_) < mistakeRate) ? any : gaps;
     std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
     return (static_cast<float>(pool[pick(rng_)]) + 0.5f) * kSlot;
 }
@@ -151,8 +204,14 @@ void AutoplayBot::PlayRun() {
     bool bounced = vy > 0 && lastVy_ <= 0;
     lastVy_ = vy;
     if (below != targetRing_ || bounced) {
+        // A new ring takes a moment to see; a bounce on the same one does not.
+        if (below != targetRing_) reactionWait_ = settings_.reactionFrames;
         targetRing_ = below;
         targetAngle_ = ChooseTarget(below);
+    }
+    if (reactionWait_ > 0) {
+        --reactionWait_;
+        return;
     }
     // The character sits on the tower's -Z side; the ring's local angle under it is 180 - yaw.
     float yaw = helix->transform()->rotation().YawDegrees() +
@@ -242,7 +301,7 @@ bool AutoplayBot::AnswerConsent() {
         return true;
     }
     // A player's answer, Yes or No, drawn once per process from the seed.
-    if (!consentYes_) consentYes_ = std::bernoulli_distribution(0.5)(rng_);
+    if (!consentYes_) consentYes_ = std::bernoulli_distribution(settings_.consentYesRate)(rng_);
     TapButton(*consentYes_ ? form->YesButton.get() : form->NoButton.get());
     return true;
 }
@@ -272,6 +331,16 @@ void AutoplayBot::Tick() {
     if (AnswerConsent()) return;
     switch (gm->currentState) {
         case game::GameState::Gameplay:
+            // An unlock popup over the run keeps the finger off the tower until it is closed;
+            // the finger comes up before it taps.
+            if (auto* ok = lookup_.Find(content::widgets::kUnlockOkButton);
+                ok && ok->activeInHierarchy()) {
+                if (dragging_)
+                    ReleaseDrag();
+                else
+                    TapObject(content::widgets::kUnlockOkButton);
+                return;
+            }
             PlayRun();
             break;
         case game::GameState::Menu:
@@ -284,9 +353,11 @@ void AutoplayBot::Tick() {
             if (!menuDecided_) {
                 menuDecided_ = true;
                 std::uniform_real_distribution<double> u(0, 1);
-                if (gm->Coins >= 100 && u(rng_) < 0.3 && TapObject(content::widgets::kShopButton))
+                if (gm->Coins >= settings_.shopAtCoins && u(rng_) < settings_.shopRate &&
+                    TapObject(content::widgets::kShopButton))
                     return;
-                if (u(rng_) < kEarnCoinsRate && TapObject(content::widgets::kEarnCoinsButton))
+                if (u(rng_) < settings_.earnCoinsRate &&
+                    TapObject(content::widgets::kEarnCoinsButton))
                     return;
             }
             if (TapObject(content::widgets::kPlayButton)) return;
@@ -300,7 +371,7 @@ void AutoplayBot::Tick() {
             if (TapObject(content::widgets::kUnlockOkButton)) return;
             if (!deathDecided_) {
                 deathDecided_ = true;
-                std::bernoulli_distribution take(kRespawnRate);
+                std::bernoulli_distribution take(settings_.respawnRate);
                 takeRespawn_ = take(rng_);
             }
             if (takeRespawn_ && TapObject(content::widgets::kRespawnButton)) {

@@ -14,16 +14,38 @@ class SceneObject;
 
 namespace tools {
 
+// A player's skill and habits. The defaults are the bot's own: a fixed skill, no delay.
+struct PlayerSettings {
+    // Skill: the chance an aim goes to a random slot instead of a gap, from the first run
+    // (firstMistakeRate; below 0: the same) falling evenly to mistakeRate over the player's
+    // first learningRuns runs; and the frames it waits before turning toward a new ring.
+    double mistakeRate = 0.12;
+    double firstMistakeRate = -1;
+    int learningRuns = 0;
+    int reactionFrames = 0;
+    // Habits: how often it takes the respawn-by-video offer on a death, the free-coins video
+    // in the menu, and a look in the shop once it holds shopAtCoins; its consent answer.
+    double respawnRate = 0.5;
+    double earnCoinsRate = 0.25;
+    double shopRate = 0.3;
+    int shopAtCoins = 100;
+    double consentYesRate = 0.5;
+
+    // A JSON object of any of these (snake_case names); throws std::runtime_error naming
+    // a key that is unknown or out of range.
+    static PlayerSettings Parse(const std::string& json);
+    // The mistake rate after `runs` finished runs.
+    double MistakeRateAfter(long runs) const;
+};
+
 // Plays the game through synthetic touches only, as a player would: taps the menu's buttons,
 // drags the tower to bring a gap under the character, and restarts after a death. It makes a
 // mistake now and then (aims at a random slot), so runs end and every part of play is seen.
 class AutoplayBot {
   public:
-    explicit AutoplayBot(std::uint64_t seed = 7, double mistakeRate = 0.12);
-    // How often it takes the respawn-by-video offer on a death, and the free-coins video in the
-    // menu.
-    static constexpr double kRespawnRate = 0.5;
-    static constexpr double kEarnCoinsRate = 0.25;
+    using Settings = PlayerSettings;
+
+    explicit AutoplayBot(std::uint64_t seed = 7, Settings settings = {});
     // Frames it looks at an interstitial before closing it.
     static constexpr int kAdvertLookFrames = 90;
     // Called before each frame; feeds this frame's input.
@@ -47,7 +69,8 @@ class AutoplayBot {
     float ChooseTarget(engine::SceneObject* ring);
 
     std::mt19937_64 rng_;
-    double mistakeRate_;
+    Settings settings_;
+    int reactionWait_ = 0;
     SceneLookup lookup_;
     int cooldown_ = 0;
     bool tapPending_ = false;

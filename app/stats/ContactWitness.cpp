@@ -54,7 +54,9 @@ void ContactWitness::OnTriggerEnter(engine::Collider& other) {
         return;
     }
     if (volume->activeSelf()) return;  // not taken
-    if (name == game::pieces::kDoubleCoins)
+    if (name == game::pieces::kCoin)
+        ++coinsTaken;
+    else if (name == game::pieces::kDoubleCoins)
         ++doubleCoins;
     else if (name == game::pieces::kShield)
         ++shields;

@@ -22,6 +22,7 @@ class ContactWitness : public engine::Component {
     void OnTriggerEnter(engine::Collider& other) override;
 
     long doubleCoins = 0, shields = 0, coinPlatforms = 0;
+    long coinsTaken = 0;
     // Rings the character reached (fell through, smashed or died on), by layout and by the
     // score band it was in.
     std::map<std::string, long> ringsByLayout;

@@ -37,11 +37,13 @@ void PlayObserver::Look() {
     Witness(*gm);
     CountStatistics(*gm);
     CountUnlocks();
+    CountCoins(*gm, gm->TimesPlayed > seenTimesPlayed_);
 
     if (deathScreen_) {
         if (gm->currentState == GameState::Gameplay && gm->hasRespawned &&
             gm->TimesPlayed == seenTimesPlayed_) {
             deathScreen_->respawnTaken = true;
+            respawnPaid_ = deathScreen_->score;
             tally_.respawns += 1;
             Emit(*deathScreen_);
             deathScreen_.reset();
@@ -91,9 +93,42 @@ void PlayObserver::CountStatistics(GameManager& gm) {
 ContactWitness* PlayObserver::Witness(GameManager& gm) {
     player::CharacterMovement* character = gm.player.get();
     if (!character) return nullptr;
-    if (!witness_ || witness_->gameObject() != character->gameObject())
+    if (!witness_ || witness_->gameObject() != character->gameObject()) {
         witness_ = character->gameObject()->AddComponent<ContactWitness>(gm.PlatformsSmashed);
+        seenCoinsTaken_ = 0;
+    }
     return witness_.get();
+}
+
+// Where a change of the balance since the last look came from. A death pays its score (a
+// respawned run's death pays again what its first death paid); other coins during a run were
+// picked up, any beyond one a coin taken being double coins' doing; coins credited outside a
+// run come from the free-coins video; and coins only leave by purchases.
+void PlayObserver::CountCoins(GameManager& gm, bool died) {
+    const long now = gm.Coins;
+    long change = lastCoins_ ? now - *lastCoins_ : 0;
+    lastCoins_ = now;
+    long taken = 0;
+    if (const ContactWitness* w = witness_.get()) {
+        taken = w->coinsTaken - seenCoinsTaken_;
+        seenCoinsTaken_ = w->coinsTaken;
+    }
+    if (died && change > 0) {
+        const long payout = std::min<long>(gm.Score, change);
+        const long again = std::min(payout, open_ && open_->continued ? respawnPaid_ : 0L);
+        income_.respawnScore += again;
+        income_.score += payout - again;
+        change -= payout;
+    }
+    if (change > 0 && (died || gm.currentState == GameState::Gameplay)) {
+        const long picked = taken > 0 ? std::min(change, taken) : change;
+        income_.pickups += picked;
+        income_.doubleCoins += change - picked;
+    } else if (change > 0) {
+        income_.video += change;
+    } else if (change < 0) {
+        spent_ -= change;
+    }
 }
 
 void PlayObserver::Open(GameManager& gm, bool continued) {
@@ -197,6 +232,8 @@ void PlayObserver::FillSoFar(RunRecord& r) {
     r.unlocks = static_cast<long>(unlockedNames_.size());
     r.unlocked = unlockedNames_;
     r.bought = boughtNames_;
+    r.income = income_;
+    r.spent = spent_;
 }
 
 void PlayObserver::Emit(RunRecord& r) {

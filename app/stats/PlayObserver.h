@@ -66,6 +66,7 @@ class PlayObserver {
     void TakeContacts(RunRecord& r, const OpenRun& o) const;
     void Adopt(game::GameManager& gm);
     void CountStatistics(game::GameManager& gm);
+    void CountCoins(game::GameManager& gm, bool died);
     void Open(game::GameManager& gm, bool continued);
     void Died(game::GameManager& gm);
     void Emit(RunRecord& r);
@@ -91,6 +92,13 @@ class PlayObserver {
     std::optional<OpenRun> open_;
     std::optional<RunRecord> deathScreen_;  // a death waiting for the respawn answer
     long runs_ = 0;
+    // The balance as last seen, what it was made of and what left it.
+    std::optional<long> lastCoins_;
+    RunRecord::Income income_;
+    long spent_ = 0;
+    long seenCoinsTaken_ = 0;
+    // The score a respawned run had already paid out at its first death.
+    long respawnPaid_ = 0;
     bool finished_ = false;
 };
 

@@ -33,6 +33,12 @@ nlohmann::ordered_json RunRecord::ToJson() const {
     j["rings"] = rings;
     j["band_rings"] = bandRings;
     j["coins"] = coins;
+    j["income"] = {{"score", income.score},
+                   {"respawn_score", income.respawnScore},
+                   {"pickups", income.pickups},
+                   {"double_coins", income.doubleCoins},
+                   {"video", income.video}};
+    j["spent"] = spent;
     return j;
 }
 

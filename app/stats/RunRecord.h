@@ -29,6 +29,14 @@ struct RunRecord {
     std::map<std::string, long> rings;     // rings reached in the run, by layout
     std::vector<long> bandRings;           // rings reached in the run, by score band
     long coins = 0;                        // balance at the end
+    // Coins credited so far, by where they came from: a death's score payout (the part of a
+    // respawned run's score paid at its first death is paid again as respawnScore), coins
+    // picked up (doubleCoins: what double coins credited beyond one a coin), the free-coins
+    // video; and coins spent so far.
+    struct Income {
+        long score = 0, respawnScore = 0, pickups = 0, doubleCoins = 0, video = 0;
+    } income;
+    long spent = 0;
 
     nlohmann::ordered_json ToJson() const;
 };

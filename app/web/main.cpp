@@ -14,13 +14,17 @@
 #include "app/GameServices.h"
 #include "app/bot/AutoplayBot.h"
 #include "app/stats/PlayObserver.h"
+#include "app/web/BackButton.h"
+#include "app/web/PageKeys.h"
 #include "app/web/PageQuery.h"
 #include "app/web/PageState.h"
 #include "content/scenes/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/SlicedWork.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "platform/web/BrowserNotifier.h"
 #include "platform/web/WebRunner.h"
 #include "platform/web/WebSystem.h"
@@ -53,20 +57,15 @@ std::string Take(char* text) {
     return s;
 }
 
-// The shipped Keys name the publisher host at its default address. A page served by a host on
-// another loopback port asks that host instead, so one host serves the page and its services.
+// The page asks the publisher host that served it, at whatever address it was reached.
 std::string KeysForOrigin(const std::string& origin) {
-    const std::string shipped = "http://127.0.0.1:8765";
-    if (origin == shipped || origin.rfind("http://127.0.0.1:", 0) != 0) return {};
-    std::ifstream in(std::string(SKYPAW_ASSETS_DIR) + "/Keys.json");
+    std::ifstream in(std::string(SKYPAW_ASSETS_DIR) + "/PageKeys.json");
     std::stringstream text;
     text << in.rdbuf();
-    std::string keys = text.str();
-    for (std::size_t at = keys.find(shipped); at != std::string::npos;
-         at = keys.find(shipped, at + origin.size()))
-        keys.replace(at, shipped.size(), origin);
+    const auto keys = app::KeysForOrigin(text.str(), origin);
+    if (!keys) return {};
     const std::string path = "/tmp/Keys.json";
-    std::ofstream(path, std::ios::binary) << keys;
+    std::ofstream(path, std::ios::binary) << *keys;
     return path;
 }
 
@@ -86,6 +85,8 @@ int main() {
     const app::PageQuery query = app::PageQuery::Parse(Take(skypaw_query()));
     for (const std::string& problem : query.problems)
         engine::EngineLog::LogWarning("Page address: " + problem);
+    static platform::PosixFileSystem startFiles;  // read before the engine runs
+    engine::Resources::UseFiles(&startFiles);
     try {
         content::LoadDesignerData();
         engine::EngineConfig cfg;
@@ -106,6 +107,7 @@ int main() {
         content::RegisterScenes();
         e.scenes().LoadScene(content::FirstScene());
         platform::BrowserNotifier::AskAtFirstTap();
+        app::InstallBackButton();
         if (query.autoplay) g_page->bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
         platform::WebRunner::Options o;
         o.seconds = query.seconds;

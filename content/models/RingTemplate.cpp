@@ -97,6 +97,8 @@ engine::Template MakeRingTemplate() {
         pc->coinPlatformPowerupPercentage = t.coinPlatformPowerupPercentage;
         pc->doubleCoinsPowerupPercentage = t.doubleCoinsPowerupPercentage;
         pc->shieldPowerupPercentage = t.shieldPowerupPercentage;
+        pc->RegularFromScore = t.regularFromScore;
+        pc->HardFromScore = t.hardFromScore;
 
         const std::pair<const std::vector<std::string>*, std::vector<engine::Ref<SceneObject>>*>
             pools[] = {{&t.easy, &pc->EasyPlatforms},

@@ -26,7 +26,11 @@ void BuildRewardPopup(SceneObject* parent, game::GameManager& gm, const Tuning& 
     Ref<SceneObject> rewardRef(reward);
     u::MakeButton(reward, widgets::kClaimButton, {210, 700, 300, 100}, "CLAIM", u::kGreen,
                   [ref = Ref<game::GameManager>(&gm), rewardRef, amount] {
-                      if (ref) ref->AddCoins(amount);
+                      // Saved at once: a reward the player was shown is never lost.
+                      if (ref) {
+                          ref->AddCoins(amount);
+                          ref->SaveGame();
+                      }
                       if (rewardRef) rewardRef->SetActive(false);
                   });
 }

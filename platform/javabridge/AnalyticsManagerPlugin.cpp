@@ -41,18 +41,32 @@ engine::JavaValue AnalyticsManagerPlugin::Call(const std::string& method,
     return {};
 }
 
-void AnalyticsManagerPlugin::Append(const std::string& line) {
-    const std::string path = dataDir_ + "/" + kFile;
-    std::string error;
-    auto out = files_.OpenAppend(path, error);
-    if (out && out->size() > 0 && out->size() + line.size() > kRotateBytes) {
+bool AnalyticsManagerPlugin::AppendRotating(engine::FileSystem& files, const std::string& path,
+                                            const std::string& rotatedPath,
+                                            std::uintmax_t rotateBytes, const std::string& text,
+                                            std::string& error) {
+    auto out = files.OpenAppend(path, error);
+    if (out && out->size() > 0 && out->size() + text.size() > rotateBytes) {
         out.reset();
-        if (!files_.Rename(path, dataDir_ + "/" + kRotatedFile, error))
-            throw JavaException("java.io.IOException: cannot rotate " + error);
-        out = files_.OpenAppend(path, error);
+        if (!files.Rename(path, rotatedPath, error)) {
+            error = "cannot rotate " + error;
+            return false;
+        }
+        out = files.OpenAppend(path, error);
     }
-    if (!out) throw JavaException("java.io.IOException: " + error);
-    if (!out->Append(line)) throw JavaException("java.io.IOException: cannot write " + path);
+    if (!out) return false;
+    if (!out->Append(text)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+void AnalyticsManagerPlugin::Append(const std::string& line) {
+    std::string error;
+    if (!AppendRotating(files_, dataDir_ + "/" + kFile, dataDir_ + "/" + kRotatedFile, kRotateBytes,
+                        line, error))
+        throw JavaException("java.io.IOException: " + error);
     ++lines_;
 }
 

@@ -30,6 +30,13 @@ class AnalyticsManagerPlugin : public engine::JavaObject {
 
     int linesWritten() const { return lines_; }
 
+    // Appends text to path; when the file holds something and would grow past rotateBytes, it
+    // first moves to rotatedPath (replacing what was there). False, with the reason, when the
+    // text could not be written.
+    static bool AppendRotating(engine::FileSystem& files, const std::string& path,
+                               const std::string& rotatedPath, std::uintmax_t rotateBytes,
+                               const std::string& text, std::string& error);
+
   private:
     void Append(const std::string& line);
 

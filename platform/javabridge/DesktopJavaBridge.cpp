@@ -27,15 +27,8 @@ DesktopJavaBridge::DesktopJavaBridge(Options options)
 
 NotificationManagerPlugin& DesktopJavaBridge::notifications() {
     if (!notifications_) {
-        NotificationManagerPlugin::Options o;
-        o.files = options_.files;
-        o.dataDir = options_.dataDir;
-        o.storeSite = options_.storeSite;
-        o.packageId = options_.packageId;
-        o.localNow = options_.localNow;
-        o.openLink =
-            options_.openLink ? options_.openLink : [](const std::string&) { return false; };
-        o.notify = options_.notify;
+        NotificationManagerPlugin::Options o = options_;
+        if (!o.openLink) o.openLink = [](const std::string&) { return false; };
         notifications_ = std::make_shared<NotificationManagerPlugin>(std::move(o));
     }
     return *notifications_;

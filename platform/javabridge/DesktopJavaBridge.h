@@ -7,6 +7,7 @@
 
 #include "engine/ports/JavaBridge.h"
 #include "platform/javabridge/AnalyticsManagerPlugin.h"
+#include "platform/javabridge/DeviceBridgeOptions.h"
 #include "platform/javabridge/NotificationManagerPlugin.h"
 
 namespace platform {
@@ -15,17 +16,7 @@ namespace platform {
 // plug-ins. Unknown classes, methods and fields raise the bridge's exception, as a JVM would.
 class DesktopJavaBridge : public engine::JavaBridge {
   public:
-    struct Options {
-        engine::FileSystem* files = nullptr;  // the data folder's files; must be given
-        std::string dataDir;
-        std::string storeSite;
-        std::string packageId;
-        std::function<std::int64_t()> localNow;  // local wall clock, seconds since 1970
-        std::function<std::string()> wallTime;   // the time written on analytics lines
-        std::function<bool(const std::string&)> openLink;
-        // Shows a due reminder (title, text), or says why not; empty: reminders are not shown.
-        std::function<bool(const std::string&, const std::string&, std::string&)> notify;
-    };
+    using Options = DeviceBridgeOptions;
     static constexpr double kDueCheckSeconds = 1.0;
 
     explicit DesktopJavaBridge(Options options);

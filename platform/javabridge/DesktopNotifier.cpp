@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace platform {
 
@@ -14,18 +15,73 @@ constexpr const char* kPath = "/org/freedesktop/Notifications";
 // The service's signals about the notifications of this connection.
 constexpr const char* kSignals = "type='signal',interface='org.freedesktop.Notifications'";
 
-// The body as text, where the service would read tags and entities in it.
-std::string EscapeMarkup(const std::string& text) {
+// Decodes the UTF-8 sequence at text[i] (already checked valid) and returns its length.
+std::size_t Decode(const std::string& text, std::size_t i, char32_t& code) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    length = std::min(length, text.size() - i);
+    code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
+    return length;
+}
+
+// Marks that reorder or hide the text around them, so a reminder could look like something else.
+bool IsDirectionMark(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// The length of the terminal escape sequence starting with the ESC at text[i].
+std::size_t EscapeSequenceLength(const std::string& text, std::size_t i) {
+    std::size_t k = i + 1;
+    if (k >= text.size()) return 1;
+    const char kind = text[k++];
+    if (kind == '[') {  // parameters and intermediates up to a final byte
+        while (k < text.size() && text[k] >= 0x20 && text[k] <= 0x3F) ++k;
+        return (k < text.size() && text[k] >= 0x40 && text[k] <= 0x7E ? k + 1 : k) - i;
+    }
+    if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
+        // A string up to BEL or ESC backslash.
+        while (k < text.size() && text[k] != '\a' && !(text[k] == 0x1B)) ++k;
+        if (k < text.size() && text[k] == '\a') return k + 1 - i;
+        if (k + 1 < text.size() && text[k + 1] == '\\') return k + 2 - i;
+        return k - i;
+    }
+    // Intermediates, then a final byte.
+    --k;
+    while (k < text.size() && text[k] >= 0x20 && text[k] <= 0x2F) ++k;
+    return (k < text.size() && text[k] >= 0x30 && text[k] <= 0x7E ? k + 1 : k) - i;
+}
+
+// Text from a schedule file as the service should get it: without control characters, terminal
+// escape sequences and direction marks (a line break stays in a body, a tab becomes a space), and
+// escaped where the service reads markup.
+std::string ShownText(const std::string& text, bool multiline, bool markup) {
     std::string out;
-    for (char c : text) {
-        if (c == '&')
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = Decode(text, i, c);
+        if (c == 0x1B) {
+            i += EscapeSequenceLength(text, i);
+            continue;
+        }
+        const std::string_view piece(text.data() + i, length);
+        i += length;
+        if (c == '\n' && multiline)
+            out += '\n';
+        else if (c == '\t' || c == '\n')
+            out += ' ';
+        else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsDirectionMark(c))
+            continue;
+        else if (markup && c == '&')
             out += "&amp;";
-        else if (c == '<')
+        else if (markup && c == '<')
             out += "&lt;";
-        else if (c == '>')
+        else if (markup && c == '>')
             out += "&gt;";
         else
-            out += c;
+            out += piece;
     }
     return out;
 }
@@ -124,8 +180,11 @@ std::optional<std::uint32_t> DesktopNotifier::Show(const std::string& title,
         why = "the text is not UTF-8";  // the bus would drop the connection
         return std::nullopt;
     }
-    // A schedule file is outside input: its text must not reach the service as markup.
-    const std::string shownBody = Offers("body-markup") ? EscapeMarkup(body) : body;
+    // A schedule file is outside input: its text reaches the service as plain words, never as
+    // markup or as codes a terminal or a text layout would act on.
+    const bool markup = Offers("body-markup");
+    const std::string shownTitle = ShownText(title, false, markup);
+    const std::string shownBody = ShownText(body, true, markup);
     DBusMessage* call = dbus_message_new_method_call(kService, kPath, kService, "Notify");
     if (!call) {
         why = "out of memory";
@@ -139,7 +198,7 @@ std::optional<std::uint32_t> DesktopNotifier::Show(const std::string& title,
     dbus_int32_t timeout = -1;
     bool built = AppendString(&it, kAppName) &&
                  dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces) &&
-                 AppendString(&it, "") && AppendString(&it, title) &&
+                 AppendString(&it, "") && AppendString(&it, shownTitle) &&
                  AppendString(&it, shownBody) &&
                  dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &actions);
     if (built && !actionLabel.empty())

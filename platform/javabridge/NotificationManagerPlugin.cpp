@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/EngineLog.h"
-#include "engine/Printable.h"
 #include "platform/javabridge/JavaArgs.h"
+#include "platform/javabridge/ReminderDelivery.h"
 
 namespace platform {
 
@@ -108,32 +108,8 @@ void NotificationManagerPlugin::Schedule(Reminder r) {
 }
 
 void NotificationManagerPlugin::DeliverDue() {
-    if (schedule_.empty() || !options_.localNow) return;
-    const std::int64_t now = options_.localNow();
-    // Only the last reading says there may be something due; the file decides what is.
-    if (ReminderSchedule::NextTrigger(schedule_).value_or(now + 1) > now) return;
-    std::vector<Reminder> due;
-    std::string problem;
-    const bool saved = file_.Update(
-        schedule_,
-        [&](std::vector<Reminder>& list) {
-            due = ReminderSchedule::TakeDue(list, now);
-            return !due.empty();
-        },
-        problem);
-    if (!saved) {
-        // Shown without being taken off, it would be shown again.
-        EngineLog::LogWarning("Notifications: " + problem + "; due reminders wait");
-        return;
-    }
-    for (const auto& r : due) {
-        std::string why;
-        if (!options_.notify || !options_.notify(r.title, r.contents, why))
-            EngineLog::Log("Reminder due: " + engine::Printable(r.title, 200) + ": " +
-                           engine::Printable(r.contents, 500) +
-                           (why.empty() ? "" : " (not shown: " + why + ")"));
-        ++delivered_;
-    }
+    if (!options_.localNow) return;
+    delivered_ += DeliverDueReminders(file_, schedule_, options_.localNow(), options_.notify);
 }
 
 }  // namespace platform

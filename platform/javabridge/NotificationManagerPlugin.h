@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ports/JavaBridge.h"
+#include "platform/javabridge/DeviceBridgeOptions.h"
 #include "platform/javabridge/ReminderSchedule.h"
 
 namespace platform {
@@ -19,17 +20,7 @@ class NotificationManagerPlugin : public engine::JavaObject {
     static constexpr const char* kScheduleFile = ReminderSchedule::kFile;
 
     using Reminder = ReminderSchedule::Reminder;
-    struct Options {
-        engine::FileSystem* files = nullptr;  // the data folder's files; must be given
-        std::string dataDir;
-        std::string storeSite;  // the store's web address, for its app-details pages
-        std::string packageId;
-        std::function<std::int64_t()> localNow;  // seconds since 1970 of the local wall clock
-        std::function<bool(const std::string&)> openLink;
-        // Shows a reminder; false when it could not (the reason filled in).
-        std::function<bool(const std::string& title, const std::string& body, std::string& why)>
-            notify;
-    };
+    using Options = DeviceBridgeOptions;
 
     explicit NotificationManagerPlugin(Options options);
 

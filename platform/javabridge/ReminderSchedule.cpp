@@ -18,6 +18,8 @@ constexpr std::int64_t kSecondsPerHour = 3600;
 // Writers hold the lock for a read and a write of a small file; a longer hold is a stuck process.
 constexpr auto kLockPatience = std::chrono::seconds(2);
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
+// Of the reminders a moment leaves unshown, this many are named in the log, the rest counted.
+constexpr int kNamedInLog = 5;
 
 bool InRange(std::int64_t t) {
     return t >= -ReminderSchedule::kMaxTimeMagnitude && t <= ReminderSchedule::kMaxTimeMagnitude;
@@ -90,7 +92,18 @@ bool ReminderSchedule::Write(const List& list, std::string& problem) const {
                      {"repeatHours", r.repeatHours},
                      {"title", r.title},
                      {"contents", r.contents}});
-    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const auto replace = nlohmann::json::error_handler_t::replace;
+    std::string text = j.dump(2, ' ', false, replace) + "\n";
+    // Never more than a reader takes: laid out plainer when that fits, refused when nothing does,
+    // so the file already there stands.
+    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes)
+        text = j.dump(-1, ' ', false, replace) + "\n";
+    if (static_cast<std::int64_t>(text.size()) > kMaxFileBytes) {
+        problem = "the schedule of " + std::to_string(list.size()) + " reminders would take " +
+                  std::to_string(text.size()) + " bytes, more than the " +
+                  std::to_string(kMaxFileBytes) + " a reader takes; " + path() + " was not written";
+        return false;
+    }
     return files_.WriteAtomically(path(), text.data(), text.size(), problem);
 }
 
@@ -128,39 +141,53 @@ bool ReminderSchedule::Update(List& list, const std::function<bool(List&)>& chan
 }
 
 ReminderSchedule::List ReminderSchedule::TakeDue(List& list, std::int64_t now) {
-    List due;
-    // Ids are unique in a list: a new reminder with an old id replaces the old one.
-    std::optional<int> latest;
-    std::int64_t latestTrigger = 0;
+    // The time each due reminder last fell due: a repeating one's latest repeat at or before now.
+    auto lastDue = [now](const Reminder& r) {
+        if (r.repeatHours == 0) return r.trigger;
+        const std::int64_t step = r.repeatHours * kSecondsPerHour;
+        return r.trigger + (now - r.trigger) / step * step;
+    };
+    auto showable = [&](const Reminder& r) {
+        return r.trigger <= now && (r.repeatHours > 0 || now - r.trigger <= kStaleSeconds);
+    };
+    // One notice a moment, however many fell due together: the one due last. Ids are unique in
+    // a list (a new reminder with an old id replaces the old one).
+    std::optional<int> shown;
+    std::int64_t shownAt = 0;
     for (const auto& r : list)
-        if (r.repeatHours == 0 && r.trigger <= now && now - r.trigger <= kStaleSeconds &&
-            (!latest || r.trigger > latestTrigger)) {
-            latest = r.id;
-            latestTrigger = r.trigger;
+        if (showable(r) && (!shown || lastDue(r) > shownAt)) {
+            shown = r.id;
+            shownAt = lastDue(r);
         }
+    List due;
+    int quiet = 0;  // left unshown, past the first few that are named in the log
+    auto unshown = [&](const Reminder& r, const std::string& what) {
+        if (quiet++ < kNamedInLog)
+            EngineLog::Log("Notifications: reminder " + std::to_string(r.id) + " was due " +
+                           std::to_string(now - lastDue(r)) + " s ago" + what);
+    };
     for (auto it = list.begin(); it != list.end();) {
         if (it->trigger > now) {
             ++it;
             continue;
         }
+        const bool show = shown == it->id;
+        if (show) due.push_back(*it);
         if (it->repeatHours > 0) {
-            // Missed repeats are skipped: one notice, then the next time still ahead.
-            due.push_back(*it);
-            const std::int64_t step = it->repeatHours * kSecondsPerHour;
-            it->trigger += ((now - it->trigger) / step + 1) * step;
+            // Missed repeats are skipped: at most one notice, then the next time still ahead.
+            if (!show) unshown(*it, ", beside a later one; it comes again at its next time");
+            it->trigger = lastDue(*it) + it->repeatHours * kSecondsPerHour;
             ++it;
             continue;
         }
-        if (latest == it->id)
-            due.push_back(*it);
-        else
-            EngineLog::Log("Notifications: reminder " + std::to_string(it->id) + " was due " +
-                           std::to_string(now - it->trigger) + " s ago" +
-                           (now - it->trigger > kStaleSeconds ? ", too long ago to show"
-                                                              : ", after it came a later one") +
-                           "; dropped");
+        if (!show)
+            unshown(*it, now - it->trigger > kStaleSeconds ? ", too long ago to show; dropped"
+                                                           : ", beside a later one; dropped");
         it = list.erase(it);
     }
+    if (quiet > kNamedInLog)
+        EngineLog::Log("Notifications: " + std::to_string(quiet - kNamedInLog) +
+                       " more reminders due at the same moment were not shown");
     return due;
 }
 

@@ -49,7 +49,7 @@ class ReminderSchedule {
     static std::optional<List> Parse(const std::string& text, const std::string& name,
                                      std::string& problem);
     // Replaces the file whole (a temporary file renamed over it); false, with the reason, when it
-    // could not, and the old file then stands.
+    // could not or the schedule would be larger than Read takes, and the old file then stands.
     bool Write(const List& list, std::string& problem) const;
 
     // Held for the life of the object.
@@ -62,10 +62,11 @@ class ReminderSchedule {
     // reason, when the lock or the write failed; list then holds what was read.
     bool Update(List& list, const std::function<bool(List&)>& change, std::string& problem) const;
 
-    // The reminders due at now, in the order to show them; they leave the list (a repeating one
-    // moves on to its next time still ahead). Of several one-off reminders due together only the
-    // latest is shown, and one more than kStaleSeconds late is dropped: a player coming back to a
-    // machine after days sees one notice, not a pile. Each one dropped is logged.
+    // The reminders due at now, to show; they leave the list (a repeating one moves on to its next
+    // time still ahead). One moment shows at most one notice, the one due last, however many fell
+    // due together (one-off or repeating), and a one-off more than kStaleSeconds late is dropped:
+    // a player coming back to a machine after days sees one notice, not a pile. What is left
+    // unshown is logged, the first few by id and the rest as a count.
     static List TakeDue(List& list, std::int64_t now);
     // The earliest time in the list, if any.
     static std::optional<std::int64_t> NextTrigger(const List& list);

@@ -1,7 +1,9 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,16 @@ namespace platform {
 // not a usable preference database is moved aside (never overwritten) and the store starts
 // empty. A stored number that is not a whole int is read as missing and its row kept in the table
 // prefs_damaged.
+//
+// The log and the other side files are set aside (kept, never deleted) rather than trusted when
+// they cannot be SQLite's (a link, a pipe, a folder), when the database reads as damaged with them
+// but not without, and when the log was written by another database: each store carries an
+// identity and a count of its commits, which a log of its own always moves on.
+//
+// When the database can be read but not written (a full disk, a read-only folder, a side file
+// that cannot be opened), what it holds is played on and writing is tried again later; a write
+// then goes ahead only while the store still holds what was read, so a session never writes over
+// progress it did not load.
 class SqliteKeyValueStore : public engine::KeyValueStore {
   public:
     SqliteKeyValueStore(std::string path, Access access);
@@ -37,12 +49,18 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
 
     // The wait for another process's lock outside a commit.
     static constexpr int kLockWaitMs = 50;
+    // The wait for another process's lock when the store is opened, before play starts.
+    static constexpr int kOpenLockWaitMs = 5000;
     // A store that could only be read (a full disk, a read-only folder) tries to open for writing
     // again at a commit, at most this often.
     static constexpr int kReopenSeconds = 5;
 
   private:
     enum class OpenResult { Ok, NotOurs, Failed };
+    // How a connection reaches the file: to write; to read with the log; to read the database file
+    // alone, touching no side file; to read with the log where no shared index can be made (a
+    // full disk), holding the file to itself.
+    enum class Mode { Write, Read, FileAlone, ReadAlone };
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const;
     };
@@ -50,23 +68,39 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
 
     void OpenReadWrite();
     void OpenReadOnly();
+    // Reads what is stored without writing: with the log where it can be read, else the database
+    // file alone.
+    OpenResult ReadStored(std::string& error);
     // After a failed read-write open: reads what is stored, so play goes on with it.
     bool FallBackToReading(const std::string& why);
     bool Reopen(int lockWaitMs);
-    OpenResult TryOpen(std::string& error);
-    bool CheckFileKinds(std::string& error) const;
-    bool Connect(int flags, std::string& error);
+    // A read-write open; a database that is unreadable with its side files (or whose log another
+    // database wrote) is tried again with them set aside.
+    OpenResult OpenForWriting(std::string& error);
+    OpenResult TryOpen(Mode mode, std::string& error);
+    bool CheckFileKinds(bool sideFiles, std::string& error) const;
+    // Whether the log may hold commits: false when it is missing, empty or has no log header.
+    bool LogMayHoldCommits() const;
+    bool Connect(Mode mode, std::string& error);
     OpenResult CheckIntegrity(std::string& error);
     OpenResult ClassifyTables(bool& hasPrefs, std::string& error);
-    OpenResult CreateSchema(std::string& error);
-    OpenResult ReadRows(std::string& error);
+    OpenResult CreateSchema(bool fresh, std::string& error);
+    OpenResult ReadRows(sqlite3* db, std::map<std::string, Value>& rows,
+                        std::vector<std::string>* damaged, std::string& error);
+    OpenResult CheckLog(std::string& error);
     OpenResult PrepareStatements(std::string& error);
     Statement Prepare(const char* sql, int& rc, unsigned flags = 0);
     OpenResult Failure(int rc, std::string& error);
     void KeepDamagedRowsAside(const std::vector<std::string>& keys);
+    // Moves the side files aside (all of them, or only those that are not regular files); false
+    // when one could not be moved. Sets movedAny when something was.
+    bool SetAsideSideFiles(bool strangeOnly, const std::string& why, bool& movedAny);
     bool MoveAside(std::string& movedTo);
     void Close();
     bool Write(bool clearAll, const std::vector<Change>& changes, std::string& error);
+    // Makes the identity when the store has none yet and counts a commit; inside a transaction.
+    bool CountCommit();
+    bool SideFilesLeft() const;
 
     std::string path_;
     Access access_;
@@ -75,7 +109,15 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
     Statement upsert_;
     Statement remove_;
     std::map<std::string, Value> stored_;
-    bool readingOnly_ = false;  // opened for reading after a read-write open failed
+    std::vector<std::string> damaged_;
+    int lastRc_ = 0;
+    int lockWaitMs_ = kOpenLockWaitMs;  // for the opens to come
+    bool foreignLog_ = false;           // the last open found a log another database wrote
+    bool readingOnly_ = false;          // opened for reading after a read-write open failed
+    // What was read and handed over when only reading was possible; a later write needs the store
+    // to hold the same.
+    std::map<std::string, Value> readBack_;
+    bool changedSinceRead_ = false;  // the store no longer holds what was read: never written
     std::chrono::steady_clock::time_point lastReopen_;
 };
 

@@ -21,13 +21,21 @@ EM_JS(void, skypaw_notify_ask, (), {
     window.addEventListener("pointerup", ask, true);
 });
 
-// Empty when shown, else why not.
+// Empty when shown (or handed to the service worker), else why not. Phone browsers refuse a
+// page's own new Notification(); where the page's service worker is registered, it shows them.
 EM_JS(char*, skypaw_notify, (const char* app, const char* title, const char* body), {
     if (!("Notification" in window)) return allocateUTF8("this browser has no notifications");
     if (Notification.permission !== "granted")
         return allocateUTF8("notifications are not permitted (" + Notification.permission + ")");
+    const options = {body : UTF8ToString(body), tag : UTF8ToString(app)};
+    const worker = window.skypawWorker;
+    if (worker && worker.active && worker.showNotification) {
+        worker.showNotification(UTF8ToString(title), options)
+            .catch((e) => console.warn("Skypaw Bounce: a reminder was not shown: " + e));
+        return 0;
+    }
     try {
-        new Notification(UTF8ToString(title), {body : UTF8ToString(body), tag : UTF8ToString(app)});
+        new Notification(UTF8ToString(title), options);
         return 0;
     } catch (e) {
         return allocateUTF8(String(e && e.message || e));

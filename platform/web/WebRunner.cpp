@@ -32,6 +32,10 @@ EM_JS(void, skypaw_persist, (), {
             if (error) console.warn("Skypaw Bounce: the data folder was not stored: " + error);
         });
 });
+// The page's loading screen gives way once there is a frame to show.
+EM_JS(void, skypaw_first_frame, (), {
+    if (window.skypawFirstFrame) window.skypawFirstFrame();
+});
 // clang-format on
 
 double Seconds() { return emscripten_get_now() / 1000.0; }
@@ -140,6 +144,7 @@ void WebRunner::Step() {
     if (!firstFrameSeen_) {
         firstFrameSeen_ = true;
         stats_.SetFirstFrame(workEnd);  // from the page's navigation start
+        skypaw_first_frame();
     }
     stats_.Add(interval, workEnd - frameStart, renderer_->stats().drawCalls);
     if (last || engine.quitRequested()) Finish();

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "tools/adhost/AdHostOptions.h"
 #include "tools/adhost/AdvertArt.h"
 #include "tools/adhost/GeneratedMedia.h"
+#include "tools/adhost/PageFiles.h"
 #include "tools/adhost/PublisherGames.h"
 
 extern char** environ;
@@ -40,7 +44,9 @@ std::optional<AdHostOptions> Parse(std::vector<const char*> args, std::string& e
 class HostThread {
   public:
     explicit HostThread(Region region, int threads = AdHostOptions{}.threads)
-        : host_(Options(region, threads), [this](const std::string& line) {
+        : HostThread(Options(region, threads)) {}
+    explicit HostThread(AdHostOptions options)
+        : host_(options, [this](const std::string& line) {
               std::lock_guard lock(mutex_);
               lines_.push_back(line);
           }) {
@@ -66,14 +72,15 @@ class HostThread {
         }
     }
 
-  private:
-    static AdHostOptions Options(Region region, int threads) {
+    static AdHostOptions Options(Region region, int threads = AdHostOptions{}.threads) {
         AdHostOptions o;
         o.port = 0;
         o.region = region;
         o.threads = threads;
         return o;
     }
+
+  private:
     AdHost host_;
     int port_ = -1;
     std::thread thread_;
@@ -128,11 +135,26 @@ TEST(AdHostTest, CommandLine) {
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->port, 0);
     EXPECT_EQ(picked->region, Region::Outside);
+    EXPECT_EQ(defaults->listen, "127.0.0.1");  // loopback unless told
+    for (auto [given, address] : {std::pair{"127.0.0.2", "127.0.0.2"}, {"[::1]", "::1"}}) {
+        auto listen = Parse({"--listen", given}, error);
+        ASSERT_TRUE(listen) << error;
+        EXPECT_EQ(listen->listen, address);
+    }
 
     const std::vector<std::vector<const char*>> refused = {
-        {"--port"},        {"--port", "-1"},       {"--port", "65536"},
-        {"--port", "80x"}, {"--port", ""},         {"--region", "europe"},
-        {"--region"},      {"--region", "INSIDE"}, {"--verbose"},
+        {"--port"},
+        {"--port", "-1"},
+        {"--port", "65536"},
+        {"--port", "80x"},
+        {"--port", ""},
+        {"--region", "europe"},
+        {"--region"},
+        {"--region", "INSIDE"},
+        {"--verbose"},
+        {"--listen"},
+        {"--listen", "phone.example"},
+        {"--listen", "127.0.0.1:80"},
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args[0] + std::string(" ") + (args.size() > 1 ? args[1] : ""));
@@ -294,6 +316,176 @@ TEST(AdHostTest, EveryServedAdvertHasTheShapeOfTheDisplayThatShowsIt) {
             << w << "x" << h;
         EXPECT_GE(w, display.width / 2) << "too small to be sharp";
     }
+}
+
+// A page folder of the test's own, removed at the end.
+class PageFolder {
+  public:
+    PageFolder() {
+        char name[] = "/tmp/skypaw-page-XXXXXX";
+        root_ = mkdtemp(name) ? name : "";
+    }
+    ~PageFolder() {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+    const std::filesystem::path& root() const { return root_; }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::filesystem::create_directories((root_ / name).parent_path());
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+    }
+
+  private:
+    std::filesystem::path root_;
+};
+
+TEST(AdHostTest, ThePagesFilesComeValidatedCompressedAndOnlyFromInsideTheirFolder) {
+    PageFolder page, elsewhere;
+    ASSERT_FALSE(page.root().empty());
+    const std::string html = "<!doctype html><title>Skypaw Bounce</title>" + std::string(3000, ' ');
+    std::string wasm(200000, '\0');
+    for (std::size_t i = 0; i < wasm.size(); ++i) wasm[i] = static_cast<char>(i * 7 % 13);
+    page.Write("index.html", html);
+    page.Write("index.wasm", wasm);
+    page.Write("index.wasm.br", "brotli bytes as the build wrote them");
+    page.Write("icons/icon-192.png", "\x89PNG not really");
+    elsewhere.Write("secret.txt", "from outside the page");
+    std::filesystem::create_symlink(elsewhere.root() / "secret.txt", page.root() / "secret.txt");
+    std::filesystem::create_symlink(elsewhere.root(), page.root() / "linked");
+    std::filesystem::create_symlink("/etc/hostname", page.root() / "hostname");
+    // A link that stays inside the folder is followed.
+    std::filesystem::create_symlink(page.root() / "index.html", page.root() / "start.html");
+    const std::string version = adhost::PageFiles::ContentVersion(wasm);
+
+    AdHostOptions options = HostThread::Options(Region::Inside);
+    options.webDir = page.root().string();
+    HostThread host(options);
+    ASSERT_GT(host.port(), 0);
+    const std::string self = "127.0.0.1:" + std::to_string(host.port());
+    const struct {
+        const char* what;
+        std::string path;
+        httplib::Headers headers;
+        int status;
+        std::optional<std::string> body;
+        const char* encoding;  // Content-Encoding; "" none
+        const char* caching;   // Cache-Control; nullptr: not checked
+    } cases[] = {
+        {"the page", "/", {{"Accept-Encoding", "identity"}}, 200, html, "", "no-cache"},
+        {"the page gzipped",
+         "/index.html",
+         {{"Accept-Encoding", "gzip"}},
+         200,
+         std::nullopt,
+         "gzip",
+         "no-cache"},
+        {"the build's brotli copy as it is",
+         "/index.wasm?v=" + version,
+         {{"Accept-Encoding", "gzip, deflate, br"}},
+         200,
+         std::string("brotli bytes as the build wrote them"),
+         "br",
+         "public, max-age=31536000, immutable"},
+        {"br refused by q=0",
+         "/index.wasm",
+         {{"Accept-Encoding", "br;q=0, gzip"}},
+         200,
+         std::nullopt,
+         "gzip",
+         "no-cache"},
+        {"an old version is not immutable",
+         "/index.wasm?v=0123456789abcdef",
+         {},
+         200,
+         wasm,
+         "",
+         "no-cache"},
+        {"revalidated",
+         "/index.wasm",
+         {{"If-None-Match", "\"" + version + "-br\""}},
+         304,
+         std::string(),
+         "",
+         "no-cache"},
+        {"a picture is not compressed",
+         "/icons/icon-192.png",
+         {{"Accept-Encoding", "gzip"}},
+         200,
+         std::string("\x89PNG not really"),
+         "",
+         nullptr},
+        {"a link inside", "/start.html", {}, 200, html, "", nullptr},
+        {"a link to a file outside", "/secret.txt", {}, 404, std::nullopt, "", nullptr},
+        {"a linked folder outside", "/linked/secret.txt", {}, 404, std::nullopt, "", nullptr},
+        {"a link to /etc", "/hostname", {}, 404, std::nullopt, "", nullptr},
+        {"climbing out", "/icons/../../etc/hostname", {}, 404, std::nullopt, "", nullptr},
+        {"another site's name for this machine",
+         "/",
+         {{"Host", "rebound.example:" + std::to_string(host.port())}},
+         421,
+         std::nullopt,
+         "",
+         nullptr},
+        {"the right name on another port",
+         "/getconfig/pubvendors",
+         {{"Host", "127.0.0.1:1"}},
+         421,
+         std::nullopt,
+         "",
+         nullptr},
+        {"localhost is loopback's name",
+         "/getconfig/pubvendors",
+         {{"Host", "LOCALHOST:" + std::to_string(host.port())}},
+         200,
+         std::nullopt,
+         "",
+         nullptr},
+    };
+    httplib::Client client("127.0.0.1", host.port());
+    client.set_decompress(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        httplib::Headers headers = c.headers;
+        if (!headers.count("Host")) headers.emplace("Host", self);
+        auto res = client.Get(c.path.c_str(), headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), c.encoding);
+        if (c.body) {
+            EXPECT_EQ(res->body, *c.body);
+        }
+        if (c.caching) {
+            EXPECT_EQ(res->get_header_value("Cache-Control"), c.caching);
+            EXPECT_EQ(res->get_header_value("ETag").rfind(
+                          "\"" + adhost::PageFiles::ContentVersion(
+                                     c.path.find("wasm") != std::string::npos ? wasm : html),
+                          0),
+                      0u);
+        }
+        EXPECT_EQ(res->body.find("from outside"), std::string::npos);
+    }
+    // What came gzipped is the file.
+    httplib::Client unpacking("127.0.0.1", host.port());
+    auto gz = unpacking.Get("/index.wasm", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(gz);
+    EXPECT_EQ(gz->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(gz->body, wasm);
+}
+
+// With --listen, the host is at that address, not on loopback's usual one, and knows it by name.
+TEST(AdHostTest, ListensOnTheAddressItIsGiven) {
+    AdHostOptions options = HostThread::Options(Region::Outside);
+    options.listen = "127.0.0.2";
+    HostThread host(options);
+    ASSERT_GT(host.port(), 0);
+    httplib::Client there("127.0.0.2", host.port());
+    auto res = there.Get("/getconfig/pubvendors");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, R"({"is_request_in_eea_or_unknown":false})");
+    httplib::Client usual("127.0.0.1", host.port());
+    usual.set_connection_timeout(std::chrono::seconds(2));
+    EXPECT_FALSE(usual.Get("/getconfig/pubvendors"));
 }
 
 // The program itself: its first line is the port alone, then one line per request.

@@ -14,8 +14,12 @@ from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "balance"))
 
+import numpy as np  # noqa: E402
+
 import balance  # noqa: E402
+import paired  # noqa: E402
 import figures  # noqa: E402
+import players  # noqa: E402
 import records  # noqa: E402
 import report  # noqa: E402
 
@@ -194,6 +198,24 @@ class HeadlineTest(unittest.TestCase):
         self.assertAlmostEqual(medians[60]["offers"], 1 / 60)
         self.assertIsNone(figures.advert_rates([], 10))
 
+    def test_deaths_by_pool_and_by_score(self):
+        self.assertEqual(figures.deaths_by_pool(self.sample),
+                         {"Easy": (6, 90), "Regular": (1, 5), "Hard": (3, 20)})
+        self.assertEqual([figures.pool_of(n) for n in ("Easy0", "Regular12", "Hard3", "CoinLayout", "Hardy")],
+                         ["Easy", "Regular", "Hard", "CoinLayout", "Hardy"])
+        # Scores reached: 2 4 40 10 6 60 100 (cut) | 30 44 5 (cut) | 12 20 3 (cut); in bins of 20.
+        rates = figures.death_rate_by_score(self.sample, step=20)
+        self.assertEqual(rates, [(0, 13, 5), (20, 6, 2), (40, 4, 2), (60, 2, 1), (80, 1, 0), (100, 1, 0)])
+        curve = figures.survival(self.sample, step=20)
+        self.assertEqual([s for s, _ in curve], [0, 20, 40, 60, 80, 100])
+        for (_, share), want in zip(curve, [1, 8 / 13, 8 / 13 * 4 / 6, 8 / 13 * 4 / 6 * 2 / 4,
+                                             8 / 13 * 4 / 6 * 2 / 4 / 2, 8 / 13 * 4 / 6 * 2 / 4 / 2]):
+            self.assertAlmostEqual(share, want)
+        # A run that went on from a respawn is at risk from the score it came back with.
+        respawned = {1: [run(1, 1, 0, 10, score=30), dict(run(1, 2, 12, 20, score=45), continued=True)]}
+        self.assertEqual(figures.death_rate_by_score(respawned, step=10),
+                         [(0, 1, 0), (10, 1, 0), (20, 1, 0), (30, 2, 1), (40, 1, 1)])
+
     def test_spread_gives_the_quartiles(self):
         cases = [
             ([], None),
@@ -231,6 +253,14 @@ class HeadlineTest(unittest.TestCase):
                            {"shipped": cheap, "compare": dear})
         self.assertEqual(table["Snowy"][:2], ["30 coins", "2/2 seeds, 5.9 min (5.5 to 6.3)"])
         self.assertEqual(table["Snowy"][3:5], ["60 coins", "1/2 seeds, 9.8 min (9.8 to 9.8)"])
+
+    def test_other_prices_are_read_from_the_same_earnings(self):
+        # Goldie at 50 instead of 100: seed 1 has earned 56 by 610 s, seed 2 74 by 590 s.
+        cheaper = [dict(it, cost=50) if it["name"] == "Goldie" else it for it in CATALOGUE]
+        rows = dict(report.item_rows({"shipped": self.sample}, {"shipped": CATALOGUE}, cheaper))
+        self.assertEqual(rows["Goldie"][0], ("100 coins", "1/3 seeds, 20.2 min (20.2 to 20.2)", "none of 3 seeds"))
+        self.assertEqual(rows["Goldie"][1], ("50 coins", "2/3 seeds, 10 min (9.9 to 10.1)", "needs a replay"))
+        self.assertEqual(rows["Cocoa"][1], ("score 20", "", ""))
 
     def test_the_command_gives_each_tuning_the_catalogue_it_played(self):
         with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as tuning:
@@ -273,6 +303,178 @@ class HeadlineTest(unittest.TestCase):
         rates = {k: (deaths.get(k, 0), met[k]) for k in met}
         self.assertEqual(rates, figures.deaths_by_layout(self.sample))
         self.assertEqual(rates["Hard0"], (3, 20))
+
+
+def with_income(record, score=0, respawn_score=0, pickups=0, double_coins=0, video=0, spent=0):
+    return dict(record, income={"score": score, "respawn_score": respawn_score, "pickups": pickups,
+                                "double_coins": double_coins, "video": video}, spent=spent)
+
+
+class IncomeTest(unittest.TestCase):
+    # Seed 1 from the sample above, with its coins' sources: 40 of its 222 coins were picked
+    # up and 50 came from the video, 60 were a respawned run's score paid again; Snowy cost 40.
+    # Seed 2: 79 coins, all score payouts, nothing bought.
+    SAMPLE = {
+        1: [with_income(r, score=r["coins"] + (40 if r["bought"] else 0)) for r in SAMPLE[1][:-1]]
+        + [with_income(SAMPLE[1][-1], score=72, respawn_score=60, pickups=40, video=50, spent=40)],
+        2: [with_income(r, score=r["coins"]) for r in SAMPLE[2]],
+    }
+
+    def test_the_coins_are_split_by_source_and_the_spending_by_item(self):
+        rows = dict(report.income_rows({"shipped": self.SAMPLE, "older": SAMPLE}, {"shipped": CATALOGUE, "older": CATALOGUE}))
+        # 301 coins in all: 151 score, 60 respawned score, 40 picked up, 50 video; per minute
+        # (60 minutes each) the medians of two seeds.
+        self.assertEqual(rows["score paid out at death"][0], "50%, 1.3 coins/min")
+        self.assertEqual(rows["a respawned run's score paid again"][0], "20%, 0.5 coins/min")
+        self.assertEqual(rows["coins picked up"][0], "13%, 0.3 coins/min")
+        self.assertEqual(rows["double coins' extra"][0], "0%, 0 coins/min")
+        self.assertEqual(rows["free-coins video"][0], "17%, 0.4 coins/min")
+        self.assertEqual(rows["free-coins video"][1], "not in these records")
+        self.assertEqual(rows["spent on Snowy"], ["1 seeds, 20 coins a seed", "1 seeds, 13.3 coins a seed"])
+        # Earnings read from the record's own count of coins spent, not the catalogue's price.
+        self.assertEqual(figures.earned_so_far(self.SAMPLE[1][-1], {}), 222)
+
+    def test_records_with_a_broken_split_are_refused(self):
+        good = with_income(SAMPLE[1][0], score=2)
+        cases = [
+            (dict(good, income=dict(good["income"], video=-1)), "'video'"),
+            ({k: v for k, v in good.items() if k != "spent"}, "come together"),
+            (dict(good, spent="0"), "'spent' is"),
+            (dict(good, income=[]), "'income' is"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = write(folder, 1, json.dumps(good) + "\n")
+            self.assertEqual(records.read_records(path)[0]["income"]["score"], 2)
+            for record, reason in cases:
+                with self.subTest(reason):
+                    path = write(folder, 1, json.dumps(record) + "\n")
+                    with self.assertRaises(records.RecordsError) as caught:
+                        records.read_records(path)
+                    self.assertIn(reason, str(caught.exception))
+
+
+class PlayersTest(unittest.TestCase):
+    def test_the_shipped_players_file_holds_the_bots_own_player_and_three_skills(self):
+        settings = players.read_players()
+        self.assertEqual(set(settings), {"default", "novice", "casual", "expert"})
+        # The bot's own player, as the game plays it without a --player file.
+        self.assertEqual(settings["default"], {"respawn_rate": 0.5, "earn_coins_rate": 0.25, "shop_rate": 0.3,
+                                               "shop_at_coins": 100, "consent_yes_rate": 0.5, "mistake_rate": 0.12})
+        self.assertLess(settings["expert"]["mistake_rate"], settings["casual"]["mistake_rate"])
+        self.assertLess(settings["casual"]["mistake_rate"], settings["novice"]["mistake_rate"])
+
+    def test_a_mix_deals_the_seeds_out_in_its_proportions_interleaved(self):
+        known = {"novice": {}, "casual": {}, "expert": {}}
+        mix = players.parse_mix("novice:40,casual:40,expert:20", known)
+        self.assertEqual(mix, [("novice", 40), ("casual", 40), ("expert", 20)])
+        dealt = players.assign(range(1, 201), mix)
+        counts = {k: sum(1 for v in dealt.values() if v == k) for k in known}
+        self.assertEqual(counts, {"novice": 80, "casual": 80, "expert": 40})
+        first = [dealt[s] for s in range(1, 11)]
+        self.assertEqual({k: first.count(k) for k in known}, {"novice": 4, "casual": 4, "expert": 2})
+        self.assertEqual(players.assign([1, 2], [("casual", 1)]), {1: "casual", 2: "casual"})
+        for bad, why in (("pro:10", "no skill 'pro'"), ("novice:x", "needs a number"),
+                         ("novice:0", "weight above 0"), ("novice,novice", "each skill once"), ("", "no skill")):
+            with self.subTest(bad):
+                with self.assertRaises(players.PlayersError) as caught:
+                    players.parse_mix(bad, known)
+                self.assertIn(why, str(caught.exception))
+
+    def test_a_players_file_with_an_unknown_setting_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "players.json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump({"habits": {"respawn": 0.5}, "skills": {"novice": {}}}, f)
+            with self.assertRaises(players.PlayersError) as caught:
+                players.read_players(path)
+            self.assertIn("unknown setting respawn", str(caught.exception))
+
+    def test_every_figure_is_split_by_the_skill_each_seed_played(self):
+        samples = {"shipped": SAMPLE, "compare": SAMPLE}
+        skill_of = {1: "novice", 2: "expert", 3: "novice"}
+        mix = [("novice", 1), ("expert", 1)]
+        named, path_of = balance.group(samples, [("shipped", None), ("compare: x", "/x")], skill_of, mix)
+        self.assertEqual(list(named), ["shipped, novice", "shipped, expert", "compare: x, novice", "compare: x, expert"])
+        self.assertEqual(sorted(named["shipped, novice"]), [1, 3])
+        self.assertEqual(path_of["compare: x, expert"], "/x")
+        one, _ = balance.group(samples, [("shipped", None), ("compare: x", "/x")], skill_of, [("default", 1)])
+        self.assertEqual(list(one), ["shipped", "compare: x"])
+
+    def test_records_keep_the_players_they_were_played_by(self):
+        with tempfile.TemporaryDirectory() as out:
+            folder = os.path.join(out, "records", "shipped")
+            os.makedirs(folder)
+            balance.write_manifest(folder, {1: "novice", 2: "expert"}, {"novice": {"mistake_rate": 0.2},
+                                                                         "expert": {"mistake_rate": 0.05}, "casual": {}})
+            skill_of, settings = balance.read_manifest(out, "shipped", [1, 2])
+            self.assertEqual(skill_of, {1: "novice", 2: "expert"})
+            self.assertEqual(settings, {"expert": {"mistake_rate": 0.05}, "novice": {"mistake_rate": 0.2}})
+            # Records made before players were kept: all the bot's own.
+            self.assertEqual(balance.read_manifest(out, "compare", [1, 2])[0], {1: "default", 2: "default"})
+
+
+class PairedTest(unittest.TestCase):
+    def test_every_figure_rebuilt_from_its_seeds_is_the_tables(self):
+        table = {label: value for label, _, value, _ in figures.headline(SAMPLE, CATALOGUE)}
+        rebuilt = paired.pieces(SAMPLE, CATALOGUE)
+        self.assertEqual(len(rebuilt), 14)  # all but the seeds' count and the deadliest layout's name
+        for label, figure in rebuilt.items():
+            with self.subTest(label):
+                self.assertAlmostEqual(float(figure.at(np.ones((1, 3)))[0]), table[label])
+
+    def test_a_seed_drawn_twice_counts_twice(self):
+        rebuilt = paired.pieces(SAMPLE, CATALOGUE)
+        # Seeds 1, 1, 3: the sample again with seed 1 twice and no seed 2.
+        again = {1: SAMPLE[1], 11: SAMPLE[1], 3: SAMPLE[3]}
+        table = {label: value for label, _, value, _ in figures.headline(again, CATALOGUE)}
+        for label, figure in rebuilt.items():
+            if label.startswith("Deadliest"):
+                continue  # the deadliest layout is chosen once, from the whole sample
+            with self.subTest(label):
+                value = float(figure.at(np.array([[2, 0, 1]]))[0])
+                if table[label] is None:
+                    self.assertTrue(np.isnan(value))
+                else:
+                    self.assertAlmostEqual(value, table[label])
+
+    def test_a_real_change_is_found_and_no_change_is_not(self):
+        # The same players with a third more coins at every run's end.
+        richer = {s: [dict(r, coins=r["coins"] * 4 // 3) for r in runs] for s, runs in SAMPLE.items()}
+        d = paired.compare(SAMPLE, CATALOGUE, richer, CATALOGUE)
+        coins = d["Coins earned per minute"]
+        self.assertGreater(coins.delta, 0)
+        self.assertTrue(coins.real)
+        self.assertGreater(coins.low, 0)
+        self.assertLessEqual(coins.low, coins.delta)
+        self.assertGreaterEqual(coins.high, coins.delta)
+        self.assertEqual((coins.lower, coins.higher, coins.seeds), (0, 3, 3))
+        self.assertEqual(report.difference_text(coins)[:1], "+")
+        self.assertIn("higher on 3/3 seeds", report.difference_text(coins))
+        same = paired.compare(SAMPLE, CATALOGUE, SAMPLE, CATALOGUE)
+        for label, diff in same.items():
+            with self.subTest(label):
+                self.assertEqual(diff.delta, 0)
+                self.assertFalse(diff.real)
+        with self.assertRaises(ValueError):
+            paired.compare(SAMPLE, CATALOGUE, {1: SAMPLE[1]}, CATALOGUE)
+
+    def test_the_table_gives_each_pair_its_differences_and_marks_the_real_ones(self):
+        with tempfile.TemporaryDirectory() as folder:
+            richer = {s: [dict(r, coins=r["coins"] * 4 // 3) for r in runs] for s, runs in SAMPLE.items()}
+            samples = {"shipped": SAMPLE, "compare": richer}
+            catalogues = {"shipped": CATALOGUE, "compare": CATALOGUE}
+            page = os.path.join(folder, "report.html")
+            diffs = report.differences(samples, catalogues, [("shipped", "compare")])
+            report.write_html(page, samples, catalogues, "set-up", [], diffs=diffs)
+            parser = TableParser("headline")
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            parser.feed(text)
+            rows = {row[0]: row for row in parser.rows}
+            self.assertEqual(rows["Figure"][-1], "compare − shipped [95% interval]")
+            self.assertTrue(rows["Coins earned per minute"][-1].startswith("+"))
+            self.assertEqual(rows["Runs per seed"][-1], "0 [0, 0]")
+            self.assertEqual(text.count('class="v real"'), 1)
 
 
 class BrokenRecordsTest(unittest.TestCase):

@@ -188,6 +188,127 @@ TEST_F(InputUiTest, TapClicksTheTopmostInteractableButtonUnderTheFinger) {
     }
 }
 
+// The first finger is the screen's when it goes down on a widget, to its end, and the game's
+// otherwise; a finger that travels past the slop is a drag for both.
+TEST_F(InputUiTest, APressBelongsToWhatItBeganOn) {
+    struct Case {
+        const char* name;
+        Vec2 down, up;  // canvas units; the button is (100, 200, 200, 100), a panel (400, 600, ...)
+        bool gameSees;
+        int clicks;
+        bool tapped;  // as the game reads the release
+    };
+    const std::vector<Case> cases = {
+        {"a tap on the button", {200, 250}, {205, 250}, false, 1, false},
+        {"from the button off it", {200, 250}, {500, 900}, false, 0, false},
+        {"about on the button, past the slop", {200, 250}, {200, 280}, false, 1, false},
+        {"on a panel", {450, 650}, {450, 650}, false, 0, false},
+        {"a tap on nothing", {500, 900}, {510, 900}, true, 0, true},
+        {"a drag from nothing over the button", {500, 900}, {200, 250}, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        auto* canvas = MakeCanvas("canvas", 0);
+        int clicks = 0;
+        MakeButton(canvas, "play", {100, 200, 200, 100}, &clicks);
+        SceneObject::Create("panel", canvas)->AddComponent<Image>()->rect = {400, 600, 100, 100};
+        Frame();
+        std::vector<TouchPhase> seen;
+        bool tapped = false;
+        auto look = [&] {
+            if (const auto& t = E().ui().gameTouch()) {
+                seen.push_back(t->phase);
+                tapped = t->tapped();
+                EXPECT_EQ(t->start, ToScreen(c.down));
+            }
+        };
+        In().FingerDown(0, ToScreen(c.down));
+        Frame();
+        look();
+        // Half way first, so the finger is seen moving.
+        In().FingerMove(0, ToScreen((c.down + c.up) * 0.5f));
+        Frame();
+        look();
+        In().FingerMove(0, ToScreen(c.up));
+        Frame();
+        look();
+        In().FingerUp(0, ToScreen(c.up));
+        Frame();
+        look();
+        Frame();
+        EXPECT_FALSE(E().ui().gameTouch().has_value());
+        if (c.gameSees)
+            EXPECT_EQ(seen.size(), 4u);
+        else
+            EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(tapped, c.tapped);
+    }
+}
+
+TEST_F(InputUiTest, AFingerThatWasNotFirstWhenItWentDownIsNobodys) {
+    In().FingerDown(0, ToScreen({500, 900}));
+    Frame();
+    In().FingerDown(1, ToScreen({600, 900}));
+    Frame();
+    ASSERT_TRUE(E().ui().gameTouch().has_value());
+    EXPECT_EQ(E().ui().gameTouch()->position, ToScreen({500, 900}));
+    In().FingerUp(0, ToScreen({500, 900}));
+    Frames(2);
+    // Finger 1 is first now, but its press began under another's.
+    In().FingerMove(1, ToScreen({400, 900}));
+    Frame();
+    EXPECT_FALSE(E().ui().gameTouch().has_value());
+    In().FingerUp(1, ToScreen({400, 900}));
+    Frames(2);
+    In().FingerDown(1, ToScreen({400, 900}));
+    Frame();
+    EXPECT_TRUE(E().ui().gameTouch().has_value());
+}
+
+// A popup's button closes it over a button that was covered; a tap too many at once does not
+// reach the uncovered button, a later one does, and a button shown after the close (the next
+// popup's) takes a tap at once.
+TEST_F(InputUiTest, ButtonsAClosingClickUncoversWaitBeforeTheyTakeATap) {
+    auto* screen = MakeCanvas("screen", 0);
+    int underClicks = 0, closeClicks = 0, nextClicks = 0;
+    MakeButton(screen, "restart", {100, 200, 200, 100}, &underClicks);
+    auto* popup = MakeCanvas("popup", 5);
+    SceneObject::Create("shade", popup)->AddComponent<Image>()->rect = {0, 0, 720, 1280};
+    auto* close = MakeButton(popup, "great", {150, 220, 200, 100}, &closeClicks);
+    close->AddListener([popup] { popup->SetActive(false); });
+    auto* next = MakeCanvas("next", 6);
+    MakeButton(next, "next", {150, 220, 200, 100}, &nextClicks);
+    next->SetActive(false);
+    Frame();
+    auto tap = [&](Vec2 canvas) {
+        In().FingerDown(0, ToScreen(canvas));
+        Frame();
+        In().FingerUp(0, ToScreen(canvas));
+        Frame();
+    };
+    const Vec2 both{200, 250};  // on both buttons
+    tap(both);
+    ASSERT_EQ(closeClicks, 1);
+    ASSERT_FALSE(popup->activeSelf());
+    tap(both);
+    EXPECT_EQ(underClicks, 0) << "the tap after the closing one reached the button under it";
+    RunSeconds(UISystem::kRevealGuardSeconds);
+    tap(both);
+    EXPECT_EQ(underClicks, 1);
+
+    // Closed again, with another popup shown at once where it was.
+    popup->SetActive(true);
+    Frame();
+    tap(both);
+    next->SetActive(true);
+    Frame();
+    tap(both);
+    EXPECT_EQ(nextClicks, 1);
+    EXPECT_EQ(underClicks, 1);
+}
+
 TEST(TextTest, ParseSplitsRunsBySizeAndLineBreak) {
     struct Want {
         std::string text;

@@ -411,3 +411,230 @@ TEST(PreferenceStoreTest, StorageIsHandedEachChangeOnceAndOnlyWhatChanged) {
     EXPECT_TRUE(storage.commits[2].clearAll);
     EXPECT_EQ(storage.commits[2].changes, (Changes{{"b", PreferenceStore::Value(3)}}));
 }
+
+namespace {
+
+// A store holding a balance, closed, so that everything is in the database file itself.
+void MakeStore(const std::string& path, int coins) {
+    PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
+    store.SetInt("Currency", coins);
+    ASSERT_TRUE(store.Save());
+}
+
+// What lies beside path with that name and a suffix after it: the files a store has set aside.
+std::vector<fs::path> SetAside(const fs::path& dir, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix + ".aside-", 0) == 0)
+            found.push_back(e.path());
+    return found;
+}
+
+}  // namespace
+
+// A log left beside the database is replayed by SQLite whoever wrote it. One the store did not
+// write is set aside, kept as it was, and the database's own progress is played and saved on; a
+// log of the store's own, left by a crash, is read as before.
+TEST(PreferenceStoreTest, AStrayLogIsSetAsideAndTheStoreKeepsItsOwnProgress) {
+    const struct {
+        const char* name;
+        // Writes a log for the database at path (which holds 551 coins) and returns the balance
+        // the store must then read.
+        std::function<int(const TempDir&, const fs::path&)> plant;
+        bool setAside;
+    } cases[] = {
+        {"another player's store",
+         [](const TempDir& dir, const fs::path& path) {
+             const std::string other = dir / "other.db";
+             MakeStore(other, 5);
+             PreferenceStore store(platform::SqliteKeyValueStore::Open(other));
+             store.SetInt("Currency", 123545);
+             EXPECT_TRUE(store.Save());
+             fs::copy_file(other + "-wal", path.string() + "-wal");  // while it is still open
+             return 551;
+         },
+         true},
+        {"another database",
+         [](const TempDir& dir, const fs::path& path) {
+             const std::string other = dir / "other.db";
+             sqlite3* db = nullptr;
+             EXPECT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db,
+                                    "PRAGMA journal_mode=WAL;"
+                                    "CREATE TABLE songs(title TEXT, plays INTEGER);"
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+                                    "n WHERE i < 500) INSERT INTO songs SELECT printf('song %d', "
+                                    "i), i FROM n;",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             fs::copy_file(other + "-wal", path.string() + "-wal");
+             sqlite3_close(db);
+             return 551;
+         },
+         true},
+        {"its own, left by a crash",
+         [](const TempDir&, const fs::path& path) {
+             const std::string copy = path.string() + ".running";
+             fs::copy_file(path, copy);
+             PreferenceStore store(platform::SqliteKeyValueStore::Open(copy));
+             store.SetInt("Currency", 600);
+             EXPECT_TRUE(store.Save());
+             // The files as a killed process leaves them.
+             fs::remove(path);
+             fs::copy_file(copy, path);
+             fs::copy_file(copy + "-wal", path.string() + "-wal");
+             return 600;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "prefs.db";
+        MakeStore(path.string(), 551);
+        const int expected = c.plant(dir, path);
+        const std::string planted = ReadFile(path.string() + "-wal");
+        ASSERT_FALSE(planted.empty());
+        {
+            // Reading alone neither adopts the log nor moves anything.
+            PreferenceStore reader(platform::SqliteKeyValueStore::Open(
+                path.string(), PreferenceStore::Access::ReadOnly));
+            EXPECT_TRUE(reader.problem().empty()) << reader.problem();
+            EXPECT_EQ(reader.GetInt("Currency"), expected);
+            EXPECT_EQ(ReadFile(path.string() + "-wal"), planted);
+        }
+        {
+            LogCapture log;
+            PreferenceStore store(platform::SqliteKeyValueStore::Open(path.string()));
+            EXPECT_TRUE(store.problem().empty()) << store.problem();
+            EXPECT_EQ(store.GetInt("Currency"), expected);
+            EXPECT_TRUE(log.errors.empty()) << log.errors[0];
+            store.SetInt("Currency", expected + 1);
+            EXPECT_TRUE(store.Save());
+        }
+        const auto aside = SetAside(dir.path(), "prefs.db-wal");
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        if (c.setAside) {
+            EXPECT_TRUE(ReadFile(aside[0]) == planted) << "the log set aside was changed";
+        }
+        EXPECT_TRUE(fs::directory_iterator(dir.path()) != fs::directory_iterator());
+        PreferenceStore again(platform::SqliteKeyValueStore::Open(path.string()));
+        EXPECT_EQ(again.GetInt("Currency"), expected + 1);
+    }
+}
+
+// A side file that cannot be one of SQLite's (a link, a pipe, a folder) is set aside and the
+// store opens as usual; reading alone plays the database file without touching it.
+TEST(PreferenceStoreTest, ASideFileThatIsNoFileIsSetAsideAndTheProgressKept) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&, const fs::path&)> plant;  // the side file, a victim
+    } kinds[] = {
+        {"a pipe",
+         [](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+        {"a link",
+         [](const fs::path& f, const fs::path& victim) { fs::create_symlink(victim, f); }},
+        {"a folder",
+         [](const fs::path& f, const fs::path&) { fs::create_directories(f / "inside"); }},
+    };
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + " as " + suffix);
+            TempDir dir;
+            const fs::path path = dir / "prefs.db";
+            const fs::path side = path.string() + suffix;
+            const fs::path victim = dir / "victim";
+            WriteFile(victim, "not the game's");
+            MakeStore(path.string(), 551);
+            kind.plant(side, victim);
+            {
+                PreferenceStore reader(platform::SqliteKeyValueStore::Open(
+                    path.string(), PreferenceStore::Access::ReadOnly));
+                EXPECT_TRUE(reader.problem().empty()) << reader.problem();
+                EXPECT_EQ(reader.GetInt("Currency"), 551);
+                EXPECT_TRUE(fs::exists(fs::symlink_status(side)));
+            }
+            {
+                PreferenceStore store(platform::SqliteKeyValueStore::Open(path.string()));
+                EXPECT_TRUE(store.problem().empty()) << store.problem();
+                EXPECT_EQ(store.GetInt("Currency"), 551);
+                store.SetInt("Currency", 552);
+                EXPECT_TRUE(store.Save());
+            }
+            EXPECT_EQ(SetAside(dir.path(), side.filename().string()).size(), 1u);
+            EXPECT_EQ(ReadFile(victim), "not the game's");
+            PreferenceStore again(platform::SqliteKeyValueStore::Open(path.string()));
+            EXPECT_EQ(again.GetInt("Currency"), 552);
+        }
+    }
+}
+
+// Another process holding the database at the start is waited for a few seconds; held longer,
+// the stored progress is read and played on, and saved once the lock has gone, unless the store
+// by then holds progress the session never read.
+TEST(PreferenceStoreTest, AStoreLockedAtTheStartIsWaitedForThenSavedOnceFree) {
+    const struct {
+        const char* name;
+        int holdMs;
+        int changedTo;  // what the holder writes before letting go; 0: nothing
+        bool savedAfterwards;
+    } cases[] = {
+        {"a short hold", 1500, 0, true},
+        {"a long hold", platform::SqliteKeyValueStore::kOpenLockWaitMs + 1500, 0, true},
+        {"a long hold that changes the progress",
+         platform::SqliteKeyValueStore::kOpenLockWaitMs + 1500, 999, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "prefs.db";
+        MakeStore(path, 551);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = fork();
+        ASSERT_NE(holder, -1);
+        if (holder == 0) {
+            sqlite3* db = nullptr;
+            bool held = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db,
+                                     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                     "UPDATE prefs SET ivalue = ivalue;",
+                                     nullptr, nullptr, nullptr) == SQLITE_OK;
+            (void)!::write(ready[1], held ? "y" : "n", 1);
+            ::usleep(static_cast<useconds_t>(c.holdMs) * 1000);
+            if (c.changedTo)
+                held = held &&
+                       sqlite3_exec(db,
+                                    ("UPDATE prefs SET ivalue = " + std::to_string(c.changedTo) +
+                                     " WHERE key = 'Currency'")
+                                        .c_str(),
+                                    nullptr, nullptr, nullptr) == SQLITE_OK;
+            held = held && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(db);
+            _exit(held ? 0 : 1);
+        }
+        char said = 0;
+        ASSERT_EQ(::read(ready[0], &said, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ASSERT_EQ(said, 'y');
+        const bool waited = c.holdMs < platform::SqliteKeyValueStore::kOpenLockWaitMs;
+        {
+            PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
+            EXPECT_EQ(store.GetInt("Currency"), 551);
+            EXPECT_EQ(store.problem().empty(), waited) << store.problem();
+            store.SetInt("Currency", 560);
+            if (!waited) {
+                EXPECT_FALSE(store.Save());
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(holder, &status, 0), holder);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            // The next save that may wait (the last one, at quit) tries to write again.
+            EXPECT_EQ(store.Save(2000), c.savedAfterwards);
+            EXPECT_EQ(store.problem().empty(), c.savedAfterwards) << store.problem();
+        }
+        PreferenceStore again(platform::SqliteKeyValueStore::Open(path));
+        EXPECT_EQ(again.GetInt("Currency"), c.savedAfterwards ? 560 : c.changedTo);
+    }
+}

@@ -61,5 +61,54 @@ TEST_F(AutoplayTest, PlaysManyRunsWithoutErrors) {
     EXPECT_EQ(runs.back().coins, t.coins);
 }
 
+TEST(PlayerSettingsTest, SettingsAreReadAndTheMistakeRateFallsOverTheFirstRuns) {
+    const tools::PlayerSettings shipped;
+    const auto read = tools::PlayerSettings::Parse(
+        R"({"mistake_rate": 0.1, "first_mistake_rate": 0.4, "learning_runs": 30,
+            "reaction_frames": 8, "respawn_rate": 0, "earn_coins_rate": 1, "shop_rate": 0.5,
+            "shop_at_coins": 250, "consent_yes_rate": 0.9})");
+    EXPECT_EQ(read.reactionFrames, 8);
+    EXPECT_EQ(read.respawnRate, 0);
+    EXPECT_EQ(read.earnCoinsRate, 1);
+    EXPECT_EQ(read.shopRate, 0.5);
+    EXPECT_EQ(read.shopAtCoins, 250);
+    EXPECT_EQ(read.consentYesRate, 0.9);
+    const struct {
+        long runs;
+        double learnt, fixed;
+    } cases[] = {{0, 0.4, 0.12}, {15, 0.25, 0.12}, {30, 0.1, 0.12}, {500, 0.1, 0.12}};
+    for (auto c : cases) {
+        EXPECT_NEAR(read.MistakeRateAfter(c.runs), c.learnt, 1e-12) << c.runs;
+        EXPECT_EQ(shipped.MistakeRateAfter(c.runs), c.fixed) << c.runs;
+    }
+    EXPECT_EQ(tools::PlayerSettings::Parse("{}").mistakeRate, 0.12);
+    for (const char* bad : {R"({"learning_runs": -1})", R"({"reaction_frames": 1.5})",
+                            R"({"shop_rate": "often"})", "{", "3"})
+        EXPECT_THROW(tools::PlayerSettings::Parse(bad), std::runtime_error) << bad;
+}
+
+// Four minutes by a careless, slow player, then four by a careful, quick one: skill shows.
+TEST_F(AutoplayTest, ASkilledPlayerGetsFurtherThanACarelessSlowOne) {
+    auto play = [&](const tools::PlayerSettings& settings) {
+        tools::AutoplayBot bot(5, settings);
+        tools::PlayObserver observer(5, {});
+        for (int i = 0; i < 60 * 60 * 4; ++i) {
+            observer.Look();
+            bot.Tick();
+            Frame();
+        }
+        observer.Finish();
+        return observer.Tally();
+    };
+    tools::PlayerSettings careless;
+    careless.mistakeRate = 0.4;
+    careless.reactionFrames = 20;
+    tools::PlayerSettings careful;
+    careful.mistakeRate = 0.02;
+    const tools::PlayTally bad = play(careless), good = play(careful);
+    EXPECT_GT(bad.plays, good.plays);
+    EXPECT_GT(good.totalScore / std::max(1L, good.plays), bad.totalScore / std::max(1L, bad.plays));
+}
+
 }  // namespace
 }  // namespace game_test

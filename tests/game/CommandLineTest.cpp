@@ -126,6 +126,29 @@ TEST_F(CommandLineTest, AKeysFileThatIsMissingOrNotJsonIsRefused) {
     }
 }
 
+TEST_F(CommandLineTest, APlayerFileThatCannotBeUsedIsRefusedNamingWhy) {
+    std::ofstream(dir_ / "good.json") << R"({"mistake_rate": 0.3, "reaction_frames": 4})";
+    std::ofstream(dir_ / "range.json") << R"({"respawn_rate": 1.5})";
+    std::ofstream(dir_ / "typo.json") << R"({"mistake": 0.3})";
+    std::ofstream(dir_ / "list.json") << "[0.3]";
+    const struct {
+        const char* file;
+        int exitCode;
+        const char* why;
+    } cases[] = {{"good.json", 0, ""},
+                 {"none.json", 2, "cannot read"},
+                 {"range.json", 2, "'respawn_rate' must be a number from 0 to 1"},
+                 {"typo.json", 2, "unknown setting 'mistake'"},
+                 {"list.json", 2, "not a JSON object"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.file);
+        auto o = RunGame("--headless --autoplay --frames 1 --data-dir " + (dir_ / "data").string() +
+                         " --player " + (dir_ / c.file).string());
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+    }
+}
+
 TEST_F(CommandLineTest, PrintPrefsWritesNothing) {
     const auto store = dir_ / "saved";
     std::filesystem::create_directories(store);
@@ -203,12 +226,15 @@ TEST_F(CommandLineTest, ALogFileThatIsNotARegularFileIsRefusedWithoutHanging) {
 }
 
 TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {
+    // A side file that is not a regular file is set aside by the game, which then saves as usual;
+    // the database itself is left where it is.
     const struct {
         const char* name;
         const char* blocked;
-    } cases[] = {{"database-a-folder", "prefs.db"},
-                 {"journal-a-folder", "prefs.db-wal"},
-                 {"database-a-pipe", ""}};
+        int printExitCode;
+    } cases[] = {{"database-a-folder", "prefs.db", 1},
+                 {"journal-a-folder", "prefs.db-wal", 0},
+                 {"database-a-pipe", "", 1}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         const auto data = dir_ / c.name;
@@ -217,13 +243,41 @@ TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {
             std::filesystem::create_directories(data / c.blocked);
         else
             ASSERT_EQ(::mkfifo((data / "prefs.db").c_str(), 0644), 0);
-        auto run = RunGame("--headless --frames 5 --data-dir " + data.string());
+        auto run = RunGame("--headless --autoplay --seconds 30 --data-dir " + data.string());
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
         auto print = RunGame("--print-prefs --data-dir " + data.string());
-        EXPECT_EQ(print.exitCode, 1);
-        EXPECT_NE(print.err.find("is not a regular file"), std::string::npos) << print.err;
+        EXPECT_EQ(print.exitCode, c.printExitCode);
+        if (c.printExitCode != 0) {
+            EXPECT_NE(print.err.find("is not a regular file"), std::string::npos) << print.err;
+        } else {
+            EXPECT_NE(print.out.find("\"TimesPlayed\""), std::string::npos) << print.out;
+        }
     }
+}
+
+// A data folder moved to another disk and left behind as a link is played in, and what writes
+// killed games left half done (temporary names never renamed into place) is cleared at start.
+TEST_F(CommandLineTest, ADataFolderThatIsALinkIsPlayedInAndLeftoverWritesAreCleared) {
+    const auto disk = dir_ / "disk" / "skypaw";
+    std::filesystem::create_directories(disk / "HouseAds");
+    std::filesystem::create_directory_symlink(disk, dir_ / "data");
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string part = ".part" + std::to_string(ended) + "-";
+    const std::vector<std::filesystem::path> leftovers = {
+        disk / ("notifications.json" + part + "0"), disk / ("notifications.json" + part + "1"),
+        disk / "HouseAds" / ("advertCache.xml" + part + "2")};
+    for (const auto& p : leftovers) std::ofstream(p) << "half";
+    auto run = RunGame("--headless --seconds 5 --data-dir " + (dir_ / "data").string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(disk / "prefs.db"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "data"));
+    for (const auto& p : leftovers) EXPECT_FALSE(std::filesystem::exists(p)) << p;
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 #include <string>
 
 #include "SceneFixture.h"
+#include "content/ui/WidgetNames.h"
+#include "engine/Button.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Text.h"
+#include "engine/UISystem.h"
 
 namespace game_test {
 namespace {
@@ -42,6 +46,59 @@ TEST_F(DeathCardTest, TheCoinFiguresAgreeWhileTheyCount) {
     }
     EXPECT_EQ(payout->text, "+16");
     EXPECT_EQ(GM().d_coinsText->text, "116");
+}
+
+// Two characters unlocked in the run: their popups come one after the other over the death card,
+// each closed with GREAT, which sits where the card's RESTART is. A tap too many right after the
+// last GREAT does not restart the run; a tap on RESTART a moment later does.
+TEST_F(DeathCardTest, ATapTooManyOnTheLastUnlockPopupDoesNotRestartTheRun) {
+    GM().PlayGame();
+    Frame();
+    GM().OnPlayerDeath();
+    for (const char* name : {"Rex", "Tux"}) {
+        auto item = std::make_shared<shop::Buyable>();
+        item->name = name;
+        item->TimesPlayedBasedUnlock = true;
+        Player().ToUnlock.push_back(item);
+    }
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            auto* b = E().FindObject(content::widgets::kRestartButton);
+            return b && b->activeInHierarchy() && Player().UnlockPopup->activeSelf();
+        },
+        3));
+    RunSeconds(2);  // the card has sprung up
+    auto centre = [&](const char* name) {
+        engine::Rect r = E().FindObject(name)->GetComponent<engine::Button>()->CanvasRect();
+        return E().ui().CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+    };
+    const engine::Vec2 great = centre(content::widgets::kUnlockOkButton);
+    const engine::Rect restart = E().FindObject(content::widgets::kRestartButton)
+                                     ->GetComponent<engine::Button>()
+                                     ->CanvasRect();
+    ASSERT_TRUE(restart.Contains(E().ui().ScreenToCanvas(great)))
+        << restart.x << "," << restart.y << " " << restart.width << "x" << restart.height;
+    auto tap = [&](engine::Vec2 at) {
+        E().input().FingerDown(0, at);
+        Frame();
+        E().input().FingerUp(0, at);
+        Frames(2);
+    };
+    const int clicks = E().ui().clicksDispatched();
+    tap(great);
+    EXPECT_TRUE(Player().UnlockPopup->activeSelf()) << "the second popup does not follow";
+    tap(great);
+    EXPECT_FALSE(Player().UnlockPopup->activeSelf());
+    tap(great);
+    EXPECT_EQ(E().ui().clicksDispatched(), clicks + 2);
+    EXPECT_EQ(GM().currentState, game::GameState::Respawning);
+    EXPECT_TRUE(GM().DeathUI->activeSelf());
+
+    RunSeconds(engine::UISystem::kRevealGuardSeconds);
+    game::GameManager* before = game::GameManager::instance.get();
+    tap(great);
+    EXPECT_EQ(E().ui().clicksDispatched(), clicks + 3);
+    EXPECT_NE(game::GameManager::instance.get(), before) << "RESTART did not reload the run";
 }
 
 }  // namespace

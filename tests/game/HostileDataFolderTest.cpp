@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+#include "engine/PreferenceStore.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 #include "support/CommandOutput.h"
 #include "support/GameCommand.h"
 
@@ -105,6 +107,8 @@ TEST_F(HostileDataFolderTest, PlantedPipesLinksAndHugeFilesAreRefused) {
              fs::create_symlink(t.Victim("db"), t.data_ / "prefs.db");
          },
          false},
+        {"a pipe as the preference database's log",
+         [](auto& t) { ASSERT_EQ(::mkfifo((t.data_ / "prefs.db-wal").c_str(), 0644), 0); }, true},
         {"a huge reminders file",
          [](auto& t) { fs::resize_file(t.data_ / "notifications.json", 1ull << 30); }, true},
         {"a huge log file",
@@ -149,48 +153,77 @@ bool CanMount() {
                "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt' >/dev/null 2>&1") == 0;
 }
 
+// The balance a run started from: its balance at the end less what it earned.
+int StartBalance(const nlohmann::json& run) {
+    return run.value("coins", -1) - run.value("coins_earned", 0);
+}
+
 TEST_F(HostileDataFolderTest, AFolderThatCannotBeWrittenPlaysOnTheStoredProgress) {
     if (!CanMount()) GTEST_SKIP() << "no mount namespace here";
-    const std::string d = data_.string();
+    // A balance no fresh game reaches in these runs, so the one played is the one stored.
+    const int planted = stored_["Currency"].get<int>() + 100000;
+    {
+        engine::PreferenceStore prefs(
+            platform::SqliteKeyValueStore::Open((data_ / "prefs.db").string()));
+        prefs.SetInt("Currency", planted);
+        ASSERT_TRUE(prefs.Save());
+    }
+    stored_["Currency"] = planted;
+    const std::string d = data_.string(), root = root_.string();
     const std::string print = testsupport::GameCommand("--print-prefs --data-dir " + d);
+    const std::string runs = " --runs " + root + "/runs.jsonl 2>" + root + "/stderr";
     struct Case {
         const char* name;
         std::string script;  // prints the game's summary, then the stored preferences
     };
     const Case cases[] = {
-        {"read-only", "mount --bind " + d + " " + d + " && mount -o remount,bind,ro " + d + " && " +
-                          Game(data_, "--seconds 300 --seed 7") + " 2>" +
-                          (root_ / "stderr").string() + "; " + print},
-        // Full: the game opens the store read-only, then room comes back and its plays are saved.
+        {"read-only", "mount --bind " + d + " " + d + " || exit 1\n" + "mount -o remount,bind,ro " +
+                          d + " || exit 1\n" + Game(data_, "--seconds 300 --seed 7" + runs) + "\n" +
+                          print + "\n"},
+        // Full to the last block: the game reads the store, then room comes back while it plays,
+        // and what it played is saved.
         {"full",
-         "cp -a " + d + " " + (root_ / "copy").string() + " && mount -t tmpfs -o size=2m tmpfs " +
-             d + " && cp -a " + (root_ / "copy").string() + "/. " + d +
-             " && (head -c 4m /dev/zero > " + d + "/filler 2>/dev/null; true) && (" +
-             Game(data_, "--seconds 600 --seed 7") + " 2>" + (root_ / "stderr").string() +
-             " & pid=$!; i=0; while ! grep -q 'stored progress' " + (root_ / "stderr").string() +
-             " 2>/dev/null && [ $i -lt 400 ]; do sleep 0.05; " + "i=$((i+1)); done; rm -f " + d +
-             "/filler; wait $pid) ; " + print},
+         "cp -a " + d + " " + root + "/copy || exit 1\n" + "mount -t tmpfs -o size=2m tmpfs " + d +
+             " || exit 1\n" + "cp -a " + root + "/copy/. " + d + " || exit 1\n" +
+             "dd if=/dev/zero of=" + d + "/filler bs=4096 2>/dev/null\n" + "[ \"$(stat -f -c %f " +
+             d + ")\" -eq 0 ] || { echo not full; exit 1; }\n" +
+             Game(data_, "--realtime --seconds 8 --seed 7" + runs) + " &\n" +
+             "pid=$!\n"
+             "i=0\n"
+             "while ! grep -q 'stored progress' " +
+             root + "/stderr 2>/dev/null && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done\n" +
+             "rm -f " + d + "/filler\n" + "wait $pid\n" + print + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string out =
-            testsupport::CommandOutput("unshare -m sh -c \"" + c.script + "\" 2>/dev/null");
+        fs::remove(root_ / "runs.jsonl");
+        // A script file, not a quoted argument: nothing in it is expanded before it runs. The
+        // mounts live in the namespace of that shell alone and go with it, whatever fails.
+        std::ofstream(root_ / "case.sh") << c.script;
+        const std::string out = testsupport::CommandOutput(
+            "unshare -m sh " + (root_ / "case.sh").string() + " 2>/dev/null");
         const std::string err = ReadFile(root_ / "stderr");
         const auto cut = out.find_last_of('\n', out.find_last_not_of('\n'));
         ASSERT_NE(cut, std::string::npos) << out << err.substr(0, 2000);
         auto summary = testsupport::LastJsonLine(out.substr(0, cut));
         auto after = testsupport::LastJsonLine(out);
         ASSERT_TRUE(summary.contains("coins")) << out << err.substr(0, 2000);
-        EXPECT_GE(summary["coins"].get<int>(), stored_["Currency"].get<int>());
+        EXPECT_NE(err.find("playing on the stored progress"), std::string::npos) << err;
+        std::ifstream records(root_ / "runs.jsonl");
+        std::string first;
+        ASSERT_TRUE(std::getline(records, first)) << err.substr(0, 2000);
+        // A coin may be taken in the moment before the first fall starts.
+        const int start = StartBalance(nlohmann::json::parse(first));
+        EXPECT_GE(start, planted) << first;
+        EXPECT_LE(start, planted + 5) << first;
         if (std::string(c.name) == "full") {
-            // Whether the store's open fails on a full disk depends on what SQLite must create
-            // to open it; either way the stored progress is played on and saved once there is
-            // room.
-            EXPECT_GT(summary["plays"].get<int>(), 0);
+            // The time of leaving, written at quit, reaches the disk only by a save made after
+            // room came back.
+            EXPECT_NE(after.value("notifLastTime", ""), stored_.value("notifLastTime", ""));
+            EXPECT_EQ(after.value("Currency", 0), summary["coins"].get<int>());
             EXPECT_EQ(after.value("TimesPlayed", 0),
                       stored_["TimesPlayed"].get<int>() + summary["plays"].get<int>());
         } else {
-            EXPECT_NE(err.find("playing on the stored progress"), std::string::npos) << err;
             EXPECT_EQ(after, stored_);
         }
     }

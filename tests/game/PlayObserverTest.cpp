@@ -45,6 +45,9 @@ TEST_F(PlayObserverTest, ADeathARespawnAndARestartMakeTwoRuns) {
     GM().PlayGame();
     ASSERT_TRUE(PlayUntil(GameState::Gameplay, 0.1));
     VolumeAtPlayer("Powerup_2x");
+    observer->Look();
+    Frame();
+    VolumeAtPlayer("Coin");  // shown twice on the card, credited once
     ASSERT_TRUE(PlayUntil(GameState::Respawning, 1.0));
     EXPECT_TRUE(runs.empty());  // the death screen waits for the answer to the offer
     interstitials = 1;          // shown after the death: not in its record
@@ -54,9 +57,19 @@ TEST_F(PlayObserverTest, ADeathARespawnAndARestartMakeTwoRuns) {
     GM().ResetGame();
     observer->Look();
     Frames(3);
+    // In the menu: the free-coins video's 50 coins, then a purchase of 30; then a run cut short.
+    ASSERT_TRUE(PlayUntil(GameState::Menu, 0.5));
+    GM().AddCoins(50);
+    observer->Look();
+    Frame();
+    GM().Coins -= 30;
+    observer->Look();
+    ForceLayout(0, "BasePlatform");
+    GM().PlayGame();
+    ASSERT_TRUE(PlayUntil(GameState::Gameplay, 0.1));
     observer->Finish();
 
-    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs.size(), 3u);
     const tools::RunRecord &first = runs[0], &second = runs[1];
     EXPECT_EQ(first.seed, 42u);
     EXPECT_EQ(first.run, 1);
@@ -65,7 +78,7 @@ TEST_F(PlayObserverTest, ADeathARespawnAndARestartMakeTwoRuns) {
     EXPECT_EQ(first.score, 27);
     EXPECT_EQ(first.layout, "TestLayout");
     EXPECT_EQ(first.band, 2);          // 25 to 45 in the shipped bands
-    EXPECT_EQ(first.coinsEarned, 27);  // a death pays the score in coins
+    EXPECT_EQ(first.coinsEarned, 28);  // the coin, and a death pays the score in coins
     EXPECT_EQ(first.doubleCoins, 1);
     EXPECT_EQ(first.shields + first.coinPlatforms, 0);
     // Through one ring and onto the next, both at 27 points.
@@ -84,10 +97,25 @@ TEST_F(PlayObserverTest, ADeathARespawnAndARestartMakeTwoRuns) {
     EXPECT_EQ(second.doubleCoins, 0);
     EXPECT_EQ(second.interstitials, 1);
     EXPECT_GE(second.startSeconds, first.endSeconds);
-    EXPECT_EQ(second.coins, GM().Coins);
+    EXPECT_EQ(second.coins + 50 - 30, GM().Coins);
+
+    // Where the coins came from, so far at each run's end: the respawned run's death paid its
+    // 27 points again.
+    const auto income = [](const tools::RunRecord& r) {
+        return std::vector<long>{r.income.score,       r.income.respawnScore, r.income.pickups,
+                                 r.income.doubleCoins, r.income.video,        r.spent};
+    };
+    EXPECT_EQ(income(first), (std::vector<long>{27, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(income(second), (std::vector<long>{27, 27, 1, 0, 0, 0}));
+    EXPECT_EQ(income(runs[2]), (std::vector<long>{27, 27, 1, 0, 50, 30}));
+    for (const auto& r : runs) {
+        const auto& i = r.income;
+        EXPECT_EQ(i.score + i.respawnScore + i.pickups + i.doubleCoins + i.video - r.spent, r.coins)
+            << "run " << r.run;
+    }
 
     const tools::PlayTally t = observer->Tally();
-    EXPECT_EQ(t.plays, 2);
+    EXPECT_EQ(t.plays, 2);  // the third run was cut by the end
     EXPECT_EQ(t.respawns, 1);
     EXPECT_EQ(t.totalScore, 54);
     EXPECT_EQ(t.bestScore, 27);

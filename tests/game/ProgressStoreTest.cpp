@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,27 @@ TEST_F(ProgressStoreTest, FlagsReadAsNonZeroAndAreWrittenAsOneOrZero) {
         EXPECT_EQ(GM().shopTutorial, c.read);
         GM().SaveGame();
         EXPECT_EQ(Store().GetInt("ShopTutorial", 99), c.written);
+    }
+}
+
+// No play takes the balance below zero, so a stored debt is damage: it reads as 0, said once,
+// and the restarts after it do not say it again.
+TEST_F(ProgressStoreTest, ANegativeStoredBalanceReadsAsZeroAndIsLoggedOnce) {
+    const struct { int stored, read; } cases[] = {{-1, 0}, {INT32_MIN, 0}, {0, 0}, {12, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Store().SetInt("Currency", c.stored);
+        const int before = static_cast<int>(log_.size());
+        LoadGameplay();
+        EXPECT_EQ(GM().Coins, c.read);
+        GM().ResetGame();
+        Frames(3);
+        EXPECT_EQ(GM().Coins, c.read);
+        EXPECT_EQ(Store().GetInt("Currency"), c.read);
+        int said = 0;
+        for (std::size_t i = static_cast<std::size_t>(before); i < log_.size(); ++i)
+            if (log_[i].text.find("coin balance") != std::string::npos) ++said;
+        EXPECT_EQ(said, c.stored < 0 ? 1 : 0);
     }
 }
 

@@ -70,7 +70,7 @@ TEST_F(RunRecordsTest, EachRunHasItsFiguresAndTheSeedDecidesThemAll) {
         "continued",  "score",   "layout",          "band",          "coins_earned",
         "powerups",   "smashes", "respawn_offered", "respawn_taken", "interstitials",
         "rewarded",   "unlocks", "unlocked",        "bought",        "rings",
-        "band_rings", "coins"};
+        "band_rings", "coins",   "income",          "spent"};
     long score = 0, smashes = 0, powerups = 0;
     double lastEnd = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -96,6 +96,11 @@ TEST_F(RunRecordsTest, EachRunHasItsFiguresAndTheSeedDecidesThemAll) {
         for (const auto& n : r["rings"]) byLayout += n.get<long>();
         for (const auto& n : r["band_rings"]) byBand += n.get<long>();
         EXPECT_EQ(byLayout, byBand);
+        // A new player's balance is what came in, by source, less what was spent.
+        long income = 0;
+        for (const char* source : {"score", "respawn_score", "pickups", "double_coins", "video"})
+            income += r["income"][source].get<long>();
+        EXPECT_EQ(income - r["spent"].get<long>(), r["coins"].get<long>());
         if (r["died"]) score += r["score"].get<long>();
         smashes += r["smashes"].get<long>();
         for (const char* kind : {"double_coins", "shield", "coin_platforms"})

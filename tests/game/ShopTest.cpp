@@ -1,7 +1,11 @@
 // The shop screen in the real scene: strips, drag and snap, the information panel, buy and use.
 #include <cctype>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "SceneFixture.h"
+#include "content/Tuning.h"
 #include "content/ui/UiKit.h"
 #include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
@@ -10,8 +14,11 @@
 #include "engine/Input.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Text.h"
+#include "engine/UISystem.h"
+#include "engine/Widget.h"
 #include "engine/ports/AdMediationSdk.h"
 #include "game/CameraMovement.h"
+#include "platform/posix/SqliteKeyValueStore.h"
 #include "promo/BQConsentForm.h"
 #include "shop/ShopCharacterAssignment.h"
 #include "shop/ShopManager.h"
@@ -101,9 +108,28 @@ TEST_F(ShopTest, DragClampAndSnap) {
     EXPECT_EQ(Shop().thisBuyable, Shop().Item1Buyables[1]);
     E().input().FingerUp(0, {-575, 600});
     Frame();
-    EXPECT_EQ(Shop().lastPos, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(Shop().lastPos.has_value());
     Frames(120);
     EXPECT_NEAR(StripX(), -5.0f, 0.01);
+}
+
+// A press on the screen's widgets (the strip's tab, the information card) is theirs: dragging
+// from there leaves the strip where it is.
+TEST_F(ShopTest, ADragThatBeginsOnAWidgetLeavesTheStrip) {
+    for (const char* name : {"TabDOG", "InfoCard"}) {
+        SCOPED_TRACE(name);
+        engine::Rect r = E().FindObject(name)->GetComponent<engine::Widget>()->CanvasRect();
+        const engine::Vec2 at = E().ui().CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+        E().input().FingerDown(0, at);
+        Frame();
+        for (float dx : {-100.0f, -200.0f}) {
+            E().input().FingerMove(0, {at.x + dx, at.y});
+            Frame();
+        }
+        EXPECT_FLOAT_EQ(StripX(), 0.0f);
+        E().input().FingerUp(0, {at.x - 200, at.y});
+        Frames(2);
+    }
 }
 
 TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
@@ -354,6 +380,54 @@ TEST_F(ShopTest, PurchaseAndUseAreReportedWithTheItemsOwnName) {
     const auto used = AnalyticsHits().back();
     EXPECT_EQ(used.category + "/" + used.action + "/" + used.label, "Shop/Use/" + item->name);
     EXPECT_NE(item->name, Upper(item->name));  // the panel shows capitals; the report does not
+}
+
+// What the player paid for or chose is on disk the moment it happens, as another process reads the
+// store: a crash before the next pause or restart loses none of it.
+TEST_F(ShopTest, APurchaseAClaimedRewardAndASkinChangeAreSavedAtOnce) {
+    auto& s = Shop();
+    Select(1);
+    auto item = s.Item1Buyables[1];
+    std::size_t index = 0;
+    while (index < GM().Buyables.size() && GM().Buyables[index].thisBuyable != item) ++index;
+    ASSERT_LT(index, GM().Buyables.size());
+    const std::string owned = std::to_string(index) + "_Unlocked";
+    const int reward = content::Tuning::Get().rewardVideoCoins;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::map<std::string, int> onDisk;
+    } cases[] = {
+        {"a purchase",
+         [&] {
+             item->isUnlocked = false;
+             GM().Coins = item->cost + 7;
+             s.PuchaseCharacter();
+         },
+         {{"Currency", 7}, {owned, 1}}},
+        {"a claimed coin reward",
+         [&] {
+             GM().EnablePopup();
+             E().FindObject(content::widgets::kClaimButton)
+                 ->GetComponent<engine::Button>()
+                 ->Click();
+         },
+         {{"Currency", 7 + reward}}},
+        {"a skin change",
+         [&] { s.UseBuyable(); },
+         {{"DogCharacterSkin", 1}, {"CharacterSelection", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        auto stored = platform::SqliteKeyValueStore((dataDir_ / "prefs.db").string(),
+                                                    engine::KeyValueStore::Access::ReadOnly)
+                          .TakeStored();
+        for (const auto& [key, value] : c.onDisk) {
+            ASSERT_TRUE(stored.count(key)) << key;
+            EXPECT_EQ(stored[key], engine::KeyValueStore::Value(value)) << key;
+        }
+    }
 }
 
 TEST_F(ShopTest, DragsWaitWhileTheNotEnoughCoinsPopupShows) {

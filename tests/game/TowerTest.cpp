@@ -95,7 +95,7 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
     // Lifting the first finger ends the drag.
     E().input().FingerUp(0, {250, 700});
     Frame();
-    EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(Helix().lastTapPos.has_value());
 }
 
 // A careful nudge: one pixel every other frame (about 1 px per 30 ms) turns the tower by the
@@ -113,7 +113,7 @@ TEST_F(TowerTest, ASlowDragTurnsTheTowerByItsWholeDistance) {
     // Lifting ends it; the next touch's first move turns nothing.
     E().input().FingerUp(0, {360, 700});
     Frame();
-    EXPECT_EQ(Helix().lastTapPos, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(Helix().lastTapPos.has_value());
     Down(300);
     Frame();
     Move(290);
@@ -183,13 +183,24 @@ TEST_F(TowerTest, BandsHoldScorePlusFiveUpToTheirMaximumAndTheTrailTakesTheScore
 }
 
 TEST_F(TowerTest, RecycledRingsTakeThePoolOfTheScore) {
-    const std::pair<int, const char*> cases[] = {{0, "easy"},     {29, "easy"}, {30, "regular"},
-                                                 {59, "regular"}, {60, "hard"}, {200, "hard"}};
-    for (auto [score, pool] : cases) {
-        GM().Score = score;
+    // The shipped thresholds (rings.json), then a designer's own.
+    const struct {
+        int regularFrom, hardFrom, score;
+        const char* pool;
+    } cases[] = {{30, 60, 0, "easy"},     {30, 60, 29, "easy"},    {30, 60, 30, "regular"},
+                 {30, 60, 59, "regular"}, {30, 60, 60, "hard"},    {30, 60, 200, "hard"},
+                 {10, 15, 9, "easy"},     {10, 15, 10, "regular"}, {10, 15, 14, "regular"},
+                 {10, 15, 15, "hard"},    {10, 10, 10, "hard"}};
+    EXPECT_EQ(Ring(2).RegularFromScore, 30);
+    EXPECT_EQ(Ring(2).HardFromScore, 60);
+    for (const auto& c : cases) {
+        Ring(2).RegularFromScore = c.regularFrom;
+        Ring(2).HardFromScore = c.hardFrom;
+        GM().Score = c.score;
         for (int k = 0; k < 5; ++k) {
             Ring(2).RepositionPlatform();
-            EXPECT_EQ(VisiblePool(Ring(2)), pool) << "score " << score;
+            EXPECT_EQ(VisiblePool(Ring(2)), c.pool)
+                << "score " << c.score << " with " << c.regularFrom << "/" << c.hardFrom;
         }
     }
 }

@@ -15,6 +15,7 @@ namespace platform_test {
 namespace {
 
 using testsupport::FakeNotificationService;
+using namespace std::string_literals;
 
 TEST(DesktopNotifierTest, AReminderReachesTheSessionBusNotificationService) {
     testsupport::PrivateBus bus;
@@ -39,22 +40,44 @@ TEST(DesktopNotifierTest, AReminderReachesTheSessionBusNotificationService) {
     EXPECT_EQ(service.received().size(), 1u);
 }
 
-TEST(DesktopNotifierTest, MarkupInABodyIsShownAsTextWhereTheServiceReadsMarkup) {
-    for (bool markup : {false, true}) {
-        SCOPED_TRACE(markup ? "a service that reads markup" : "a service of plain text");
+// A reminder's words come from a file anyone could write: they reach the service as plain text,
+// never as markup, terminal codes or marks that turn the text round.
+TEST(DesktopNotifierTest, ARemindersTextReachesTheServiceAsPlainWords) {
+    const struct {
+        const char* name;
+        std::string title, body;
+        bool markup;
+        std::string shownTitle, shownBody;
+    } cases[] = {
+        {"markup, to a service of plain text", "Cats & <b>dogs</b>",
+         "<img src=\"/etc/passwd\"/> & <b>x</b>", false, "Cats & <b>dogs</b>",
+         "<img src=\"/etc/passwd\"/> & <b>x</b>"},
+        {"markup, to a service that reads it", "Cats & <b>dogs</b>",
+         "<img src=\"/etc/passwd\"/> & <b>x</b>", true, "Cats &amp; &lt;b&gt;dogs&lt;/b&gt;",
+         "&lt;img src=\"/etc/passwd\"/&gt; &amp; &lt;b&gt;x&lt;/b&gt;"},
+        {"terminal codes", "\x1b[31;1mRed\x1b[0m alert\x1b]0;owned\a!",
+         "a\x1b"
+         "Pb\x1b\\c\x1b(Bd\x1b",
+         false, "Red alert!", "acd"},
+        {"control characters", "Bell\a\bnul\0in\x7f\xc2\x9btitle"s, "one\ntwo\tthree\rfour\x01",
+         false, "Bellnulintitle", "one\ntwo threefour"},
+        {"a line break in a title", "first\nsecond", "body", false, "first second", "body"},
+        {"direction marks", "\u202egnp.exe\u202c plain", "\u2066a\u2069\u200fb\u061c\u202ac", false,
+         "gnp.exe plain", "abc"},
+        {"words of other scripts stay", "Привет \u6f22\u5b57 \U0001F436", "caf\u00e9", true,
+         "Привет \u6f22\u5b57 \U0001F436", "caf\u00e9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         testsupport::PrivateBus bus;
         if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to start a session bus";
         testsupport::ScopedEnv busAddress("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        FakeNotificationService service(bus.address(), false, markup);
+        FakeNotificationService service(bus.address(), false, c.markup);
         ASSERT_TRUE(service.ready());
         std::string why;
-        ASSERT_TRUE(platform::DesktopNotifier::Notify("Cats & dogs",
-                                                      "<img src=\"/etc/passwd\"/> & <b>x</b>", why))
-            << why;
-        EXPECT_EQ(service.shown().at(0).summary, "Cats & dogs");  // a summary is never markup
-        EXPECT_EQ(service.shown().at(0).body,
-                  markup ? "&lt;img src=\"/etc/passwd\"/&gt; &amp; &lt;b&gt;x&lt;/b&gt;"
-                         : "<img src=\"/etc/passwd\"/> & <b>x</b>");
+        ASSERT_TRUE(platform::DesktopNotifier::Notify(c.title, c.body, why)) << why;
+        EXPECT_EQ(service.shown().at(0).summary, c.shownTitle);
+        EXPECT_EQ(service.shown().at(0).body, c.shownBody);
     }
 }
 

@@ -111,14 +111,16 @@ TEST_F(DesktopPluginsTest, DueRemindersAreShownOnceAndRepeatsMoveOn) {
     RunSeconds(2);
     EXPECT_EQ(n.delivered(), 0);
 
-    ClockAt(1000100 + 3600 * 2);  // past both, and past two repeats of the second
+    // Past both, and past two repeats of the second: one notice for the moment, the repeat
+    // that fell due last; the one-off it outdates is dropped.
+    ClockAt(1000100 + 3600 * 2);
     RunSeconds(1.5);
-    EXPECT_EQ(n.delivered(), 2);
-    EXPECT_TRUE(Logged("Reminder due: Title 1: Text (not shown: tests show none)"));
+    EXPECT_EQ(n.delivered(), 1);
+    EXPECT_TRUE(Logged("Reminder due: Daily: again (not shown: tests show none)"));
     ASSERT_EQ(n.schedule().size(), 1u);
     EXPECT_EQ(n.schedule()[0].trigger, 1000050 + 3 * 3600);
     RunSeconds(3);
-    EXPECT_EQ(n.delivered(), 2);
+    EXPECT_EQ(n.delivered(), 1);
 }
 
 TEST_F(DesktopPluginsTest, AnalyticsMoveAsideAtOneMebibyteAndLoseNoLine) {

@@ -85,6 +85,48 @@ TEST_F(ReminderScheduleTest, AMomentShowsOneNoticeAndDropsWhatItOutdates) {
     EXPECT_EQ(repeat[0].trigger, t0 + 3 * day);
 }
 
+// Thousands due at one moment, as a schedule someone else wrote may hold: one notice, a log of a
+// few lines, and a schedule written back that the next reading takes.
+TEST_F(ReminderScheduleTest, AFloodDueAtOnceShowsOneNoticeAndIsWrittenBackReadable) {
+    constexpr std::int64_t day = 24 * 3600;
+    const std::int64_t now = 1'800'000'000;
+    List flood;
+    for (int i = 0; i < 2500; ++i)
+        flood.push_back(
+            {i, now - 5 * day - 100 - i, 24, "Skypaw Bounce", "Come back " + std::to_string(i)});
+    flood.push_back(Once(9000, now - 30));  // the one due last
+    flood.push_back(Once(9001, now - 40));
+    List list = flood;
+    log_.clear();
+    EXPECT_EQ(Ids(ReminderSchedule::TakeDue(list, now)), std::vector<int>{9000});
+    EXPECT_EQ(list.size(), 2500u);  // the one-offs are gone, the repeats move on
+    for (const auto& r : list) ASSERT_GT(r.trigger, now) << r.id;
+    EXPECT_LE(log_.size(), 10u);
+    // A repeat due last is the one shown, once.
+    List repeats(flood.begin(), flood.begin() + 3);
+    repeats[1].trigger = now - 1;
+    EXPECT_EQ(Ids(ReminderSchedule::TakeDue(repeats, now)), std::vector<int>{1});
+    EXPECT_TRUE(ReminderSchedule::TakeDue(repeats, now).empty());
+
+    ReminderSchedule schedule(files_, dir_.string());
+    std::string problem;
+    ASSERT_TRUE(schedule.Write(list, problem)) << problem;
+    EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(dir_ / ReminderSchedule::kFile)),
+              ReminderSchedule::kMaxFileBytes);
+    auto read = schedule.Read(problem);
+    ASSERT_TRUE(read.has_value()) << problem;
+    EXPECT_EQ(*read, list);
+    // What no layout fits under the reading cap is not written; the schedule there stands.
+    List huge = list;
+    for (auto& r : huge) r.contents = std::string(200, 'x');
+    problem.clear();
+    EXPECT_FALSE(schedule.Write(huge, problem));
+    EXPECT_NE(problem.find("more than"), std::string::npos) << problem;
+    read = schedule.Read(problem);
+    ASSERT_TRUE(read.has_value()) << problem;
+    EXPECT_EQ(*read, list);
+}
+
 TEST_F(ReminderScheduleTest, WhatIsNoScheduleIsRefusedWithItsReason) {
     ReminderSchedule schedule(files_, dir_.string());
     const auto file = dir_ / ReminderSchedule::kFile;

@@ -300,6 +300,28 @@ TEST_F(ReminderAgentTest, HostileSchedulesAreLoggedAndNothingIsShownTwice) {
     EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
     EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
     EXPECT_EQ(service_->received(), std::vector<std::string>{"Skypaw Bounce|a|b"});
+
+    // Thousands of repeating reminders due at once, in a file just under the reading cap: one
+    // notice, and a schedule written back that the next agent reads (each repeat's next time lies
+    // past the horizon, so both agents end).
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    nlohmann::json flood = nlohmann::json::array();
+    for (int i = 0; i < 2500; ++i)
+        flood.push_back({{"id", i},
+                         {"trigger", now - 50 - i},
+                         {"repeatHours", 500 * 24},
+                         {"title", "Skypaw Bounce"},
+                         {"contents", "Come back"}});
+    const std::string text = flood.dump();
+    ASSERT_LT(text.size(), 256u * 1024);
+    WriteSchedule(text);
+    EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
+    EXPECT_EQ(service_->received().size(), 2u);
+    EXPECT_LE(fs::file_size(data_ / "notifications.json"), 256u * 1024);
+    EXPECT_EQ(Schedule().size(), 2500u);
+    EXPECT_EQ(Finish(StartAgent(), 10), 0) << AgentLog();
+    EXPECT_EQ(service_->received().size(), 2u);
 }
 
 TEST_F(ReminderAgentTest, AClickedReminderStartsTheGameWhereTheServiceTakesClicks) {

@@ -35,6 +35,9 @@ class EngineFixture : public ::testing::Test {
     // Recreates the engine (as a restart of the app would), keeping the data folder.
     void RestartEngine();
     virtual engine::EngineConfig MakeConfig();
+    // Installs the device bridge over the plug-ins with these options (the data folder, store
+    // links recorded in openedLinks_, no desktop notifications); by default the C++ plug-ins.
+    virtual void InstallBridge(const platform::DeviceBridgeOptions& options);
 
     void Frame(double dt = 1.0 / 60.0) { engine_->Step(dt); }
     void Frames(int n, double dt = 1.0 / 60.0) {
@@ -67,7 +70,8 @@ class EngineFixture : public ::testing::Test {
     engine::Engine& E() { return *engine_; }
     // The operating system the engine sees; it outlives restarts, as the device would.
     platform::HeadlessSystem& OS() { return *os_; }
-    // The test-mode advert networks and the desktop bridge installed in the engine.
+    // The test-mode advert networks and the desktop bridge installed in the engine (the C++
+    // plug-ins' bridge: only when InstallBridge is not replaced).
     platform::TestMediationSdk& Mediation() { return *mediation_; }
     platform::TestMobileAdsSdk& MobileAds() { return *mobileAds_; }
     platform::DesktopJavaBridge& Bridge() { return *bridge_; }

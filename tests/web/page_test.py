@@ -1,12 +1,17 @@
-"""The game's web page in headless Chromium at a phone's size, checked from the page itself: it
-reaches the menu, a synthetic touch drag turns the tower, an autoplay run plays, dies and restarts
-with no error line and writes its summary, and the progress survives a reload.
+"""The game's web page in headless Chromium at a phone's size, checked from the page itself: a
+failed download offers a retry that works, the loading screen follows the wasm's bytes and gives
+way to the menu, a synthetic touch drag turns the tower, an autoplay run plays, dies and restarts
+with no error line and writes its summary, the page is installable, and after that one visit it
+starts with no network, with the progress kept, and a run plays.
 
 usage: page_test.py ADHOST PAGE_DIR"""
 import json
 import os
+import shutil
+import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -18,11 +23,18 @@ ADHOST = PAGE_DIR = None
 SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
 
 
+def free_port():
+    """A port nothing listens on now, for a host whose feed must name its own address."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 class Host:
     """The publisher host serving the page on a free port, as ./play.sh --web does."""
 
-    def __init__(self):
-        self.process = subprocess.Popen([ADHOST, "--port", "0", "--web", PAGE_DIR],
+    def __init__(self, *options, port=0):
+        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--web", PAGE_DIR, *options],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True)
         self.log = self.process.stdout
@@ -59,12 +71,51 @@ class PageTest(unittest.TestCase):
 
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
+        # The first try's wasm never arrives: the loading screen says so and offers a retry.
+        b.send("Network.enable")
+        b.send("Network.setBlockedURLs", urls=["*index.wasm*"])
         b.navigate(self.host.origin + "/?offline=1&seed=4")
+        b.wait_for("!document.getElementById('loading-problem').hidden", 30, "the retry offer")
+        self.assertTrue(b.evaluate("!!window.skypawLoading.failed"))
+        b.send("Network.setBlockedURLs", urls=[])
+        retry = b.evaluate("(() => { const r = document.getElementById('loading-retry')"
+                           ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        b.evaluate("window.skypawLeft = true")
+        b.tap(retry)
         state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 90,
-                             "the menu")
+                             "the menu after the retry")
         self.assertFalse(state["paused"])
+        # The bar followed the wasm's bytes to the end, and the screen gave way to the game.
+        loading = b.evaluate("window.skypawLoading")
+        self.assertEqual((loading["fraction"], loading["failed"]), (1, ""), loading)
+        self.assertGreater(loading["firstByteMs"], 0, loading)
+        self.assertTrue(b.evaluate("document.getElementById('loading') === null"))
+        # Back closes the shop, and leaves the page only from the menu.
+        b.tap(state["buttons"]["ShopButton"])
+        b.wait_state(lambda s: s["state"] == "shopping", 10, "the shop")
+        b.evaluate("history.back()")
+        state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 10,
+                             "back to the menu")
+        self.assertEqual(b.evaluate("location.pathname"), "/", "the page stays")
         b.tap(state["buttons"]["PlayButton"])
         state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
+        # The browser's own autoplay policy (the tests' browser has no flag for it): a touch's
+        # tap is a gesture that starts the sound.
+        audio = b.wait_for("(%s).state === 'running' && %s" % (AUDIO, AUDIO), 10,
+                           "the sound to run after a tap")
+        self.assertEqual(audio["kind"], "worklet", audio)
+        # The pause button, and the back button, pause a run; a tap goes on, with the sound.
+        b.tap(b.state()["buttons"]["PauseButton"])
+        b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "the pause button's pause")
+        b.wait_for("(%s).state === 'suspended'" % AUDIO, 5, "the sound to pause")
+        b.tap((195, 420))
+        b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+        b.evaluate("history.back()")
+        b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "back's pause")
+        b.tap((195, 420))
+        b.wait_for("(%s).state === 'running'" % AUDIO, 5, "the sound to go on")
+        state = b.wait_state(lambda s: not s["paused"] and s["state"] == "gameplay", 5,
+                             "the run to go on")
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
@@ -78,11 +129,39 @@ class PageTest(unittest.TestCase):
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
         self.assertNoErrors()
 
-    def test_autoplay_dies_restarts_writes_its_summary_and_progress_survives_a_reload(self):
-        b = self.browser
+    def test_autoplay_dies_restarts_and_its_progress_outlives_a_killed_browser_and_an_offline_reload(
+            self):
+        """The progress of a run outlives the browser process killed 3 s after the run, and a
+        feed at the size cap is stored beside it; the page is installable and starts offline
+        from its worker's cache; a save the browser refuses keeps the stored progress and says
+        so."""
+        profile = tempfile.mkdtemp(prefix="skypaw-chromium-")
+        self.addCleanup(shutil.rmtree, profile, True)
+        # A feed of the cap's size, from a host of its own (the page's origin, and so its
+        # storage, is that host's).
+        feed = os.path.join(profile, "feed.xml")
+        port = free_port()
+        ads = "".join(
+            '<ad updatetime="1" slotid="%s" adurl="com.skypaw.%s" hd="true" x="" y="" active="1" '
+            'imgurl="http://127.0.0.1:%d/ads/media/%s"/>\n' % (slot, game, port, media)
+            for slot, game, media in (
+                ("video", "rocketpup", "clip.mp4"), ("menu_a", "puzzlepaws", "menu-a.png"),
+                ("menu_b", "bounce", "menu-b.jpg"), ("menuFallBack", "kittydash", "fallback.png"),
+                ("gameover", "towerdrop", "gameover.jpg"),
+                ("gameoverFallBack", "kittydash", "fallback-wide.png")))
+        head = ('<?xml version="1.0"?>\n<adverts>\n<container slotid="showingHouseAds"/>\n' +
+                ads + '<!-- ')
+        tail = ' -->\n</adverts>\n'
+        with open(feed, "w") as f:
+            f.write(head + "x" * (FEED_CAP - len(head) - len(tail)) + tail)
+        host = Host("--feed", feed, port=port)
+        self.addCleanup(host.close)
+        self.browser.close()
+        self.browser = b = Chromium(profile)
+        self.addCleanup(lambda: self.browser.close())
         # Frames of the engine's own length, sixteen an animation frame: 25 s of game time, in
         # which this seed's run dies early and the next begins.
-        b.navigate(self.host.origin + "/?autoplay=1&seconds=25&seed=4&offline=1&speed=16")
+        b.navigate(host.origin + "/?autoplay=1&seconds=25&seed=4&offline=1&speed=16")
         summary = b.wait_for(SUMMARY, 150, "the run's summary")
         seen = b.state()["states"]
         line = json.loads(summary)
@@ -95,19 +174,104 @@ class PageTest(unittest.TestCase):
         self.assertTrue(any(text == summary for kind, text in b.console if kind == "log"),
                         "the summary is also on the console")
         self.assertNoErrors()
-        self.assertGreater(line["coins"], 0, "a run with coins, or the reload proves nothing")
+        self.assertGreater(line["coins"], 0, "a run with coins, or the restart proves nothing")
+        time.sleep(3)
+        b.kill()
 
-        b.navigate(self.host.origin + "/?offline=1")
+        self.browser = b = Chromium(profile)
+        b.send("Page.addScriptToEvaluateOnNewDocument", source=QUOTA_HOOK)
+        b.navigate(host.origin + "/?seed=4")
         # The menu's first frame comes before the game has read its store; the coins follow.
         b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
-                     "the menu with the run's %d coins after the reload" % line["coins"])
+                     "the menu with the run's %d coins after the killed browser" % line["coins"])
+        # Leaving the page saves; the feed is in the store once it has been downloaded.
+        deadline = time.time() + 30
+        while True:
+            b.evaluate(HIDE)
+            b.wait_state(lambda s: s["paused"], 5, "the pause")
+            if b.evaluate("%s.then((v) => (v.HOUSEADXML || '').length)" % STORED) == FEED_CAP:
+                break
+            self.assertLess(time.time(), deadline, "the feed stored")
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            time.sleep(1)
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        self.assertFalse(b.state()["save_notice"])
         self.assertNoErrors()
 
+        # Installable, and kept for offline starts: the service worker holds the page's own files
+        # and nothing of the publisher's.
+        self.assertEqual(b.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+        b.wait_for("navigator.serviceWorker.ready.then((r) => !!r.active)", 30,
+                   "the service worker")
+        kept = b.wait_for(KEPT_FILES, 30, "the page's files in the worker's cache")
+        self.assertIn("/", kept)
+        self.assertTrue(any(k.startswith("/index.wasm?v=") for k in kept), kept)
+        self.assertFalse([k for k in kept if k.startswith(("/ads", "/ad/", "/getconfig"))], kept)
 
-# In a page before its own scripts: notifications are recorded instead of shown, and the clock can
-# be put forward (window.skypawClockAhead, in ms) without the frame clock jumping.
+        # The browser has no network now: the page starts from the worker's cache.
+        b.send("Network.enable")
+        b.send("Network.emulateNetworkConditions", offline=True, latency=0,
+               downloadThroughput=-1, uploadThroughput=-1)
+        b.navigate(host.origin + "/?offline=1")
+        # The menu's first frame comes before the game has read its store; the coins follow.
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
+                             "the menu with the run's %d coins after the offline reload"
+                             % line["coins"])
+        # There is no network indeed, and the publisher's routes are not answered from the cache.
+        self.assertEqual(b.evaluate("fetch('/getconfig/pubvendors').then(() => 'answered', "
+                                    "() => 'failed')"), "failed")
+        self.assertNoErrors()
+
+        # The browser refuses every write: the stored progress stays, the menu says it cannot be
+        # saved, and the log says so once, however many saves fail.
+        b.evaluate("window.skypawQuotaFull = true")
+        for _ in range(2):
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+            time.sleep(1.1)  # the reminders' time on leaving moves on by a second
+            failures = b.evaluate("Module.skypawStorage.failures")
+            b.evaluate(HIDE)
+            b.wait_for("Module.skypawStorage.failures > %d" % failures, 10, "the refused save")
+        state = b.wait_state(lambda s: s["save_notice"], 5, "the notice")
+        self.assertEqual(state["errors"], 1, b.errors())
+        self.assertIn("QuotaExceededError", " ".join(b.errors()))
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        # Room again: what failed is written at the next try, and the notice goes.
+        b.evaluate("window.skypawQuotaFull = false")
+        b.evaluate(SHOW)
+        b.tap((195, 160))
+        time.sleep(1.1)
+        b.evaluate(HIDE)
+        b.wait_for("!Module.skypawStorage.stores['/data/prefs.db'].pending", 10, "the save")
+        b.evaluate(SHOW)
+        b.tap((195, 160))
+        state = b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        b.tap(state["buttons"]["PlayButton"])
+        b.wait_state(lambda s: s["state"] == "gameplay", 10, "a run to start offline")
+
+
+# The paths (with their queries) of what the page's service worker keeps.
+KEPT_FILES = """caches.keys().then((names) => names.length === 1 && caches.open(names[0]))
+    .then((cache) => cache && cache.keys())
+    .then((requests) => requests && requests.map((r) => { const u = new URL(r.url);
+        return u.pathname + u.search; }))"""
+
+
+# In a page before its own scripts: notifications are recorded instead of shown, whether the page
+# or its service worker shows them, and the clock can be put forward (window.skypawClockAhead, in
+# ms) without the frame clock jumping.
 PAGE_HOOKS = """
 window.skypawShown = [];
+if (window.ServiceWorkerRegistration) {
+    ServiceWorkerRegistration.prototype.showNotification = function (title, options) {
+        window.skypawShown.push({title: title, body: (options || {}).body,
+                                 tag: (options || {}).tag, worker: true});
+        return Promise.resolve();
+    };
+}
 const BrowserNotification = window.Notification;
 window.Notification = function (title, options) {
     window.skypawShown.push({title: title, body: (options || {}).body, tag: (options || {}).tag});
@@ -124,7 +288,43 @@ Object.defineProperty(document, "visibilityState", {configurable: true, get: () 
 document.dispatchEvent(new Event("visibilitychange"));"""
 SHOW = """delete document.hidden; delete document.visibilityState;
 document.dispatchEvent(new Event("visibilitychange"));"""
-STORED = "JSON.parse(localStorage.getItem('skypaw-bounce:/data/prefs.db') || '{}')"
+# The progress store's records in IndexedDB, by key, once the page's saves so far are written
+# (or have failed and wait to be tried again).
+STORED = """new Promise((done) => {
+    const store = () => typeof Module === "object" && Module.skypawStorage &&
+                        Module.skypawStorage.stores["/data/prefs.db"];
+    const settled = () => !store() || store().retry || !(store().inflight || store().pending);
+    const wait = () => settled() ? read() : setTimeout(wait, 20);
+    wait();
+    function read() {
+    const open = indexedDB.open("skypaw-bounce");
+    open.onerror = () => done({});
+    open.onsuccess = () => {
+        const values = open.result.transaction("values").objectStore("values");
+        const keys = values.getAllKeys(), all = values.getAll();
+        all.onsuccess = () => {
+            const stored = {};
+            keys.result.forEach((k, i) => { if (k[0] === "/data/prefs.db") stored[k[1]] = all.result[i]; });
+            open.result.close();
+            done(stored);
+        };
+        all.onerror = () => done({});
+    };
+    }
+})"""
+# The page's sound: its audio context's state, and what plays the mixer's blocks.
+AUDIO = """({state: Module.skypawAudio.context ? Module.skypawAudio.context.state : null,
+            kind: Module.skypawAudio.kind})"""
+FEED_CAP = 4 << 20
+# Writes into IndexedDB fail as on a full disk while window.skypawQuotaFull is set.
+QUOTA_HOOK = """
+window.skypawQuotaFull = false;
+const browserPut = IDBObjectStore.prototype.put;
+IDBObjectStore.prototype.put = function (...args) {
+    if (window.skypawQuotaFull) throw new DOMException("the disk is full", "QuotaExceededError");
+    return browserPut.apply(this, args);
+};
+"""
 # The paths of the data folder that reached IndexedDB.
 STORED_FILES = """new Promise((done) => {
     const open = indexedDB.open("/data");
@@ -192,12 +392,16 @@ class AwayTest(unittest.TestCase):
     def test_3_a_due_reminder_is_shown_through_the_notification_api(self):
         b = self.browser
         self.assertEqual(b.evaluate("window.skypawShown"), [], "nothing is due yet")
+        # Phone browsers show a page's notifications only through its service worker.
+        b.wait_for("window.skypawWorker && !!window.skypawWorker.active", 30,
+                   "the service worker")
         # Leaving set reminders for a day, three days and a week on: a day and an hour later,
         # the first is due.
         b.evaluate("window.skypawClockAhead = 25 * 3600 * 1000")
         shown = b.wait_for("window.skypawShown.length && window.skypawShown", 10, "a reminder")
         self.assertEqual(len(shown), 1, shown)
         self.assertEqual(shown[0]["title"], "Skypaw Bounce", shown)
+        self.assertTrue(shown[0].get("worker"), "shown by the service worker: %s" % shown)
         self.assertTrue(shown[0]["body"], shown)
         # Leaving the page (pagehide, with no visibilitychange before it) saves too: the stored
         # time is now a day on.
@@ -260,6 +464,93 @@ class AwayTest(unittest.TestCase):
             second.ws.close()
 
 
+# Takes from the page what its address's fragment names: #no-indexeddb, #no-locks (as on an
+# http:// address other than localhost).
+MISSING_HOOK = """
+if (location.hash.includes("no-indexeddb")) {
+    delete Window.prototype.indexedDB;
+    delete window.indexedDB;
+}
+if (location.hash.includes("no-locks")) delete Navigator.prototype.locks;
+"""
+LEGACY = "skypaw-bounce:/data/prefs.db"
+OTHER_TAB_WRITES = """new Promise((done) => {
+    const open = indexedDB.open("skypaw-bounce");
+    open.onsuccess = () => {
+        const tx = open.result.transaction(["values", "meta"], "readwrite");
+        tx.objectStore("values").put(99, ["/data/prefs.db", "Currency"]);
+        tx.objectStore("meta").put({gen: 1000, tab: "another"}, "gen /data/prefs.db");
+        tx.oncomplete = () => { open.result.close(); done(true); };
+    };
+})"""
+LOST = ("Skypaw Bounce was opened in another tab, which now keeps your progress. "
+        "Close this one.")
+
+
+class StorageTest(unittest.TestCase):
+    """One browser: an earlier version's progress in local storage, played without IndexedDB,
+    then moved into it, then two tabs where Web Locks are missing. (A holder that still answers
+    keeps the lock: Chromium's frozen pages answer on a broadcast channel too.)"""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
+            raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
+        cls.host = Host()
+        cls.browser = Chromium()
+        cls.browser.send("Page.addScriptToEvaluateOnNewDocument", source=MISSING_HOOK)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.host.close()
+
+    def test_progress_without_indexeddb_then_moved_in_then_two_tabs_without_web_locks(self):
+        b = self.browser
+        # What an earlier version left: its whole document in local storage.
+        b.navigate(self.host.origin + "/index.js")
+        b.wait_for("document.readyState === 'complete'", 10, "the origin")
+        b.evaluate("localStorage.setItem(%r, JSON.stringify({Currency: 13, Highscore: 7, "
+                   "hasPickedConsent: 1, personalisedAdsAllowed: 0}))" % LEGACY)
+
+        b.navigate(self.host.origin + "/?offline=1&seed=1#no-indexeddb")
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 90,
+                             "the menu on the stored progress without IndexedDB")
+        self.assertEqual(b.evaluate("Module.skypawStorage.why"), "this browser keeps no IndexedDB")
+        self.assertTrue(state["save_notice"], state)
+        self.assertEqual(state["errors"], 1, b.errors())
+
+        b.navigate(self.host.origin + "/?offline=1&seed=2#no-locks")
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 90,
+                             "the menu with the progress moved into IndexedDB")
+        self.assertFalse(state["save_notice"], state)
+        stored = b.evaluate(STORED)
+        self.assertEqual((stored.get("Currency"), stored.get("Highscore")), (13, 7), stored)
+        self.assertIsNone(b.evaluate("localStorage.getItem(%r)" % LEGACY), "read only once")
+        self.assertEqual(b.evaluate("Module.skypawStorage.lock"), "fallback")
+
+        second = b.open_tab(self.host.origin + "/?offline=1#no-locks", MISSING_HOOK)
+        try:
+            second.wait_for("document.getElementById('note').textContent", 30, "the note")
+            self.assertEqual(second.evaluate("document.getElementById('note').textContent"),
+                             SECOND_TAB)
+            self.assertIsNone(second.state(), "the second tab does not run the game")
+            # The first tab closes: the second starts at once, from its progress.
+            b.close_tab(b)
+            second.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 30,
+                              "the second tab's menu with the progress")
+            self.assertEqual(second.evaluate("Module.skypawStorage.lock"), "fallback")
+            # Another tab writes the store (as one that took a lock it should not have): this
+            # tab's next save leaves that alone, says so and stops.
+            second.evaluate(OTHER_TAB_WRITES)
+            second.evaluate(HIDE)
+            second.wait_for("document.getElementById('note').textContent === %r" % LOST, 10,
+                            "the note of a lost store")
+            stored = second.evaluate(STORED)
+            self.assertEqual(stored.get("Currency"), 99, stored)
+            self.assertEqual(second.state()["errors"], 1, second.errors())
+        finally:
+            second.ws.close()
 class HostileHostTest(unittest.TestCase):
     """One page against a host whose answers are hostile (tests/web/hostile_host.py): a picture of
     gzip that unpacks far past its cap, a video whose length says 10 GiB, an endless more-games

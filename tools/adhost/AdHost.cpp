@@ -8,6 +8,7 @@
 #include "tools/adhost/ConsentRoutes.h"
 #include "tools/adhost/HouseAdRoutes.h"
 #include "tools/adhost/MoreGamesRoutes.h"
+#include "tools/adhost/PageFiles.h"
 #include "tools/adhost/WebPageRoutes.h"
 
 namespace adhost {
@@ -29,25 +30,36 @@ AdHost::AdHost(AdHostOptions options, LogLine log)
     if (!RegisterHouseAdRoutes(*server_, options_.feedFile, error) ||
         !RegisterMoreGamesRoutes(*server_, options_.moreGamesFile, error))
         if (log) log("skypaw-adhost: " + error);
-    // The page's files: httplib refuses paths that climb out of the folder.
+    // The page's files, after every other route: what no route takes is looked for there.
     if (!options_.webDir.empty()) {
-        // Browsers compile WebAssembly as it streams in only when it is labelled as such.
-        server_->set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-        server_->set_file_extension_and_mimetype_mapping("js", "text/javascript");
-        if (!server_->set_mount_point("/", options_.webDir) && log)
-            log("skypaw-adhost: cannot serve " + options_.webDir);
+        pageFiles_ = std::make_unique<PageFiles>(options_.webDir);
+        pageFiles_->Register(*server_);
     }
+    // A page of another site whose name was made to resolve to this machine would otherwise
+    // read every route; it is told to go away before any route sees it.
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (names_.Allows(req.get_header_value("Host")))
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 421;
+        res.set_content("This host answers only to its own address.\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server_->set_logger(
         [log = std::move(log)](const httplib::Request& req, const httplib::Response& res) {
-            if (log) log(Describe(req.method, req.path, res.status, res.body.size()));
+            // Files are sent from a provider, which leaves the body empty.
+            const std::size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
+            if (log) log(Describe(req.method, req.path, res.status, bytes));
         });
 }
 
 AdHost::~AdHost() { Stop(); }
 
 int AdHost::Bind() {
-    if (options_.port == 0) return server_->bind_to_any_port("127.0.0.1");
-    return server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+    const int port = options_.port == 0 ? server_->bind_to_any_port(options_.listen.c_str())
+                     : server_->bind_to_port(options_.listen.c_str(), options_.port) ? options_.port
+                                                                                     : -1;
+    if (port > 0) names_ = HostNames(options_.listen, port);
+    return port;
 }
 
 bool AdHost::Listen() { return server_->listen_after_bind(); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/adhost/AdHostOptions.h"
+#include "tools/adhost/HostNames.h"
 
 namespace httplib {
 class Server;
@@ -11,7 +12,10 @@ class Server;
 
 namespace adhost {
 
-// The local publisher host: every route the game calls, on 127.0.0.1 only. Each answered request
+class PageFiles;
+
+// The local publisher host: every route the game calls, on 127.0.0.1 unless told another address.
+// It answers only requests that name it as it is reached (see HostNames). Each answered request
 // is reported as one line to the log callback (which may be called from the server's threads).
 class AdHost {
   public:
@@ -22,12 +26,15 @@ class AdHost {
     AdHost(const AdHost&) = delete;
     AdHost& operator=(const AdHost&) = delete;
 
-    // Binds the port of the options (0: a free one); returns the port, or -1 when it cannot.
+    // Binds the address and port of the options (0: a free one); returns the port, or -1 when
+    // it cannot.
     int Bind();
     // Serves until Stop; false when it could not.
     bool Listen();
     void Stop();
     bool running() const;
+    // The names requests may give as their Host, once bound.
+    const HostNames& names() const { return names_; }
 
     // A request line as it is logged: the path's control characters escaped, so a caller cannot
     // forge lines of its own.
@@ -36,6 +43,8 @@ class AdHost {
 
   private:
     AdHostOptions options_;
+    HostNames names_;  // set by Bind, before any request is read
+    std::unique_ptr<PageFiles> pageFiles_;
     std::unique_ptr<httplib::Server> server_;
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tools/adhost/HostNames.h"
 #include "tools/adhost/MediaFiles.h"
 
 namespace adhost {
@@ -47,6 +48,18 @@ std::optional<AdHostOptions> AdHostOptions::Parse(int argc, const char* const* a
                 return std::nullopt;
             }
             options.port = *port;
+        } else if (flag == "--listen") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            std::string address(*text);
+            if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+                address = address.substr(1, address.size() - 2);
+            if (!HostNames::IsAddress(address)) {
+                error = "--listen takes an address of this machine (such as 192.168.1.20), not \"" +
+                        std::string(*text) + "\"";
+                return std::nullopt;
+            }
+            options.listen = address;
         } else if (flag == "--region") {
             auto text = value();
             if (!text) return std::nullopt;
@@ -85,12 +98,14 @@ std::optional<AdHostOptions> AdHostOptions::Parse(int argc, const char* const* a
 }
 
 const char* AdHostOptions::Usage() {
-    return "usage: skypaw-adhost [--port N] [--region inside|outside|unknown|fail|nokey] [--feed "
-           "FILE]\n"
-           "                     [--moregames FILE] [--web DIR]\n"
+    return "usage: skypaw-adhost [--port N] [--listen ADDR] [--region "
+           "inside|outside|unknown|fail|nokey]\n"
+           "                     [--feed FILE] [--moregames FILE] [--web DIR]\n"
            "  Serves the game's publisher routes on 127.0.0.1. The first line of output is the "
            "port.\n"
            "  --port N    port to listen on (default 8765; 0 picks a free one)\n"
+           "  --listen ADDR  listen on that address of this machine instead of loopback: the host\n"
+           "                 is then reachable from the network (0.0.0.0: on every address)\n"
            "  --region R  the consent region reply (default inside)\n"
            "  --feed FILE       serve FILE as the house-advert feed\n"
            "  --moregames FILE  serve FILE as the more-games feed\n"

@@ -10,6 +10,9 @@ enum class Region { Inside, Outside, Unknown, Fail, NoKey };
 // The host's settings, from its command line. Route files read what they need from here.
 struct AdHostOptions {
     int port = 8765;  // 0: the kernel picks a free port
+    // --listen: the address listened on. Loopback unless told: another address puts the host,
+    // and the page it serves, within reach of the network.
+    std::string listen = "127.0.0.1";
     Region region = Region::Inside;
     std::string feedFile;       // --feed: served as the house-advert feed instead of the made one
     std::string moreGamesFile;  // --moregames: served as the more-games feed

@@ -4,6 +4,7 @@
 
 #include "tools/adhost/AdHost.h"
 #include "tools/adhost/AdHostOptions.h"
+#include "tools/adhost/HostNames.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -18,9 +19,18 @@ int main(int argc, char** argv) {
         std::cout << line << std::endl;
     });
     const int port = host.Bind();
+    const std::string address = adhost::HostNames::InUrl(options->listen);
     if (port < 0) {
-        std::cerr << "skypaw-adhost: cannot listen on 127.0.0.1:" << options->port << "\n";
+        std::cerr << "skypaw-adhost: cannot listen on " << address << ":" << options->port << "\n";
         return 1;
+    }
+    if (!adhost::HostNames::IsLoopback(options->listen)) {
+        // Said before anything else: from here on, anyone who can reach this address can use it.
+        std::cerr << "skypaw-adhost: listening on " << address << ":" << port
+                  << ", REACHABLE FROM THE NETWORK (not loopback only). It answers to:";
+        for (const std::string& name : host.names().names())
+            std::cerr << " http://" << name << ":" << port << "/";
+        std::cerr << std::endl;
     }
     {
         // Alone on the first line, so a script that asked for a free port can read it.

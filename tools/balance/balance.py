@@ -14,10 +14,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-from concurrent.futures import ThreadPoolExecutor
 
+import farm
+import players
 import records
 import report
 
@@ -72,70 +72,68 @@ class PublisherHost:
         self.process.wait()
 
 
-def scratch_folder():
-    """The folder for the players' throwaway data folders: in memory (/dev/shm) where the machine
-    has one, else the usual temporary folder. Each game saves its progress durably (fsync) at
-    every death, and on a busy disk those waits were a tenth of a seed's wall time; the folders
-    are removed after each seed, so nothing is kept there."""
-    shm = "/dev/shm"
-    if os.path.isdir(shm) and os.access(shm, os.W_OK | os.X_OK):
-        try:
-            return tempfile.mkdtemp(prefix="skypaw-balance-", dir=shm)
-        except OSError:
-            pass
-    return tempfile.mkdtemp(prefix="skypaw-balance-")
-
-
-def play_seed(binary, seed, minutes, tuning, runs_path, scratch, keys=None):
-    """One new player's session; returns an error text, or None when it played to its end."""
-    data = tempfile.mkdtemp(prefix=f"seed-{seed}-", dir=scratch)
-    if os.path.exists(runs_path):
-        os.remove(runs_path)
-    cmd = [binary, "--headless", "--autoplay", "--seed", str(seed),
-           "--seconds", str(minutes * 60), "--data-dir", data, "--runs", runs_path]
-    cmd += ["--keys", keys] if keys else ["--offline"]
-    if tuning:
-        cmd += ["--tuning", tuning]
-    try:
-        done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
-    if done.returncode != 0:
-        why = done.stderr.strip().splitlines()[-1:] or [f"exit code {done.returncode}"]
-        return f"seed {seed}: the game failed: {why[0]}"
-    try:
-        summary = json.loads(done.stdout.strip().splitlines()[-1])
-    except (IndexError, json.JSONDecodeError):
-        return f"seed {seed}: the game printed no summary"
-    if summary.get("game_seconds", 0) < minutes * 60 - 0.5:
-        return f"seed {seed}: the game stopped after {summary.get('game_seconds')} s of play"
-    return None
-
-
-def play_all(binary, seeds, minutes, tunings, out_dir, jobs, host_program=None):
-    """Plays every seed of every tuning, offline or against a publisher host of its own;
-    returns {label: {seed: records}}."""
+def jobs_of(seeds, minutes, tunings, skill_of, settings, keys=None):
+    """[(label, seed, job)] of every seed of every tuning; the default player plays without a
+    --player file, as the bot's own."""
     work = []
     for label, tuning in tunings:
+        files = farm.tuning_files(tuning)
+        for seed in seeds:
+            skill = skill_of[seed]
+            job = {"seed": seed, "minutes": minutes, "tuning": files, "keys": keys,
+                   "player": settings[skill] if skill != players.DEFAULT else None}
+            work.append((label, seed, job))
+    return work
+
+
+def shipped_assets():
+    """{file name: text} of the shipped designer files and keys, for games built elsewhere."""
+    out = {}
+    for name in farm.DESIGNER_FILES + ("Keys.json",):
+        with open(os.path.join(SHIPPED_ASSETS, name), encoding="utf-8") as f:
+            out[name] = f.read()
+    return out
+
+
+def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings, host_program=None,
+             cluster=None, ship=False):
+    """Plays every seed of every tuning, offline or against a publisher host of its own, here or
+    on a cluster; writes records/<label>/seed-N.jsonl and the players they were played as;
+    returns {label: {seed: records}}."""
+    for label, _ in tunings:
         folder = os.path.join(out_dir, "records", label)
         os.makedirs(folder, exist_ok=True)
         for seed in seeds:
-            work.append((label, tuning, seed, os.path.join(folder, f"seed-{seed}.jsonl")))
-    progress = Progress(len(work))
+            path = os.path.join(folder, f"seed-{seed}.jsonl")
+            if os.path.exists(path):
+                os.remove(path)
+        write_manifest(folder, skill_of, settings)
     errors = []
-    scratch = scratch_folder()
+    scratch = farm.scratch_folder()
     host = None
     try:
         host = PublisherHost(host_program, scratch) if host_program else None
-        keys = host.keys if host else None
-        with ThreadPoolExecutor(max_workers=jobs) as pool:
-            futures = [pool.submit(play_seed, binary, seed, minutes, tuning, path, scratch, keys)
-                       for _, tuning, seed, path in work]
-            for f in futures:
-                error = f.result()
-                if error:
-                    errors.append(error)
-                progress.step()
+        keys = None
+        if host:
+            with open(host.keys, encoding="utf-8") as f:
+                keys = f.read()
+        work = jobs_of(seeds, minutes, tunings, skill_of, settings, keys)
+        progress = Progress(len(work))
+
+        def done(i, text, error):
+            label, seed, _ = work[i]
+            if error:
+                errors.append(error)
+            else:
+                with open(os.path.join(out_dir, "records", label, f"seed-{seed}.jsonl"), "w", encoding="utf-8") as f:
+                    f.write(text)
+            progress.step()
+
+        if cluster:
+            farm.run_cluster(cluster, binary, [j for _, _, j in work], done, ship=ship,
+                             assets=shipped_assets() if ship else None)
+        else:
+            farm.run_local(binary, [j for _, _, j in work], jobs, done)
     finally:
         if host:
             host.stop()
@@ -143,6 +141,32 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, host_program=None):
     if errors:
         raise records.RecordsError("; ".join(errors[:5]) + (f" (and {len(errors) - 5} more)" if len(errors) > 5 else ""))
     return read_all(out_dir, [label for label, _ in tunings], seeds)
+
+
+MANIFEST = "players.json"
+
+
+def write_manifest(folder, skill_of, settings):
+    """Which seed played which skill, and the skills' settings, beside the records."""
+    used = sorted(set(skill_of.values()))
+    with open(os.path.join(folder, MANIFEST), "w", encoding="utf-8") as f:
+        json.dump({"seeds": {str(k): v for k, v in skill_of.items()},
+                   "skills": {k: settings[k] for k in used}}, f, indent=1)
+
+
+def read_manifest(out_dir, label, seeds):
+    """({seed: skill}, {skill: settings}) of records made earlier; records without a manifest
+    were all played by the default player."""
+    path = os.path.join(out_dir, "records", label, MANIFEST)
+    if not os.path.exists(path):
+        return {s: players.DEFAULT for s in seeds}, {}
+    try:
+        with open(path, encoding="utf-8") as f:
+            doc = json.load(f)
+        skill_of = {s: doc["seeds"][str(s)] for s in seeds}
+        return skill_of, doc.get("skills", {})
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        raise records.RecordsError(f"{path}: not the players of these records ({e})") from None
 
 
 def read_all(out_dir, labels, seeds):
@@ -158,8 +182,80 @@ def catalogue_of(tuning):
     path = os.path.join(SHIPPED_ASSETS, "catalogue.json")
     if tuning and os.path.isdir(tuning) and os.path.isfile(os.path.join(tuning, "catalogue.json")):
         path = os.path.join(tuning, "catalogue.json")
-    with open(path, encoding="utf-8") as f:
-        return json.load(f)["items"]
+    return read_catalogue(path)
+
+
+def pools_of(tuning):
+    """(regularFrom, hardFrom) of the rings.json a tuning plays (its folder's, else the shipped
+    one), 30 and 60 where it has none, as the game reads it."""
+    path = os.path.join(SHIPPED_ASSETS, "rings.json")
+    if tuning and os.path.isdir(tuning) and os.path.isfile(os.path.join(tuning, "rings.json")):
+        path = os.path.join(tuning, "rings.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            pools = json.load(f).get("pools", {})
+        return (int(pools.get("regularFrom", 30)), int(pools.get("hardFrom", 60)))
+    except (OSError, ValueError, TypeError, AttributeError) as e:
+        raise records.RecordsError(f"{path}: cannot read the pools ({e})") from None
+
+
+def read_catalogue(path):
+    """The items of a catalogue.json (or of the one in a folder); RecordsError when unreadable."""
+    if os.path.isdir(path):
+        path = os.path.join(path, "catalogue.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            items = json.load(f)["items"]
+        for it in items:
+            if not isinstance(it.get("name"), str) or it.get("unlock") == "coins" and not isinstance(it.get("cost"), int):
+                raise ValueError(f"item {json.dumps(it)[:60]} has no name or no whole price")
+        return items
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        raise records.RecordsError(f"{path}: not a catalogue ({e})") from None
+
+
+def pairs_of(tunings, mix):
+    """[(shipped column, compared column)] of the same skill: what a compare sets side by side."""
+    names = [n for n, _ in tunings]
+    if len(mix) == 1:
+        return [(names[0], n) for n in names[1:]]
+    return [(f"{names[0]}, {skill}", f"{n}, {skill}") for n in names[1:] for skill, _ in mix]
+
+
+def group(samples, tunings, skill_of, mix):
+    """The report's columns: each tuning, or each tuning and skill where the mix has several
+    (skills in the mix's order); {column: {seed: records}} and {column: tuning path}."""
+    out, path_of = {}, {}
+    for (name, path), label in zip(tunings, samples):
+        sample = samples[label]
+        if len(mix) == 1:
+            out[name], path_of[name] = sample, path
+            continue
+        for skill, _ in mix:
+            column = f"{name}, {skill}"
+            out[column] = {s: r for s, r in sample.items() if skill_of[s] == skill}
+            path_of[column] = path
+    return out, path_of
+
+
+def assumptions(a, mix, skill_of, settings, pools):
+    """The report's first screen: what the figures rest on."""
+    counts = {skill: sum(1 for s in skill_of.values() if s == skill) for skill, _ in mix}
+    lines = [
+        f"{a.seeds} new players (seeds 1 to {a.seeds}), each playing one session of {a.minutes:g} "
+        f"minutes of game time from a fresh install; no later sessions or returns are played.",
+        "Played " + ("against a local publisher host (region inside: adverts are shown; "
+                     "requests take wall-clock time, so records vary a little run to run)."
+                     if a.online else "offline: no advert is shown, so the advert figures stay at zero (--online shows them)."),
+        "The bot finds a ring's gaps from its colliders, as a player sees them; its mistakes (an aim at a "
+        "random slot) stand for misjudgement, its reaction delay for the time to see a new ring.",
+        "Players: " + "; ".join(
+            f"{skill} ({counts[skill]} seeds): " + ", ".join(f"{k} {v}" for k, v in settings[skill].items())
+            for skill, _ in mix) + ".",
+        "Layout pools: " + "; ".join(f"{name}: regular from score {r}, hard from {h}" for name, (r, h) in pools.items()) + ".",
+        "Medians over seeds count every seed; an item's minutes count only the seeds that got there (k/N).",
+    ]
+    return lines
 
 
 def main(argv=None):
@@ -168,37 +264,53 @@ def main(argv=None):
     p.add_argument("--seeds", type=int, default=50, help="new players to play (seeds 1..N)")
     p.add_argument("--minutes", type=float, default=60, help="minutes of play per player")
     p.add_argument("--compare", metavar="TUNING", help="a tuning.json, or a folder of designer files, to set beside the shipped tuning")
+    p.add_argument("--skills", metavar="MIX", help="players of several skills, e.g. novice:40,casual:40,expert:20 (skills of --players); every figure is split by skill")
+    p.add_argument("--players", default=players.PLAYERS, help="the players file: skills and habits (default: tools/balance/players.json)")
     p.add_argument("--out", default="build/balance", help="the report's folder")
     p.add_argument("--jobs", type=int, default=cores(), help="games at once (default: the cores)")
+    p.add_argument("--cluster", metavar="ADDRESS", help="play the seeds on this Dask scheduler (tcp://host:port) instead of here")
+    p.add_argument("--ship", action="store_true", help="with --cluster: send the game program and its assets to the workers instead of running --binary at the same path there")
     p.add_argument("--from-records", action="store_true", help="make the report from the records already in --out")
+    p.add_argument("--prices", metavar="CATALOGUE", help="a catalogue.json (or a folder with one) whose prices the items' table also reads the records at, without replaying")
     p.add_argument("--online", metavar="ADHOST", help="play against this local publisher host program, so adverts are shown (not repeatable run to run)")
     a = p.parse_args(argv)
     if a.seeds < 1 or a.minutes <= 0 or a.jobs < 1:
         p.error("--seeds, --minutes and --jobs must be positive")
     if a.compare and not os.path.exists(a.compare):
         p.error(f"--compare: no such file or folder: {a.compare}")
+    if a.ship and not a.cluster:
+        p.error("--ship goes with --cluster")
 
     tunings = [("shipped", None)] + ([(f"compare: {os.path.basename(os.path.normpath(a.compare))}", os.path.abspath(a.compare))] if a.compare else [])
     labels = [("shipped", None)] + ([("compare", t) for _, t in tunings[1:]])
     seeds = list(range(1, a.seeds + 1))
     started = time.monotonic()
     try:
+        settings = players.read_players(a.players)
+        mix = players.parse_mix(a.skills, settings) if a.skills else [(players.DEFAULT, 1)]
+        prices = read_catalogue(a.prices) if a.prices else None
         if a.from_records:
+            skill_of, played = read_manifest(a.out, labels[0][0], seeds)
+            settings.update(played)
+            mix = [(skill, 1) for skill in dict.fromkeys(skill_of[s] for s in seeds)]
             samples = read_all(a.out, [l for l, _ in labels], seeds)
         else:
-            samples = play_all(os.path.abspath(a.binary), seeds, a.minutes, labels, a.out, a.jobs, a.online)
-    except records.RecordsError as e:
+            skill_of = players.assign(seeds, mix)
+            samples = play_all(os.path.abspath(a.binary), seeds, a.minutes, labels, a.out, a.jobs,
+                               skill_of, settings, a.online, a.cluster, a.ship)
+        named, path_of = group(samples, tunings, skill_of, mix)
+        catalogues = {name: catalogue_of(t) for name, t in path_of.items()}
+        pools = {name: pools_of(t) for name, t in tunings}
+    except (records.RecordsError, players.PlayersError) as e:
         print(f"balance: {e}", file=sys.stderr)
         return 1
     wall = time.monotonic() - started
-    named = {name: samples[label] for (name, _), (label, _) in zip(tunings, labels)}
-    setup = (f"{a.seeds} new players (seeds 1 to {a.seeds}), {a.minutes:g} minutes of play each, "
-             f"played {'against the local publisher host' if a.online else 'offline'} by the autoplay bot, "
-             f"{a.jobs} at once; {wall:.0f} s of wall time. "
-             f"Compared: " + ", ".join(n if t is None else f"{n} ({t})" for n, t in tunings) + ". "
-             + ("" if a.online else "Offline, no advert is shown: the advert figures need --online."))
-    catalogues = {name: catalogue_of(t) for name, t in tunings}
-    page = report.write_report(a.out, named, catalogues, setup)
+    where = f"on the Dask cluster at {a.cluster}" if a.cluster else f"{a.jobs} at once"
+    setup = (f"Played by the autoplay bot, {where}; {wall:.0f} s of wall time. "
+             f"Compared: " + ", ".join(n if t is None else f"{n} ({t})" for n, t in tunings) + ".")
+    page = report.write_report(a.out, named, catalogues, setup, prices,
+                               {name: pools_of(path) for name, path in path_of.items()},
+                               assumptions(a, mix, skill_of, settings, pools), pairs_of(tunings, mix))
     print(os.path.abspath(page))
     return 0
 

@@ -7,7 +7,7 @@ tuning's catalogue.json; prices come from the catalogue the sample was played wi
 
 import statistics
 
-from records import POWERUP_KINDS
+from records import INCOME_SOURCES, POWERUP_KINDS
 
 FIRST_RUNS = 5
 ADVERT_WINDOWS = (10, 30, 60)  # minutes of a new player's play
@@ -87,6 +87,63 @@ def deaths_by_band(sample):
     )
 
 
+POOLS = ("Easy", "Regular", "Hard")
+
+
+def pool_of(layout):
+    """The pool a layout name belongs to ("Hard3": "Hard"); the coin platform's layout and any
+    other name stand alone."""
+    for pool in POOLS:
+        if layout.startswith(pool) and layout[len(pool):].isdigit():
+            return pool
+    return layout
+
+
+def deaths_by_pool(sample):
+    def met(r):
+        out = {}
+        for layout, n in r["rings"].items():
+            out[pool_of(layout)] = out.get(pool_of(layout), 0) + n
+        return out.items()
+
+    table = deaths_by(sample, lambda r: pool_of(r["layout"]) if r["died"] and r["layout"] else None, met)
+    order = {p: i for i, p in enumerate(POOLS)}
+    return dict(sorted(table.items(), key=lambda kv: (order.get(kv[0], len(POOLS)), kv[0])))
+
+
+def start_score(runs, i):
+    """The score a run started from: a run that went on from a respawn keeps its score."""
+    return runs[i - 1]["score"] if i > 0 and runs[i]["continued"] else 0
+
+
+def death_rate_by_score(sample, step=5):
+    """[(lowest score of the bin, runs that reached it, deaths in the bin)]: how often a run that
+    got to a score dies before `step` more points. A run is at risk in the bins from the score
+    it started at to the one it reached; a run cut by the end of play leaves without a death."""
+    spans = []
+    for runs in sample.values():
+        for i, r in enumerate(runs):
+            spans.append((start_score(runs, i), r["score"], r["died"]))
+    top = max((end for _, end, _ in spans), default=-1)
+    out = []
+    for low in range(0, top + 1, step):
+        at_risk = sum(1 for start, end, _ in spans if start < low + step and end >= low)
+        deaths = sum(1 for _, end, died in spans if died and low <= end < low + step)
+        if at_risk:
+            out.append((low, at_risk, deaths))
+    return out
+
+
+def survival(sample, step=5):
+    """[(score, share of runs that reach it)], from the death rates by score (runs cut by the end
+    of play count while they lasted)."""
+    share, out = 1.0, []
+    for low, at_risk, deaths in death_rate_by_score(sample, step):
+        out.append((low, share))
+        share *= 1 - deaths / at_risk
+    return out
+
+
 def deadliest(table):
     """(key, deaths per 100 rings met, deaths) of the deadliest entry met often enough."""
     rated = [(d / m * 100, d, k) for k, (d, m) in table.items() if m >= MIN_RINGS_FOR_RATE]
@@ -124,8 +181,10 @@ def spent_so_far(record, price_of):
 
 def earned_so_far(record, price_of):
     """Coins earned from the start of play to the run's end, whatever their source: the balance
-    plus what the purchases so far cost (coins leave the balance only by purchases)."""
-    return record["coins"] + spent_so_far(record, price_of)
+    plus what the purchases so far cost (coins leave the balance only by purchases); the record's
+    own count of coins spent where it has one, else the prices of what it bought."""
+    spent = record["spent"] if "spent" in record else spent_so_far(record, price_of)
+    return record["coins"] + spent
 
 
 def earned_by(runs, minute, price_of):
@@ -141,6 +200,52 @@ def earned_by(runs, minute, price_of):
 def coins_per_minute(runs, price_of):
     minutes = played_minutes(runs)
     return earned_so_far(runs[-1], price_of) / minutes if minutes > 0 else 0
+
+
+def has_income(sample):
+    """Whether every record says where its coins came from (records of later games do)."""
+    return all("income" in r for runs in sample.values() for r in runs)
+
+
+def income_at(runs, minute):
+    """{source: coins credited} by the end of the last run that ended by `minute`."""
+    value = dict.fromkeys(INCOME_SOURCES, 0)
+    for r in runs:
+        if r["end_seconds"] > minute * 60:
+            break
+        value = r["income"]
+    return value
+
+
+def income_split(sample):
+    """Per source: (share of all coins credited, over all seeds; the median over seeds of its
+    coins per minute played). None where the records do not say."""
+    if not has_income(sample):
+        return None
+    totals = dict.fromkeys(INCOME_SOURCES, 0)
+    rates = {s: [] for s in INCOME_SOURCES}
+    for runs in sample.values():
+        if not runs:
+            continue
+        minutes = played_minutes(runs)
+        for s in INCOME_SOURCES:
+            totals[s] += runs[-1]["income"][s]
+            if minutes > 0:
+                rates[s].append(runs[-1]["income"][s] / minutes)
+    everything = sum(totals.values())
+    return {s: (totals[s] / everything if everything else 0, median(rates[s])) for s in INCOME_SOURCES}
+
+
+def spending_by_item(sample, price_of):
+    """{item: (seeds that bought it, coins spent on it per seed, the mean over all seeds)},
+    dearest first."""
+    bought = {}
+    for runs in sample.values():
+        for name in (runs[-1]["bought"] if runs else []):
+            bought[name] = bought.get(name, 0) + 1
+    n = len(sample) or 1
+    order = sorted(bought, key=lambda k: (-price_of.get(k, 0), k))
+    return {k: (bought[k], bought[k] * price_of.get(k, 0) / n) for k in order}
 
 
 def reach(sample, item, price_of, cost=None):

@@ -34,6 +34,9 @@ FIELDS = {
     "coins": int,
 }
 POWERUP_KINDS = ("double_coins", "shield", "coin_platforms")
+# Fields of later games' records, checked where present: records of an earlier game lack them.
+INCOME_SOURCES = ("score", "respawn_score", "pickups", "double_coins", "video")
+OPTIONAL_FIELDS = {"income": dict, "spent": int}
 
 
 class RecordsError(Exception):
@@ -57,6 +60,16 @@ def _check(record, where):
             raise RecordsError(f"{where}: no '{name}' field")
         if not _kind_ok(record[name], kinds):
             raise RecordsError(f"{where}: '{name}' is {json.dumps(record[name])}")
+    for name, kinds in OPTIONAL_FIELDS.items():
+        if name in record and not _kind_ok(record[name], kinds):
+            raise RecordsError(f"{where}: '{name}' is {json.dumps(record[name])}")
+    if "income" in record:
+        for source in INCOME_SOURCES:
+            n = record["income"].get(source)
+            if not _kind_ok(n, int) or n < 0:
+                raise RecordsError(f"{where}: no coin count from '{source}' in 'income'")
+    if ("income" in record) != ("spent" in record):
+        raise RecordsError(f"{where}: 'income' and 'spent' come together")
     for kind in POWERUP_KINDS:
         if not _kind_ok(record["powerups"].get(kind), int):
             raise RecordsError(f"{where}: no power-up count '{kind}'")

@@ -11,7 +11,6 @@
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/Image.h"
-#include "engine/Input.h"
 #include "engine/RawImage.h"
 #include "engine/ScrollView.h"
 #include "engine/Text.h"
@@ -80,14 +79,8 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderSta
     pictograms_.WarmOne();
     textAtlas_.NextFrame();
     batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
-    // The button under a held finger draws pressed in.
-    pressed_ = nullptr;
-    auto& in = engine.input();
-    if (in.touchCount() > 0) {
-        auto t = in.GetTouch(0);
-        if (t.phase != engine::TouchPhase::Ended && t.phase != engine::TouchPhase::Canceled)
-            pressed_ = engine.ui().ButtonAt(t.position);
-    }
+    // The button a held finger presses draws pressed in.
+    pressed_ = engine.ui().heldButton();
     auto canvases = engine.ui().Canvases();
     engine::Camera* cam = engine::Camera::main();
     // World-space labels belong to the scene, so they go under the screen's panels.

@@ -1,0 +1,166 @@
+"""Plays seed jobs: one game process per job, on this machine's cores or on a Dask distributed
+cluster, with the same records either way.
+
+A job is everything one new player's play needs, as plain data, so it can travel to a worker on
+another machine: the seed, the minutes, the designer files of its tuning (their text), the
+player's settings and, online, the keys file's text. A job's result is the text of its records
+file, or an error.
+"""
+
+import hashlib
+import json
+import os
+import shutil
+import stat
+import subprocess
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+DESIGNER_FILES = ("tuning.json", "rings.json", "catalogue.json")
+
+
+def scratch_folder():
+    """The folder for the players' throwaway data folders: in memory (/dev/shm) where the machine
+    has one, else the usual temporary folder. Each game saves its progress durably (fsync) at
+    every death, and on a busy disk those waits were a tenth of a seed's wall time; the folders
+    are removed after each seed, so nothing is kept there."""
+    shm = "/dev/shm"
+    if os.path.isdir(shm) and os.access(shm, os.W_OK | os.X_OK):
+        try:
+            return tempfile.mkdtemp(prefix="skypaw-balance-", dir=shm)
+        except OSError:
+            pass
+    return tempfile.mkdtemp(prefix="skypaw-balance-")
+
+
+def tuning_files(tuning):
+    """{file name: text} of a tuning: a tuning.json alone, or the designer files of a folder;
+    None for the shipped tuning."""
+    if not tuning:
+        return None
+    if not os.path.isdir(tuning):
+        with open(tuning, encoding="utf-8") as f:
+            return {"tuning.json": f.read()}
+    files = {}
+    for name in DESIGNER_FILES:
+        path = os.path.join(tuning, name)
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8") as f:
+                files[name] = f.read()
+    return files
+
+
+def play_seed(binary, job):
+    """One new player's session; returns (records text, None) or (None, error text)."""
+    seed, minutes = job["seed"], job["minutes"]
+    scratch = scratch_folder()
+    try:
+        data = os.path.join(scratch, "data")
+        runs = os.path.join(scratch, "runs.jsonl")
+        cmd = [binary, "--headless", "--autoplay", "--seed", str(seed),
+               "--seconds", str(minutes * 60), "--data-dir", data, "--runs", runs]
+        keys = job.get("keys") or job.get("keys_offline")
+        if keys:
+            with open(os.path.join(scratch, "Keys.json"), "w", encoding="utf-8") as f:
+                f.write(keys)
+            cmd += ["--keys", os.path.join(scratch, "Keys.json")]
+        if not job.get("keys"):
+            cmd += ["--offline"]
+        if job.get("tuning"):
+            folder = os.path.join(scratch, "tuning")
+            os.mkdir(folder)
+            for name, text in job["tuning"].items():
+                with open(os.path.join(folder, os.path.basename(name)), "w", encoding="utf-8") as f:
+                    f.write(text)
+            cmd += ["--tuning", folder]
+        if job.get("player") is not None:
+            with open(os.path.join(scratch, "player.json"), "w", encoding="utf-8") as f:
+                json.dump(job["player"], f)
+            cmd += ["--player", os.path.join(scratch, "player.json")]
+        done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            why = done.stderr.strip().splitlines()[-1:] or [f"exit code {done.returncode}"]
+            return None, f"seed {seed}: the game failed: {why[0]}"
+        try:
+            summary = json.loads(done.stdout.strip().splitlines()[-1])
+        except (IndexError, json.JSONDecodeError):
+            return None, f"seed {seed}: the game printed no summary"
+        if summary.get("game_seconds", 0) < minutes * 60 - 0.5:
+            return None, f"seed {seed}: the game stopped after {summary.get('game_seconds')} s of play"
+        try:
+            with open(runs, encoding="utf-8") as f:
+                return f.read(), None
+        except OSError as e:
+            return None, f"seed {seed}: no records ({e.strerror})"
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def run_local(binary, jobs, workers, done):
+    """Plays the jobs on this machine, `workers` at once; done(index, text, error) as each ends,
+    in the order of the jobs."""
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        futures = [pool.submit(play_seed, binary, job) for job in jobs]
+        for i, f in enumerate(futures):
+            text, error = f.result()
+            done(i, text, error)
+
+
+# --- a Dask cluster ------------------------------------------------------------------------------
+
+
+def _shipped_binary(program, digest):
+    """On a worker: the shipped game program written once to its temporary folder, by its digest,
+    so every job of a report (and a later report of the same build) reuses it."""
+    folder = os.path.join(tempfile.gettempdir(), "skypaw-balance-programs")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, digest)
+    if not os.path.exists(path):
+        if hashlib.sha256(program).hexdigest() != digest:
+            raise RuntimeError("the shipped game program arrived damaged")
+        part = tempfile.NamedTemporaryFile(dir=folder, delete=False)
+        with part:
+            part.write(program)
+        os.chmod(part.name, stat.S_IRWXU)
+        os.replace(part.name, path)
+    return path
+
+
+def _cluster_job(binary, job, program=None, digest=None):
+    if program is not None:
+        binary = _shipped_binary(program, digest)
+    return play_seed(binary, job)
+
+
+def run_cluster(address, binary, jobs, done, ship=False, assets=None):
+    """Plays the jobs on the Dask scheduler at `address`. The workers run `binary` at the same
+    path (a shared build), or, with `ship`, a copy of it sent to each worker with the shipped
+    designer files and keys (`assets`: {file name: text}), since a game built elsewhere looks
+    for its assets where it was built. done(index, text, error) as in run_local."""
+    from distributed import Client, as_completed
+
+    with Client(address, timeout="20s") as client:
+        extra = {}
+        if ship:
+            with open(binary, "rb") as f:
+                program = f.read()
+            digest = hashlib.sha256(program).hexdigest()
+            [extra["program"]] = client.scatter([program], broadcast=True, hash=False)
+            extra["digest"] = digest
+            jobs = [_with_assets(job, assets or {}) for job in jobs]
+        futures = {client.submit(_cluster_job, binary, job, pure=False, **extra): i
+                   for i, job in enumerate(jobs)}
+        for future in as_completed(futures):
+            text, error = future.result()
+            done(futures[future], text, error)
+
+
+def _with_assets(job, assets):
+    """A job for a game that cannot see the shipped assets: the shipped designer files under its
+    own tuning's, and the keys file."""
+    tuning = {k: v for k, v in assets.items() if k in DESIGNER_FILES}
+    tuning.update(job.get("tuning") or {})
+    out = dict(job, tuning=tuning)
+    if not out.get("keys") and "Keys.json" in assets:
+        out["keys_offline"] = assets["Keys.json"]
+    return out
