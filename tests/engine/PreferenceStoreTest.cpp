@@ -280,6 +280,19 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
          [](const fs::path& p) {
              Exec(p, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);");
          }},
+        // Opening it in its own journal mode makes side files: they hold nothing and go with it.
+        {"a store with a damaged page",
+         [&](const fs::path& p) {
+             {
+                 PreferenceStore store(platform::SqliteKeyValueStore::Open(p.string()));
+                 for (int i = 0; i < 300; ++i) store.SetString("key" + std::to_string(i), text);
+                 ASSERT_TRUE(store.Save());
+             }
+             std::string bytes = ReadFile(p);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             bytes.replace(2 * 4096, 4096, noise);
+             WriteFile(p, bytes);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +325,9 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
                 EXPECT_EQ(ReadFile(p), "decoy") << p;
             } else if (p.filename().string().rfind("prefs.db.corrupt-", 0) == 0) {
                 keptAside.push_back(p);
+            } else {
+                EXPECT_EQ(p.filename().string().rfind("prefs.db", 0), 0u) << p;
+                EXPECT_EQ(p.filename().string().find("aside"), std::string::npos) << p;
             }
         }
         ASSERT_EQ(keptAside.size(), 1u);
@@ -636,5 +652,56 @@ TEST(PreferenceStoreTest, AStoreLockedAtTheStartIsWaitedForThenSavedOnceFree) {
         }
         PreferenceStore again(platform::SqliteKeyValueStore::Open(path));
         EXPECT_EQ(again.GetInt("Currency"), c.savedAfterwards ? 560 : c.changedTo);
+    }
+}
+
+// A side file that is there but cannot be read may hold the log's commits: the store does not
+// move it, plays the database file read-only and writes nothing over it. Run as a user the file
+// refuses (root reads every file).
+TEST(PreferenceStoreTest, ASideFileThatCannotBeReadLeavesTheProgressPlayedReadOnly) {
+    constexpr uid_t kNobody = 65534;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        const std::string path = dir / "prefs.db";
+        MakeStore(path, 551);
+        const fs::path side = path + suffix;
+        WriteFile(side, std::string(4096, 'x'));
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            for (const fs::path& p : {dir.path(), fs::path(path), side})
+                ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::chmod(side.c_str(), 0), 0);
+        int result[2];
+        ASSERT_EQ(::pipe(result), 0);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(2);
+            PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
+            const int coins = store.GetInt("Currency");
+            const bool readOnly = !store.problem().empty();
+            store.SetInt("Currency", 1);
+            const bool saved = store.Save(2000);
+            const std::string said = std::to_string(coins) +
+                                     (readOnly ? " read-only" : " writable") +
+                                     (saved ? " saved" : " not saved");
+            (void)!::write(result[1], said.data(), said.size());
+            _exit(0);
+        }
+        ::close(result[1]);
+        std::string said;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<std::size_t>(n));
+        ::close(result[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(said, "551 read-only not saved");
+        EXPECT_TRUE(fs::exists(side));
+        ASSERT_EQ(::chmod(side.c_str(), 0644), 0);
+        EXPECT_EQ(ReadFile(side), std::string(4096, 'x'));
     }
 }
