@@ -304,6 +304,13 @@ class HeadlineTest(unittest.TestCase):
         rates = {k: (deaths.get(k, 0), met[k]) for k in met}
         self.assertEqual(rates, figures.deaths_by_layout(self.sample))
         self.assertEqual(rates["Hard0"], (3, 20))
+        # Records that say where their coins came from give a column per source.
+        self.assertEqual(rows[0]["income_score"], "")
+        report.write_csv(path, {"shipped": IncomeTest.SAMPLE})
+        with open(path, encoding="utf-8", newline="") as f:
+            last = [row for row in csv.DictReader(f) if row["seed"] == "1"][-1]
+        self.assertEqual([last[f"income_{s}"] for s in records.INCOME_SOURCES] + [last["spent"]],
+                         ["72", "60", "40", "0", "50", "40"])
 
 
 def with_income(record, score=0, respawn_score=0, pickups=0, double_coins=0, video=0, spent=0):
