@@ -284,6 +284,11 @@ class HeadlineTest(unittest.TestCase):
             self.assertEqual(names[0], "shipped")
             self.assertEqual(catalogues[names[0]], shipped["items"])
             self.assertEqual(catalogues[names[1]], tripled["items"])
+            # The first screen says who played, and the compare's pair is set for its differences.
+            assumed = written.call_args.args[6]
+            self.assertIn("Skills: default (1 seeds): mistake_rate 0.12.", assumed)
+            self.assertTrue(any(line.startswith("Habits: default: respawn_rate 0.5") for line in assumed))
+            self.assertEqual(written.call_args.args[7], [("shipped", names[1])])
 
     def test_the_csv_has_a_row_per_run_and_the_death_rates_can_be_made_again_from_it(self):
         path = os.path.join(self.dir.name, "runs.csv")
