@@ -208,7 +208,7 @@ def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=(),
         '<html lang="en"><head><meta charset="utf-8"><title>Balance report</title>',
         "<style>body{font-family:sans-serif;margin:2em;max-width:1100px}"
         "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:4px 10px;text-align:left}"
-        "td.v{text-align:right}td.real{background:#ffe9a8;font-weight:bold}img{max-width:100%;border:1px solid #ddd;margin:1em 0}</style>",
+        "#items td,#items th,#income td{font-size:12px}td.v{text-align:right}td.real{background:#ffe9a8;font-weight:bold}img{max-width:100%;border:1px solid #ddd;margin:1em 0}</style>",
         "</head><body>",
         "<h1>Balance report</h1>",
         "<h2>What these figures assume</h2><ul>" + "".join(f"<li>{html.escape(x)}</li>" for x in assumed) + "</ul>",
