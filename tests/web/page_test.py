@@ -5,6 +5,7 @@ with no error line and writes its summary, the page is installable, and after th
 starts with no network, with the progress kept, and a run plays.
 
 usage: page_test.py ADHOST PAGE_DIR"""
+import io
 import json
 import os
 import shutil
@@ -15,12 +16,22 @@ import tempfile
 import time
 import unittest
 
+from PIL import Image
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium  # noqa: E402
 import hostile_host  # noqa: E402
 
 ADHOST = PAGE_DIR = None
 SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
+
+
+def drawn(png):
+    """The share of the picture's pixels (every eighth a side) that are not black."""
+    picture = Image.open(io.BytesIO(png)).convert("RGB")
+    width, height = picture.size
+    points = [(x, y) for y in range(0, height, 8) for x in range(0, width, 8)]
+    return sum(1 for p in points if any(picture.getpixel(p))) / len(points)
 
 
 def free_port():
@@ -127,6 +138,20 @@ class PageTest(unittest.TestCase):
                             "the tower to turn back")["tower_degrees"]
         turn = lambda a, b_: (a - b_ + 540) % 360 - 180
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
+
+        # A lost WebGL context pauses the run; restored, the game is drawn again behind the pause
+        # card, and a tap goes on.
+        b.evaluate("window.skypawLose = Module.canvas.getContext('webgl2')"
+                   ".getExtension('WEBGL_lose_context'); window.skypawLose.loseContext()")
+        b.wait_state(lambda s: s["paused"], 5, "the pause at the lost context")
+        b.evaluate("window.skypawLose.restoreContext()")
+        b.wait_for("Module.skypawContext === 'restored'", 10, "the context back")
+        b.wait_state(lambda s: s["pause_card"], 5, "the pause card")
+        self.assertGreater(drawn(b.screenshot()), 0.5, "the paused game drawn again")
+        b.tap((195, 420))
+        b.wait_state(lambda s: not s["paused"] and s["state"] == "gameplay", 5, "the run again")
+        time.sleep(0.5)
+        self.assertGreater(drawn(b.screenshot()), 0.5, "the run drawn again")
         self.assertNoErrors()
 
     def test_autoplay_dies_restarts_and_its_progress_outlives_a_killed_browser_and_an_offline_reload(
