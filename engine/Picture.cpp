@@ -4,7 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "engine/ports/FileSystem.h"
 
 // Static so another translation unit can carry its own copy of stb without clashing symbols.
 #define STB_IMAGE_STATIC
@@ -259,13 +260,11 @@ std::vector<std::uint8_t> Picture::EncodePng() const {
     return out;
 }
 
-bool Picture::SavePng(const std::string& path) const {
+bool Picture::SavePng(const std::string& path, FileSystem& files) const {
     const std::vector<std::uint8_t> png = EncodePng();
     if (png.empty()) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    return static_cast<bool>(file);
+    std::string why;
+    return files.WriteAtomically(path, png.data(), png.size(), why);
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class FileSystem;
+
 struct Picture {  // 32-bit RGBA, rows top to bottom
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
@@ -33,7 +35,8 @@ struct Picture {  // 32-bit RGBA, rows top to bottom
     static Picture ScaledToFit(Picture picture, int maxWidth, int maxHeight);
     std::size_t bytes() const { return rgba.size(); }
     std::vector<std::uint8_t> EncodePng() const;  // empty on failure
-    bool SavePng(const std::string& path) const;
+    // Written whole through the file port, replacing what had the name; false when it was not.
+    bool SavePng(const std::string& path, FileSystem& files) const;
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -102,18 +101,9 @@ std::shared_ptr<engine::PictureAsset> MoreGamesStore::Picture(const BQHouseAd& a
 std::shared_ptr<engine::PictureAsset> MoreGamesStore::CachedPicture(const BQHouseAd& ad) {
     const std::string key = Key(ad);
     if (key.empty()) return nullptr;
-    const std::string path = Folder() + key;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     // Read and decoded only when a tile shows it.
-    auto picture = engine::PictureAsset::FromSource(
-        path,
-        [path, &files = engine::Engine::Get().os().files()](
-            std::string* why) -> std::shared_ptr<const std::vector<std::uint8_t>> {
-            auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, why);
-            if (!bytes) return nullptr;
-            return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
-        });
+    auto picture = HouseAdFiles::CachedPicture(engine::Engine::Get().os().files(), Folder() + key);
+    if (!picture) return nullptr;
     pictures_[key] = picture;
     return picture;
 }

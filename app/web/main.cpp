@@ -21,8 +21,10 @@
 #include "content/scenes/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/SlicedWork.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "platform/web/BrowserNotifier.h"
 #include "platform/web/WebRunner.h"
 #include "platform/web/WebSystem.h"
@@ -83,6 +85,8 @@ int main() {
     const app::PageQuery query = app::PageQuery::Parse(Take(skypaw_query()));
     for (const std::string& problem : query.problems)
         engine::EngineLog::LogWarning("Page address: " + problem);
+    static platform::PosixFileSystem startFiles;  // read before the engine runs
+    engine::Resources::UseFiles(&startFiles);
     try {
         content::LoadDesignerData();
         engine::EngineConfig cfg;

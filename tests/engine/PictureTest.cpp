@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/Picture.h"
+#include "platform/posix/PosixFileSystem.h"
 
 // Only to produce JPEG input; the engine writes PNG alone.
 #define STB_IMAGE_WRITE_STATIC
@@ -86,7 +87,8 @@ TEST(PictureTest, PngRoundTripKeepsEveryPixel) {
         const Bytes png = original.EncodePng();
         ASSERT_FALSE(png.empty());
 
-        ASSERT_TRUE(original.SavePng(file.string()));
+        platform::PosixFileSystem files;
+        ASSERT_TRUE(original.SavePng(file.string(), files));
         std::ifstream in(file, std::ios::binary);
         const Bytes saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_EQ(saved, png);

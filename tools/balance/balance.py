@@ -96,7 +96,7 @@ def shipped_assets():
 
 
 def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings, host_program=None,
-             cluster=None, ship=False):
+             cluster=None, ship=False, tls=None):
     """Plays every seed of every tuning, offline or against a publisher host of its own, here or
     on a cluster; writes records/<label>/seed-N.jsonl and the players they were played as;
     returns {label: {seed: records}}."""
@@ -131,7 +131,7 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings,
 
         if cluster:
             farm.run_cluster(cluster, binary, [j for _, _, j in work], done, ship=ship,
-                             assets=shipped_assets() if ship else None)
+                             assets=shipped_assets() if ship else None, tls=tls)
         else:
             farm.run_local(binary, [j for _, _, j in work], jobs, done)
     finally:
@@ -249,9 +249,13 @@ def assumptions(a, mix, skill_of, settings, pools):
                      if a.online else "offline: no advert is shown, so the advert figures stay at zero (--online shows them)."),
         "The bot finds a ring's gaps from its colliders, as a player sees them; its mistakes (an aim at a "
         "random slot) stand for misjudgement, its reaction delay for the time to see a new ring.",
-        "Players: " + "; ".join(
-            f"{skill} ({counts[skill]} seeds): " + ", ".join(f"{k} {v}" for k, v in settings[skill].items())
+        "Skills: " + "; ".join(
+            f"{skill} ({counts[skill]} seeds): " + ", ".join(
+                f"{k} {v}" for k, v in settings[skill].items() if k not in players.HABITS)
             for skill, _ in mix) + ".",
+        "Habits: " + "; ".join(
+            f"{skill}: " + ", ".join(f"{k} {v}" for k, v in settings[skill].items() if k in players.HABITS)
+            for skill, _ in mix if any(k in players.HABITS for k in settings[skill])) + ".",
         "Layout pools: " + "; ".join(f"{name}: regular from score {r}, hard from {h}" for name, (r, h) in pools.items()) + ".",
         "Medians over seeds count every seed; an item's minutes count only the seeds that got there (k/N).",
     ]
@@ -270,6 +274,7 @@ def main(argv=None):
     p.add_argument("--jobs", type=int, default=cores(), help="games at once (default: the cores)")
     p.add_argument("--cluster", metavar="ADDRESS", help="play the seeds on this Dask scheduler (tcp://host:port) instead of here")
     p.add_argument("--ship", action="store_true", help="with --cluster: send the game program and its assets to the workers instead of running --binary at the same path there")
+    p.add_argument("--tls", nargs=3, metavar=("CA", "CERT", "KEY"), help="with --cluster: reach the scheduler by TLS, checking its certificate against CA and showing CERT and KEY")
     p.add_argument("--from-records", action="store_true", help="make the report from the records already in --out")
     p.add_argument("--prices", metavar="CATALOGUE", help="a catalogue.json (or a folder with one) whose prices the items' table also reads the records at, without replaying")
     p.add_argument("--online", metavar="ADHOST", help="play against this local publisher host program, so adverts are shown (not repeatable run to run)")
@@ -278,8 +283,8 @@ def main(argv=None):
         p.error("--seeds, --minutes and --jobs must be positive")
     if a.compare and not os.path.exists(a.compare):
         p.error(f"--compare: no such file or folder: {a.compare}")
-    if a.ship and not a.cluster:
-        p.error("--ship goes with --cluster")
+    if (a.ship or a.tls) and not a.cluster:
+        p.error("--ship and --tls go with --cluster")
 
     tunings = [("shipped", None)] + ([(f"compare: {os.path.basename(os.path.normpath(a.compare))}", os.path.abspath(a.compare))] if a.compare else [])
     labels = [("shipped", None)] + ([("compare", t) for _, t in tunings[1:]])
@@ -297,7 +302,7 @@ def main(argv=None):
         else:
             skill_of = players.assign(seeds, mix)
             samples = play_all(os.path.abspath(a.binary), seeds, a.minutes, labels, a.out, a.jobs,
-                               skill_of, settings, a.online, a.cluster, a.ship)
+                               skill_of, settings, a.online, a.cluster, a.ship, a.tls)
         named, path_of = group(samples, tunings, skill_of, mix)
         catalogues = {name: catalogue_of(t) for name, t in path_of.items()}
         pools = {name: pools_of(t) for name, t in tunings}

@@ -132,14 +132,24 @@ def _cluster_job(binary, job, program=None, digest=None):
     return play_seed(binary, job)
 
 
-def run_cluster(address, binary, jobs, done, ship=False, assets=None):
+def run_cluster(address, binary, jobs, done, ship=False, assets=None, tls=None):
     """Plays the jobs on the Dask scheduler at `address`. The workers run `binary` at the same
     path (a shared build), or, with `ship`, a copy of it sent to each worker with the shipped
     designer files and keys (`assets`: {file name: text}), since a game built elsewhere looks
-    for its assets where it was built. done(index, text, error) as in run_local."""
+    for its assets where it was built. done(index, text, error) as in run_local. tls: (CA file,
+    certificate file, key file) to reach a scheduler that takes only TLS with certificates."""
     from distributed import Client, as_completed
 
-    with Client(address, timeout="20s") as client:
+    security = None
+    if tls:
+        from distributed.security import Security
+
+        ca, cert, key = tls
+        security = Security(tls_ca_file=ca, tls_client_cert=cert, tls_client_key=key, require_encryption=True)
+    with Client(address, timeout="20s", security=security) as client:
+        # The workers run this module's functions: it travels to them, so they need only
+        # Python, Dask and the game's libraries.
+        client.upload_file(os.path.abspath(__file__))
         extra = {}
         if ship:
             with open(binary, "rb") as f:

@@ -6,6 +6,7 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 PLAYERS = os.path.join(HERE, "players.json")
 DEFAULT = "default"
+HABITS = ("respawn_rate", "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate")
 SETTINGS = ("mistake_rate", "first_mistake_rate", "learning_runs", "reaction_frames", "respawn_rate",
             "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate")
 

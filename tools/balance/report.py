@@ -48,10 +48,14 @@ def write_csv(path, samples):
 def _format(value, unit):
     if value is None:
         return "none"
+    if isinstance(value, float):
+        # Rounded as shown, so a small negative never reads "-0.0".
+        value = round(value, 1) if abs(value) < 100 else round(value)
+        value = value + 0.0 if value else 0
     if isinstance(value, float) and value.is_integer():
         value = int(value)
     if isinstance(value, float):
-        value = f"{value:.1f}" if abs(value) < 100 else f"{value:.0f}"
+        value = f"{value:.1f}"
     return f"{value} {unit}".strip()
 
 
@@ -351,7 +355,11 @@ def _layout_order(name):
 
 
 def plot_coins(plt, samples, catalogues, path):
-    fig, axes = plt.subplots(1, 2, figsize=(13, 7.5), gridspec_kw={"width_ratios": [1, 1.3]})
+    groups = len(samples)
+    base = next(iter(catalogues.values()))
+    items = [it for it in base if not it.get("owned")]
+    fig, axes = plt.subplots(1, 2, figsize=(13, max(7.5, 1.5 + 0.16 * len(items) * groups)),
+                             gridspec_kw={"width_ratios": [1, 1.3]})
     ax = axes[0]
     for i, (label, sample) in enumerate(samples.items()):
         price_of = figures.prices(catalogues[label])
@@ -367,9 +375,7 @@ def plot_coins(plt, samples, catalogues, path):
     ax.legend()
 
     ax = axes[1]
-    base = next(iter(catalogues.values()))
-    items = [it for it in base if not it.get("owned")]
-    n = len(samples)
+    n = groups
     top = 0
     for i, (label, sample) in enumerate(samples.items()):
         catalogue = {it["name"]: it for it in catalogues[label]}
@@ -379,12 +385,12 @@ def plot_coins(plt, samples, catalogues, path):
             if item is None:
                 continue
             both = figures.reach(sample, item, price_of)
-            y = k + (i - (n - 1) / 2) * 0.38
+            y = k + (i - (n - 1) / 2) * 0.8 / n
             for j, (minutes, marker) in enumerate(((([e for e, _ in both]), "o"), ([o for _, o in both], "s"))):
                 got, total, q = figures.reach_summary(minutes)
                 if q is None:
                     continue
-                yy = y + (j - 0.5) * 0.16
+                yy = y + (j - 0.5) * 0.35 / n
                 top = max(top, q[2])
                 filled = marker == "s"
                 ax.errorbar([q[1]], [yy], xerr=[[q[1] - q[0]], [q[2] - q[1]]], fmt=marker, color=COLOURS[i % len(COLOURS)],
