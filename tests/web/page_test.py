@@ -222,6 +222,11 @@ class PageTest(unittest.TestCase):
             time.sleep(1)
         self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
         self.assertFalse(b.state()["save_notice"])
+        # The feed's pictures and video are in before the network goes.
+        b.evaluate(SHOW)
+        b.tap((195, 160))
+        b.wait_state(lambda s: "MenuAdvert" in s["buttons"] and "VideoAdvert" in s["buttons"], 60,
+                     "the feed's adverts")
         self.assertNoErrors()
 
         # Installable, and kept for offline starts: the service worker holds the page's own files
