@@ -208,7 +208,7 @@ int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBo
     if (o.frames < 0 && o.seconds < 0) o.seconds = 30;
     platform::HeadlessRunner runner;
     auto result = runner.Run(e, o, [&] {
-        if (g_stopRequested) e.Quit();
+        if (g_stopRequested || (bot && bot->wantsToQuit())) e.Quit();
         observer.Look();
         if (bot) bot->Tick();
     });

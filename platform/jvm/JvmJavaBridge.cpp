@@ -27,7 +27,7 @@ JvmObject::JvmObject(std::shared_ptr<JvmCalls> calls, jobject global, jclass glo
 
 JvmObject::~JvmObject() {
     // A thread that never called Java attaches here to let go of the references.
-    if (JNIEnv* env = calls_->Env()) {
+    if (JNIEnv* env = calls_->EnvOrNull()) {
         env->DeleteGlobalRef(ref_);
         env->DeleteGlobalRef(class_);
     }
@@ -288,7 +288,7 @@ JvmJavaBridge::~JvmJavaBridge() {
             }
     }
     if (!activity_ || !calls_) return;
-    JNIEnv* env = calls_->Env();
+    JNIEnv* env = calls_->EnvOrNull();
     if (!env) return;
     // The running activity is this bridge's until another bridge set its own.
     jclass player = env->FindClass(jni::JniClassName(kPlayerClass).c_str());

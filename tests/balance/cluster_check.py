@@ -120,6 +120,28 @@ class ClusterTest(unittest.TestCase):
         self.assertNotEqual(novice, without)
 
 
+class SessionsTest(unittest.TestCase):
+    def test_a_players_first_days_come_back_at_the_reminders_and_play_again_the_same(self):
+        model = players.read_sessions_model()
+        model = dict(model, return_after_reminder=[1, 0, 0], max_sessions=3, median_minutes=1, sigma=0,
+                     quit_after_frustration=0)
+        job = {"seed": 4, "tuning": None, "keys": None, "player": None, "sessions": model}
+        text, error = farm.play_job(BINARY, job)
+        self.assertIsNone(error)
+        again, _ = farm.play_job(BINARY, job)
+        strip = lambda t: [[dict(s, summary={k: v for k, v in s["summary"].items() if k not in ("wall_seconds", "fps")})
+                            for s in json.loads(t)["sessions"]]]
+        self.assertEqual(strip(again), strip(text))
+        days = json.loads(text)
+        starts = [s["start_hours"] for s in days["sessions"]]
+        # Each comes back at the first reminder, 24 hours after the last quit.
+        self.assertEqual(len(starts), 3)
+        for before, after, s in zip(starts, starts[1:], days["sessions"]):
+            self.assertAlmostEqual(after - before, 24 + s["minutes"] / 60, places=1)
+        self.assertTrue(all(s["records"] and s["quit"] == "length" for s in days["sessions"]))
+        self.assertGreater(days["prefs"]["TimesPlayed"], len(days["sessions"][0]["records"]))
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()
