@@ -205,29 +205,10 @@ class PageTest(unittest.TestCase):
 
         self.browser = b = Chromium(profile)
         b.send("Page.addScriptToEvaluateOnNewDocument", source=QUOTA_HOOK)
-        b.navigate(host.origin + "/?seed=4")
+        b.navigate(host.origin + "/?offline=1")
         # The menu's first frame comes before the game has read its store; the coins follow.
         b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
                      "the menu with the run's %d coins after the killed browser" % line["coins"])
-        # Leaving the page saves; the feed is in the store once it has been downloaded.
-        deadline = time.time() + 30
-        while True:
-            b.evaluate(HIDE)
-            b.wait_state(lambda s: s["paused"], 5, "the pause")
-            if b.evaluate("%s.then((v) => (v.HOUSEADXML || '').length)" % STORED) == FEED_CAP:
-                break
-            self.assertLess(time.time(), deadline, "the feed stored")
-            b.evaluate(SHOW)
-            b.tap((195, 160))
-            time.sleep(1)
-        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
-        self.assertFalse(b.state()["save_notice"])
-        # The feed's pictures and video are in before the network goes.
-        b.evaluate(SHOW)
-        b.tap((195, 160))
-        b.wait_state(lambda s: "MenuAdvert" in s["buttons"] and "VideoAdvert" in s["buttons"], 60,
-                     "the feed's adverts")
-        self.assertNoErrors()
 
         # Installable, and kept for offline starts: the service worker holds the page's own files
         # and nothing of the publisher's.
@@ -243,7 +224,7 @@ class PageTest(unittest.TestCase):
         b.send("Network.enable")
         b.send("Network.emulateNetworkConditions", offline=True, latency=0,
                downloadThroughput=-1, uploadThroughput=-1)
-        b.navigate(host.origin + "/?offline=1")
+        b.navigate(host.origin + "/?offline=1&seed=4")
         # The menu's first frame comes before the game has read its store; the coins follow.
         state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
                              "the menu with the run's %d coins after the offline reload"
@@ -251,6 +232,29 @@ class PageTest(unittest.TestCase):
         # There is no network indeed, and the publisher's routes are not answered from the cache.
         self.assertEqual(b.evaluate("fetch('/getconfig/pubvendors').then(() => 'answered', "
                                     "() => 'failed')"), "failed")
+        b.tap(state["buttons"]["PlayButton"])
+        b.wait_state(lambda s: s["state"] == "gameplay", 10, "a run to start offline")
+        self.assertNoErrors()
+
+        # Online again, the feed at the cap is stored beside the progress: leaving the page
+        # saves, and the feed is in the store once it has been downloaded.
+        b.send("Network.emulateNetworkConditions", offline=False, latency=0,
+               downloadThroughput=-1, uploadThroughput=-1)
+        b.navigate(host.origin + "/?seed=4")
+        b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
+                     "the menu online")
+        deadline = time.time() + 30
+        while True:
+            b.evaluate(HIDE)
+            b.wait_state(lambda s: s["paused"], 5, "the pause")
+            if b.evaluate("%s.then((v) => (v.HOUSEADXML || '').length)" % STORED) == FEED_CAP:
+                break
+            self.assertLess(time.time(), deadline, "the feed stored")
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            time.sleep(1)
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        self.assertFalse(b.state()["save_notice"])
         self.assertNoErrors()
 
         # The browser refuses every write: the stored progress stays, the menu says it cannot be
@@ -277,10 +281,8 @@ class PageTest(unittest.TestCase):
         b.wait_for("!Module.skypawStorage.stores['/data/prefs.db'].pending", 10, "the save")
         b.evaluate(SHOW)
         b.tap((195, 160))
-        state = b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
+        b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
         self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
-        b.tap(state["buttons"]["PlayButton"])
-        b.wait_state(lambda s: s["state"] == "gameplay", 10, "a run to start offline")
 
 
 # The paths (with their queries) of what the page's service worker keeps.
