@@ -612,13 +612,40 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::PrepareStatements(std::stri
     return OpenResult::Ok;
 }
 
-// The side files have gone aside before the database itself does, so nothing is replayed into
-// the fresh file and what is kept can be read as it was.
+namespace {
+
+std::int64_t SizeOf(const std::string& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+}
+
+}  // namespace
+
+// The side files that hold something have gone aside before the database itself does, so nothing
+// is replayed into the fresh file and what is kept can be read as it was.
 bool SqliteKeyValueStore::MoveAside(std::string& movedTo) {
     if (!MoveToFreeName(path_, path_ + ".corrupt-" + Stamp(), movedTo)) return false;
     std::error_code ec;
     std::filesystem::remove(path_ + "-shm", ec);  // only an index of the WAL, rebuilt on demand
+    // What SQLite made while trying the damaged file holds nothing; anything else is kept.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const std::string file = path_ + suffix;
+        const std::int64_t size = SizeOf(file);
+        if (size == 0) {
+            std::filesystem::remove(file, ec);
+        } else if (size > 0) {
+            std::string kept;
+            if (MoveToFreeName(file, file + ".aside-" + Stamp(), kept))
+                EngineLog::LogWarning("Preferences: kept " + file + " as " + kept);
+        }
+    }
     return true;
+}
+
+bool SqliteKeyValueStore::HoldsSomething(const char* suffix) const {
+    const std::string file = path_ + suffix;
+    if (std::string(suffix) == "-wal") return LogMayHoldCommits();
+    return std::string(suffix) == "-journal" && SizeOf(file) > 0;
 }
 
 bool SqliteKeyValueStore::SetAsideSideFiles(bool strangeOnly, const std::string& why,
@@ -631,7 +658,10 @@ bool SqliteKeyValueStore::SetAsideSideFiles(bool strangeOnly, const std::string&
         std::error_code ec;
         const auto status = std::filesystem::symlink_status(file, ec);
         if (!std::filesystem::exists(status)) continue;
-        if (strangeOnly && std::filesystem::is_regular_file(status)) continue;
+        // Of regular files only what holds commits: the index and an empty log are SQLite's to
+        // remake.
+        const bool strange = !std::filesystem::is_regular_file(status);
+        if (!strange && (strangeOnly || !HoldsSomething(suffix))) continue;
         // Named so that nothing takes it for the side file of a database beside it.
         std::string movedTo;
         if (MoveToFreeName(file, file + ".aside-" + stamp, movedTo)) {
@@ -647,12 +677,7 @@ bool SqliteKeyValueStore::SetAsideSideFiles(bool strangeOnly, const std::string&
 }
 
 bool SqliteKeyValueStore::SideFilesLeft() const {
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path_ + suffix, ec)))
-            return true;
-    }
-    return false;
+    return HoldsSomething("-wal") || HoldsSomething("-journal");
 }
 
 void SqliteKeyValueStore::Close() {

@@ -92,14 +92,16 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
     Statement Prepare(const char* sql, int& rc, unsigned flags = 0);
     OpenResult Failure(int rc, std::string& error);
     void KeepDamagedRowsAside(const std::vector<std::string>& keys);
-    // Moves the side files aside (all of them, or only those that are not regular files); false
-    // when one could not be moved. Sets movedAny when something was.
+    // Moves the side files aside (those that are not regular files, and unless strangeOnly those
+    // that hold commits); false when one could not be moved. Sets movedAny when something was.
     bool SetAsideSideFiles(bool strangeOnly, const std::string& why, bool& movedAny);
     bool MoveAside(std::string& movedTo);
     void Close();
     bool Write(bool clearAll, const std::vector<Change>& changes, std::string& error);
     // Makes the identity when the store has none yet and counts a commit; inside a transaction.
     bool CountCommit();
+    // Whether the log or the journal beside the database may hold commits.
+    bool HoldsSomething(const char* suffix) const;
     bool SideFilesLeft() const;
 
     std::string path_;

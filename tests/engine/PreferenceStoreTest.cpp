@@ -280,6 +280,19 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
          [](const fs::path& p) {
              Exec(p, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);");
          }},
+        // Opening it in its own journal mode makes side files: they hold nothing and go with it.
+        {"a store with a damaged page",
+         [&](const fs::path& p) {
+             {
+                 PreferenceStore store(platform::SqliteKeyValueStore::Open(p.string()));
+                 for (int i = 0; i < 300; ++i) store.SetString("key" + std::to_string(i), text);
+                 ASSERT_TRUE(store.Save());
+             }
+             std::string bytes = ReadFile(p);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             bytes.replace(2 * 4096, 4096, noise);
+             WriteFile(p, bytes);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +325,9 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
                 EXPECT_EQ(ReadFile(p), "decoy") << p;
             } else if (p.filename().string().rfind("prefs.db.corrupt-", 0) == 0) {
                 keptAside.push_back(p);
+            } else {
+                EXPECT_EQ(p.filename().string().rfind("prefs.db", 0), 0u) << p;
+                EXPECT_EQ(p.filename().string().find("aside"), std::string::npos) << p;
             }
         }
         ASSERT_EQ(keptAside.size(), 1u);
