@@ -702,13 +702,29 @@ bool SqliteKeyValueStore::Commit(bool clearAll, const std::vector<Change>& chang
     std::string why;
     const bool written = Write(clearAll, changes, why);
     sqlite3_busy_timeout(db_, kLockWaitMs);
-    if (!written) error = "saving " + path_ + " failed: " + why;
-    return written;
+    if (written) {
+        if (fullAtCommit_) {
+            fullAtCommit_ = false;
+            problem_.clear();
+            EngineLog::Log("Preferences: " + path_ + " can be written again");
+        }
+        return true;
+    }
+    error = "saving " + path_ + " failed: " + why;
+    // A disk that filled after the open: the next menu says so, and the changes wait for room.
+    const int primary = lastRc_ & 0xff;
+    if ((primary == SQLITE_FULL || primary == SQLITE_IOERR) && problem_.empty()) {
+        fullAtCommit_ = true;
+        problem_ = error;
+        EngineLog::LogError("Preferences: " + error + "; the changes are kept to save later");
+    }
+    return false;
 }
 
 bool SqliteKeyValueStore::Write(bool clearAll, const std::vector<Change>& changes,
                                 std::string& error) {
     auto failed = [&] {
+        lastRc_ = sqlite3_extended_errcode(db_);
         if (error.empty()) error = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;

@@ -119,7 +119,9 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
     // What was read and handed over when only reading was possible; a later write needs the store
     // to hold the same.
     std::map<std::string, Value> readBack_;
-    bool changedSinceRead_ = false;  // the store no longer holds what was read: never written
+    bool changedSinceRead_ = false;
+    bool fullAtCommit_ = false;  // a commit found no room; problem_ says so until one has it  //
+                                 // the store no longer holds what was read: never written
     std::chrono::steady_clock::time_point lastReopen_;
 };
 
