@@ -25,7 +25,7 @@ CSV_FIELDS = (
     "band", "coins_earned", "double_coins", "shield", "coin_platforms", "smashes", "respawn_offered",
     "respawn_taken", "interstitials", "rewarded", "unlocks", "unlocked", "bought", "coins",
     "rings", "band_rings", "rings_by_layout",
-)
+) + tuple(f"income_{s}" for s in INCOME_SOURCES) + ("spent",)
 
 
 def write_csv(path, samples):
@@ -43,6 +43,10 @@ def write_csv(path, samples):
                     row["rings"] = sum(r["rings"].values())
                     row["band_rings"] = ";".join(str(n) for n in r["band_rings"])
                     row["rings_by_layout"] = ";".join(f"{k}:{n}" for k, n in sorted(r["rings"].items()))
+                    # The coins so far by source, empty for records of a game that did not say.
+                    for s in INCOME_SOURCES:
+                        row[f"income_{s}"] = r["income"][s] if "income" in r else ""
+                    row["spent"] = r.get("spent", "")
                     w.writerow([row[k] for k in CSV_FIELDS])
 
 
