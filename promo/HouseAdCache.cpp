@@ -28,6 +28,11 @@ std::vector<std::uint8_t> EncodeForCache(engine::Picture picture) {
     if (png.size() > HouseAdLimits::kMaxPictureBytes) png.clear();
     return png;
 }
+
+bool IsPng(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
 }  // namespace
 
 HouseAdCache::HouseAdCache(engine::FileSystem& files, std::string folder)
@@ -74,12 +79,27 @@ HouseAdCache::Stored HouseAdCache::Store(const std::vector<std::uint8_t>& bytes,
                                                       &s.writeError);
         return s;
     }
+    const auto size = engine::Picture::Probe(bytes.data(), bytes.size(), &why);
+    if (!size) {
+        s.decodeError = "the picture does not decode: " + why;
+        return s;
+    }
+    // Decoding and encoding again: one piece of work on a large picture, not two.
+    const engine::Picture::Work work(static_cast<std::size_t>(size->width) *
+                                     static_cast<std::size_t>(size->height) * 4u);
     auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &why);
     if (!pic) {
         s.decodeError = "the picture does not decode: " + why;
         return s;
     }
     if (savePath.empty()) return s;
+    if (IsPng(bytes)) {
+        // A PNG that decodes is stored as it came: within the cap already, and the same pixels.
+        pic.reset();
+        s.written = HouseAdFiles::WriteAtomically(files_, savePath, bytes.data(), bytes.size(),
+                                                  &s.writeError);
+        return s;
+    }
     auto png = EncodeForCache(std::move(*pic));
     if (png.empty())
         s.writeError = "cannot encode " + savePath;

@@ -108,15 +108,14 @@ std::shared_ptr<engine::PictureAsset> MoreGamesStore::CachedPicture(const BQHous
     return picture;
 }
 
-void MoreGamesStore::Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture,
-                          std::vector<std::uint8_t> bytes) {
+std::string MoreGamesStore::PathOf(const BQHouseAd& ad) const {
     const std::string key = Key(ad);
-    if (!picture || key.empty()) return;
-    pictures_[key] = std::move(picture);
-    std::string why;
-    if (!HouseAdFiles::WriteAtomically(engine::Engine::Get().os().files(), Folder() + key,
-                                       bytes.data(), bytes.size(), &why))
-        engine::EngineLog::LogError("MoreGamesStore: " + why);
+    return key.empty() ? std::string() : Folder() + key;
+}
+
+void MoreGamesStore::Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture) {
+    const std::string key = Key(ad);
+    if (picture && !key.empty()) pictures_[key] = std::move(picture);
 }
 
 void MoreGamesStore::SetBusy(const BQHouseAd& ad, bool busy) {

@@ -235,6 +235,10 @@ std::unique_ptr<JvmJavaBridge> JvmJavaBridge::Create(Options options, std::strin
         error = "the device bridge needs the data folder's files";
         return nullptr;
     }
+    // The machine's handler of fatal signals writes its report into the data folder, not into
+    // whatever folder the game was started from.
+    options.vm.vmOptions.insert(options.vm.vmOptions.begin(),
+                                "-XX:ErrorFile=" + options.device.dataDir + "/jvm-error-%p.log");
     JavaVirtualMachine* machine = JavaVirtualMachine::Start(options.vm, error);
     if (!machine) return nullptr;
     std::unique_ptr<JvmJavaBridge> bridge(new JvmJavaBridge());
