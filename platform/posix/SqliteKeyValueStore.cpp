@@ -326,6 +326,7 @@ bool SqliteKeyValueStore::LogMayHoldCommits() const {
     ::close(fd);
     const std::uint32_t word = (std::uint32_t{magic[0]} << 24) | (std::uint32_t{magic[1]} << 16) |
                                (std::uint32_t{magic[2]} << 8) | magic[3];
+    // The log header's magic number, for either byte order of its checksums.
     return framed && (word == 0x377f0682 || word == 0x377f0683);
 }
 
