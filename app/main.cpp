@@ -171,10 +171,14 @@ engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
 // The folder, this process's hold on it, then the log file, so that what the engine finds while
 // it starts (a damaged store) is in the log. False when another copy of the game holds it: it
 // would write its stale progress over this one's.
-bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
+// The folder's own name may be a link (a folder moved to another disk): it is resolved once here,
+// `dir` becomes the resolved path, and nothing below it is reached through a link.
+bool TakeDataFolder(engine::FileSystem& files, std::string& dir,
                     std::unique_ptr<engine::FileSystem::Lock>& lock) {
     std::string error;
-    if (!files.MakeFolder(dir, error)) throw std::runtime_error("no data folder: " + error);
+    auto resolved = files.OpenDataFolder(dir, error);
+    if (!resolved) throw std::runtime_error("no data folder: " + error);
+    dir = *resolved;
     switch (files.TakeLock(dir + "/skypaw.lock", lock, error)) {
         case engine::FileSystem::LockResult::Taken:
             break;
@@ -193,6 +197,9 @@ bool TakeDataFolder(engine::FileSystem& files, const std::string& dir,
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: no log file: " << ex.what() << "\n";
     }
+    // Writes a killed process never renamed into place (no other copy runs here now; the
+    // reminders agent's own are kept while it runs).
+    files.RemoveLeftoverWrites(dir);
     return true;
 }
 
@@ -219,7 +226,7 @@ int RunHeadless(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBo
     if (o.frames < 0 && o.seconds < 0) o.seconds = 30;
     platform::HeadlessRunner runner;
     auto result = runner.Run(e, o, [&] {
-        if (g_stopRequested) e.Quit();
+        if (g_stopRequested || (bot && bot->wantsToQuit())) e.Quit();
         observer.Look();
         if (bot) bot->Tick();
     });
@@ -320,6 +327,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::EngineLog::AddSink(engine::EngineLog::StderrSink(!cl.headless));
+    platform::PosixFileSystem startFiles;
+    engine::Resources::UseFiles(&startFiles);
     try {
         if (cl.printPrefs) return PrintPrefs(cl);
         // Broken designer data stops here, naming the file and the key, not in an empty scene.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -73,6 +74,10 @@ class Engine {
     // Application life.
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // The player asked for a pause (the pause button, a phone's back button): the front end
+    // pauses as when the app is left, and the game goes on at the next tap.
+    void RequestPause() { pauseRequested_ = true; }
+    bool TakePauseRequest() { return std::exchange(pauseRequested_, false); }
     void Quit();
     bool quitRequested() const { return quitRequested_; }
 
@@ -175,6 +180,7 @@ class Engine {
     std::int64_t frameCount_ = 0;
     bool inFixedStep_ = false;
     bool paused_ = false;
+    bool pauseRequested_ = false;
     bool quitRequested_ = false;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <mutex>
+
+#include "engine/ports/FileSystem.h"
 
 // Static so another translation unit can carry its own copy of stb without clashing symbols.
 #define STB_IMAGE_STATIC
@@ -150,6 +153,56 @@ bool JpegTablesAreSafe(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu) {
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A palette picture may use indices past the end of its palette, and this stb then reads
+// palette entries it never set (stack memory) into the pixels. Such a file gets a palette with an
+// entry for every index its bit depth can name, the missing ones opaque black (as other readers
+// pad it); nullopt when the palette is already whole or the file has none (the usual case).
+std::optional<std::vector<std::uint8_t>> WithWholePalette(const std::uint8_t* data,
+                                                          std::size_t size) {
+    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kPng, 8) != 0) return std::nullopt;
+    std::size_t entries = 0;  // the palette the bit depth calls for; 0 until IHDR says
+    for (std::size_t pos = 8; size - pos >= 12;) {
+        const std::size_t length = BigEndian32(data + pos);
+        if (length > size - pos - 12) return std::nullopt;
+        const std::uint8_t* type = data + pos + 4;
+        const std::uint8_t* body = data + pos + 8;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 10) {
+            const unsigned depth = body[8], colour = body[9];
+            if (colour != 3 || depth == 0 || depth > 8) return std::nullopt;
+            entries = std::size_t{1} << depth;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (entries == 0 || length % 3 != 0 || length / 3 >= entries) return std::nullopt;
+            std::vector<std::uint8_t> out(data, data + pos);
+            PutBigEndian32(out, static_cast<std::uint32_t>(entries * 3));
+            const std::size_t start = out.size();
+            out.insert(out.end(), type, type + 4);
+            out.insert(out.end(), body, body + length);
+            out.resize(start + 4 + entries * 3, 0);
+            PutBigEndian32(out, ~Crc32(out.data() + start, out.size() - start));
+            out.insert(out.end(), body + length + 4, data + size);
+            return out;
+        } else if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) {
+            return std::nullopt;  // no palette before the pixels: stb refuses the file itself
+        }
+        pos += 12 + length;
+    }
+    return std::nullopt;
+}
+
 bool IsComplete(const std::uint8_t* data, std::size_t size) {
     static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return PngIsComplete(data, size);
@@ -164,7 +217,45 @@ void AppendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
+struct WorkAllowance {
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::size_t used = 0;
+};
+
+WorkAllowance& Allowance() {
+    static WorkAllowance allowance;
+    return allowance;
+}
+
+thread_local int t_workHeld = 0;
+
 }  // namespace
+
+Picture::Work::Work(std::size_t pixelBytes) {
+    if (t_workHeld++ > 0) return;
+    bytes_ = std::max<std::size_t>(pixelBytes, 1);
+    WorkAllowance& a = Allowance();
+    std::unique_lock lock(a.mutex);
+    a.freed.wait(lock, [&] { return a.used == 0 || a.used + bytes_ <= kWorkAllowanceBytes; });
+    a.used += bytes_;
+}
+
+Picture::Work::~Work() {
+    --t_workHeld;
+    if (bytes_ == 0) return;
+    WorkAllowance& a = Allowance();
+    {
+        std::lock_guard lock(a.mutex);
+        a.used -= bytes_;
+    }
+    a.freed.notify_all();
+}
+
+std::size_t Picture::WorkInProgressBytes() {
+    std::lock_guard lock(Allowance().mutex);
+    return Allowance().used;
+}
 
 std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t size,
                                        std::string* error) {
@@ -174,9 +265,18 @@ std::optional<Picture> Picture::Decode(const std::uint8_t* data, std::size_t siz
 
     if (!IsComplete(data, size)) return Fail(error, "picture data is truncated");
     if (!JpegTablesAreSafe(data, size)) return Fail(error, "damaged JPEG tables");
-    if (!Probe(data, size, error)) return std::nullopt;
+    const auto claimed = Probe(data, size, error);
+    if (!claimed) return std::nullopt;
+    const Work work(static_cast<std::size_t>(claimed->width) *
+                    static_cast<std::size_t>(claimed->height) * 4u);
+    const auto padded = WithWholePalette(data, size);
+    if (padded && padded->size() > static_cast<std::size_t>(INT_MAX))
+        return Fail(error, "picture data too large");
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    stbi_uc* pixels = padded
+                          ? stbi_load_from_memory(padded->data(), static_cast<int>(padded->size()),
+                                                  &width, &height, &channels, 4)
+                          : stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels) return Fail(error, std::string("cannot decode picture: ") + stbi_failure_reason());
     Picture picture;
     picture.width = width;
@@ -259,13 +359,11 @@ std::vector<std::uint8_t> Picture::EncodePng() const {
     return out;
 }
 
-bool Picture::SavePng(const std::string& path) const {
+bool Picture::SavePng(const std::string& path, FileSystem& files) const {
     const std::vector<std::uint8_t> png = EncodePng();
     if (png.empty()) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    return static_cast<bool>(file);
+    std::string why;
+    return files.WriteAtomically(path, png.data(), png.size(), why);
 }
 
 }  // namespace engine

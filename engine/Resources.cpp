@@ -1,10 +1,10 @@
 #include "engine/Resources.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/ports/FileSystem.h"
+#include "engine/ports/OperatingSystem.h"
 
 namespace engine {
 
@@ -21,7 +21,20 @@ void Resources::Replace(const std::string& name, const std::string& path) {
     Replaced()[name] = path;
 }
 
+FileSystem*& Resources::StartFiles() {
+    static FileSystem* files = nullptr;
+    return files;
+}
+
+void Resources::UseFiles(FileSystem* files) { StartFiles() = files; }
+
 std::string Resources::LoadText(const std::string& name) {
+    if (auto* e = Engine::TryGet()) return LoadText(name, e->os().files());
+    if (!StartFiles()) throw std::logic_error("No engine is running to read " + name);
+    return LoadText(name, *StartFiles());
+}
+
+std::string Resources::LoadText(const std::string& name, FileSystem& files) {
     std::string path;
     if (name == "Keys") {
         auto* e = Engine::TryGet();
@@ -34,12 +47,11 @@ std::string Resources::LoadText(const std::string& name) {
         const auto it = replaced.find(name);
         path = it != replaced.end() ? it->second : AssetPath(name);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Resource '" + name + "' not found at " + path);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("Resource '" + name + "' could not be read");
-    return ss.str();
+    std::string why;
+    auto bytes = files.ReadUserFile(path, kMaxBytes, why);
+    if (!bytes)
+        throw std::runtime_error("Resource '" + name + "' not found at " + path + ": " + why);
+    return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 // The character's roster: animals, skins, and unlocks by play statistics with their popup.
+#include <algorithm>
 #include <string>
 
 #include "engine/Image.h"
@@ -62,6 +63,9 @@ void CharacterMovement::ApplyMaterials() {
 }
 
 void CharacterMovement::Grant(const shop::BuyablePtr& item) {
+    // An item waiting for its popup is not owned yet, so every later check (a respawn, a second
+    // list that names it) would meet it again: it is queued, sounded and shown once.
+    if (std::find(ToUnlock.begin(), ToUnlock.end(), item) != ToUnlock.end()) return;
     GameManager* gm = GameManager::instance.get();
     if (gm) gm->PlaySFX(UnlockSting);
     ToUnlock.push_back(item);

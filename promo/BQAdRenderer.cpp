@@ -1,7 +1,5 @@
 #include "promo/BQAdRenderer.h"
 
-#include <filesystem>
-
 #include "engine/AppFacts.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -41,14 +39,15 @@ void BQAdRenderer::OnEnable() {
         SetAdvert(a);
 }
 
+namespace {
+// The manager has checked the cached file; the player opens and checks it again itself.
+bool VideoReady(const BQHouseAd& a) { return a.videoReady && !a.videoClipPath.empty(); }
+}  // namespace
+
 void BQAdRenderer::Update() {
     if (!advert || shown_) return;
     // Not re-picked from the rotation: the advert chosen at enabling is the one that appears.
-    std::error_code ec;
-    const bool ready = advert->IsVideo()
-                           ? !advert->videoClipPath.empty() &&
-                                 std::filesystem::is_regular_file(advert->videoClipPath, ec)
-                           : advert->image != nullptr;
+    const bool ready = advert->IsVideo() ? VideoReady(*advert) : advert->image != nullptr;
     if (ready) SetAdvert(advert);
 }
 
@@ -64,10 +63,8 @@ void BQAdRenderer::SetAdvert(BQHouseAdPtr a) {
     auto* video = GetComponent<engine::VideoPlayer>();
     auto* raw = gameObject()->GetComponentInChildren<engine::RawImage>(true);
     if (a->IsVideo()) {
-        std::error_code ec;
         // Not cached yet: nothing is played.
-        if (a->videoClipPath.empty() || !std::filesystem::is_regular_file(a->videoClipPath, ec))
-            return;
+        if (!VideoReady(*a)) return;
         shown_ = true;
         if (!video) return;
         engine::EngineLog::Log("Setting image " + engine::Printable(a->videoClipPath, 300));

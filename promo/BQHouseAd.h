@@ -19,6 +19,7 @@ struct BQHouseAd {
     std::string adURL;          // store package id of the promoted app
     std::string imageURL;       // picture or video address
     std::string videoClipPath;  // cached video file; empty for picture adverts
+    bool videoReady = false;    // the file at videoClipPath is a checked, playable video
     // Decoded by the picture memory while a display shows it; null until the picture is cached
     // or downloaded.
     std::shared_ptr<engine::PictureAsset> image;

@@ -3,19 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Printable.h"
-#include "engine/VideoContainer.h"
 #include "engine/ports/BackgroundWork.h"
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
+#include "promo/HouseAdCache.h"
 #include "promo/HouseAdFeed.h"
-#include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
 #include "services/PluginInterface.h"
 
@@ -24,73 +22,6 @@ namespace promo {
 using engine::EngineLog;
 
 namespace {
-// A cached picture must pass GetLocalImage's minimum side ("more than 20 pixels").
-constexpr int kMinCachedSide = 21;
-
-// What the background work made of a downloaded picture or video.
-struct Stored {
-    bool written = false;
-    std::string decodeError;  // the download is no usable picture
-    std::string writeError;   // the cache file was not written
-};
-
-// The PNG stored for a picture. The cache is read back with the download's byte cap, and a PNG
-// can be several times the size of the JPEG it came from: a picture whose PNG would be over the
-// cap is stored smaller, so what is stored can always be read.
-std::vector<std::uint8_t> EncodeForCache(engine::Picture picture) {
-    auto png = picture.EncodePng();
-    while (png.size() > HouseAdLimits::kMaxPictureBytes && picture.width > kMinCachedSide &&
-           picture.height > kMinCachedSide) {
-        const int w = std::max(kMinCachedSide, picture.width * 7 / 10);
-        const int h = std::max(kMinCachedSide, picture.height * 7 / 10);
-        picture = engine::Picture::ScaledToFit(std::move(picture), w, h);
-        png = picture.EncodePng();
-    }
-    if (png.size() > HouseAdLimits::kMaxPictureBytes) png.clear();
-    return png;
-}
-
-void StoreDownload(engine::FileSystem& files, const std::vector<std::uint8_t>& bytes,
-                   const std::string& savePath, bool video, Stored& s) {
-    if (video) {
-        std::string why;
-        if (!engine::VideoContainer::IsPlayableMp4(bytes.data(), bytes.size(), &why)) {
-            s.decodeError = "the video is not kept: " + why;
-            return;
-        }
-        if (savePath.empty()) return;
-        s.written = HouseAdFiles::WriteAtomically(files, savePath, bytes.data(), bytes.size(),
-                                                  &s.writeError);
-        return;
-    }
-    std::string why;
-    auto pic = engine::Picture::Decode(bytes.data(), bytes.size(), &why);
-    if (!pic) {
-        s.decodeError = "the picture does not decode: " + why;
-        return;
-    }
-    if (savePath.empty()) return;
-    auto png = EncodeForCache(std::move(*pic));
-    if (png.empty())
-        s.writeError = "cannot encode " + savePath;
-    else
-        s.written =
-            HouseAdFiles::WriteAtomically(files, savePath, png.data(), png.size(), &s.writeError);
-}
-
-// Whether the cached video at path is one, with the reason when a file there is not: such a file
-// (or whatever else has the name) is removed, so the download that follows replaces it. Runs on a
-// worker thread, so it logs nothing itself.
-std::pair<bool, std::string> CachedVideoIsPlayable(engine::FileSystem& files,
-                                                   const std::string& path) {
-    std::string why, ignored;
-    auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxVideoBytes, &why);
-    if (bytes && engine::VideoContainer::IsPlayableMp4(bytes->data(), bytes->size(), &why))
-        return {true, ""};
-    files.Remove(path, ignored);
-    return {false, bytes ? why : std::string()};  // a missing file is the usual case
-}
-
 engine::FileSystem& Files() { return engine::Engine::Get().os().files(); }
 
 bool ContainsFallBack(const std::string& s) {
@@ -132,15 +63,17 @@ std::optional<engine::LocalTime> BQHouseAdManager::ParseLocalTime(const std::str
                              seconds{s}};
 }
 
-const std::string& BQHouseAdManager::CachePath() {
-    if (!cachePath) cachePath = engine::Engine::Get().dataDir() + "/HouseAds/";
-    return *cachePath;
-}
+BQHouseAdManager::BQHouseAdManager() = default;
+BQHouseAdManager::~BQHouseAdManager() = default;
 
-std::string BQHouseAdManager::SavePathFor(const BQHouseAd& ad) {
-    std::string name = ad.IsVideo() ? HouseAdFiles::VideoName(ad.slotId)
-                                    : HouseAdFiles::PictureName(ad.slotId, ad.updateTime);
-    return name.empty() ? std::string() : CachePath() + name;
+HouseAdCache& BQHouseAdManager::Cache() {
+    if (!cachePath) cachePath = engine::Engine::Get().dataDir() + "/HouseAds/";
+    if (!cache_ || cache_->folder() != *cachePath) {
+        cache_ = std::make_shared<HouseAdCache>(Files(), *cachePath);
+        // Writes a killed game left half done are cleared once, when the folder is first used.
+        cache_->RemoveLeftovers();
+    }
+    return *cache_;
 }
 
 void BQHouseAdManager::GetXMLFromServer(bool force) {
@@ -150,18 +83,15 @@ void BQHouseAdManager::GetXMLFromServer(bool force) {
 }
 
 void BQHouseAdManager::LoadXmlFromCache() {
-    CachePath();
-    xmlCacheFilePath = *cachePath + "advertCache.xml";
-    std::error_code ec;
-    if (std::filesystem::exists(xmlCacheFilePath, ec)) {
-        std::string why;
-        if (auto bytes =
-                HouseAdFiles::Read(Files(), xmlCacheFilePath, HouseAdLimits::kMaxFeedBytes, &why))
-            m_XmlSrc = HouseAdFeed::DecodeAscii(*bytes);
-        else
-            EngineLog::LogError("BQHouseAdManager: the cached feed " + xmlCacheFilePath +
-                                " is not read: " + why);
-    }
+    HouseAdCache& cache = Cache();
+    cacheRead_ = true;
+    xmlCacheFilePath = cache.feedPath();
+    std::string why;
+    if (auto text = cache.ReadFeed(why))
+        m_XmlSrc = std::move(*text);
+    else if (!why.empty())
+        EngineLog::LogError("BQHouseAdManager: the cached feed " + xmlCacheFilePath +
+                            " is not read: " + why);
     if (m_XmlSrc.empty()) {
         EngineLog::Log("BQHouseAdManager: XML Cache Not Found");
         return;
@@ -172,8 +102,7 @@ void BQHouseAdManager::LoadXmlFromCache() {
     if (!m_AdvertList) return;
     auto adverts = *m_AdvertList;  // a listener may change the list
     for (auto& ad : adverts) {
-        std::string name = HouseAdFiles::PictureName(ad->slotId, ad->updateTime);
-        ad->image = name.empty() ? nullptr : GetLocalImage(*cachePath + name);
+        ad->image = GetLocalImage(cache.PicturePath(*ad));
         AdvertImageDownloaded(ad->slotId);
     }
 }
@@ -195,7 +124,13 @@ BQHouseAdPtr BQHouseAdManager::GetAdFromCurrentNode(const pugi::xml_node& reader
 }
 
 void BQHouseAdManager::ParseXmlFile() {
-    auto parsed = HouseAdFeed::Parse(m_XmlSrc, HouseAdLimits::kMaxAdverts);
+    // A downloaded feed was parsed when it was checked, and is not parsed again.
+    HouseAdFeed::Parsed parsed;
+    if (checked_ && checked_->first == m_XmlSrc)
+        parsed = std::move(checked_->second);
+    else
+        parsed = HouseAdFeed::Parse(m_XmlSrc, HouseAdLimits::kMaxAdverts);
+    checked_.reset();
     if (!parsed.wellFormed) {
         EngineLog::LogError("BQHouseAdManager: the advert XML is not well-formed: " + parsed.error);
         return;
@@ -209,12 +144,12 @@ void BQHouseAdManager::ParseXmlFile() {
     HouseAdFeed::Merge(*m_AdvertList, parsed.adverts);
 }
 
-bool BQHouseAdManager::Usable(const std::string& text, std::string& why) const {
+bool BQHouseAdManager::Usable(const std::string& text, std::string& why) {
     if (text.empty()) {
         why = "the reply is empty";
         return false;
     }
-    auto parsed = HouseAdFeed::Parse(text, 1);
+    auto parsed = HouseAdFeed::Parse(text, HouseAdLimits::kMaxAdverts);
     if (!parsed.wellFormed) {
         why = "not well-formed XML: " + parsed.error;
         return false;
@@ -223,23 +158,14 @@ bool BQHouseAdManager::Usable(const std::string& text, std::string& why) const {
         why = "it holds no advert";
         return false;
     }
+    checked_.emplace(text, std::move(parsed));  // merged by the next ParseXmlFile
     return true;
 }
 
 std::shared_ptr<engine::PictureAsset> BQHouseAdManager::GetLocalImage(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
     // Read and decoded only when a display shows it; a file that does not decode then is
     // reported by the picture scan and fetched again.
-    return engine::PictureAsset::FromSource(
-        path,
-        [path,
-         &files = Files()](std::string* why) -> std::shared_ptr<const std::vector<std::uint8_t>> {
-            auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, why);
-            if (!bytes) return nullptr;
-            return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
-        },
-        kMinCachedSide);
+    return Cache().Picture(path);
 }
 
 bool BQHouseAdManager::ForgetFailedPicture(const BQHouseAdPtr& ad) {
@@ -309,8 +235,7 @@ engine::TimedTask BQHouseAdManager::DownloadXML(std::string xmlURL) {
             EngineLog::Log("BQHouseAdManager xml = " + engine::Printable(text));
             prefs.SetString("HOUSEADXML", text);
             std::string writeError;
-            if (!HouseAdFiles::WriteAtomically(Files(), xmlCacheFilePath, text.data(), text.size(),
-                                               &writeError))
+            if (!Cache().WriteFeed(text, writeError))
                 EngineLog::LogError("BQHouseAdManager: " + engine::Printable(writeError));
             AdvertDataUpdated();
         }
@@ -354,7 +279,8 @@ engine::TimedTask BQHouseAdManager::DownloadImageForAdvert(BQHouseAdPtr advert) 
     if (m_IsDownloadingImage || !advert->active || advert->image) co_return;
     m_IsDownloadingImage = true;
     BusyFlag busy(lifeHandle(), &m_IsDownloadingImage);
-    std::string savePath = SavePathFor(*advert);
+    std::shared_ptr<HouseAdCache> cache = (Cache(), cache_);
+    std::string savePath = cache->PathFor(*advert);
     if (advert->IsVideo()) {
         if (savePath.empty()) {
             StateOf(advert).noFile = true;
@@ -369,14 +295,15 @@ engine::TimedTask BQHouseAdManager::DownloadImageForAdvert(BQHouseAdPtr advert) 
         auto result = std::make_shared<std::pair<bool, std::string>>();
         auto checked = std::make_shared<bool>(false);
         engine::Engine::Get().work().Post(
-            [&files = Files(), savePath, result] {
-                *result = CachedVideoIsPlayable(files, savePath);
+            [cache, savePath, result] {
+                result->first = cache->CheckVideo(savePath, result->second);
             },
             [checked] { *checked = true; });
         auto ready = [checked] { return *checked; };
         co_await engine::WaitUntil(ready);
         if (result->first) {
             StateOf(advert).videoCached = true;
+            advert->videoReady = true;
             co_return;
         }
         if (!result->second.empty())
@@ -405,12 +332,11 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
         auto bytes = std::make_shared<const std::vector<std::uint8_t>>(request->bytes());
         request.reset();
         engine::Engine::Get().os().ReleaseFreedMemory();
-        auto s = std::make_shared<Stored>();
+        auto s = std::make_shared<HouseAdCache::Stored>();
         auto finished = std::make_shared<bool>(false);
+        std::shared_ptr<HouseAdCache> cache = (Cache(), cache_);
         engine::Engine::Get().work().Post(
-            [&files = Files(), bytes, savePath, video, s] {
-                StoreDownload(files, *bytes, savePath, video, *s);
-            },
+            [cache, bytes, savePath, video, s] { *s = cache->Store(*bytes, savePath, video); },
             [finished] { *finished = true; });
         auto ready = [finished] { return *finished; };
         co_await engine::WaitUntil(ready);
@@ -429,6 +355,7 @@ engine::TimedTask BQHouseAdManager::DownloadImageToAdvert(BQHouseAdPtr advert,
                 if (video) NoteFailure(advert);
             } else if (video) {
                 StateOf(advert).videoCached = true;
+                advert->videoReady = s->written;
             }
             AdvertImageDownloaded(advert->slotId);
         }

@@ -11,6 +11,7 @@
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BQHouseAd.h"
 #include "promo/BQHouseAdSlot.h"
+#include "promo/HouseAdFeed.h"
 #include "promo/Notification.h"
 
 namespace promo {
@@ -21,8 +22,13 @@ using EventAdImage = Notification<const std::string&>;
 // Downloads the house-advert feed, keeps its adverts in one list, caches the feed and every
 // advert's picture or video under HouseAds/ in the data folder and fetches missing pictures one
 // at a time. Reached through the registry's house-advert getter.
+class HouseAdCache;
+
 class BQHouseAdManager : public engine::Component {
   public:
+    BQHouseAdManager();
+    ~BQHouseAdManager() override;
+
     struct HouseAdUrls {
         static std::string GetUrlForCurrentPlatform();  // "HouseAds/AndroidLink"
     };
@@ -54,6 +60,8 @@ class BQHouseAdManager : public engine::Component {
 
     void GetXMLFromServer(bool force);
     void LoadXmlFromCache();
+    // LoadXmlFromCache has run in this process.
+    bool cacheRead() const { return cacheRead_; }
     bool RequiresXmlUpdate();
     void ParseXmlFile();
     static BQHouseAdPtr GetAdFromCurrentNode(const pugi::xml_node& reader);
@@ -89,12 +97,16 @@ class BQHouseAdManager : public engine::Component {
     // A picture that turned out not to decode when shown is logged and let go, so the scan
     // fetches it again; true when it did so.
     bool ForgetFailedPicture(const BQHouseAdPtr& ad);
-    const std::string& CachePath();
-    std::string SavePathFor(const BQHouseAd& ad);
-    // A downloaded feed worth keeping: well-formed and holding at least one advert.
-    bool Usable(const std::string& text, std::string& why) const;
+    // The cache folder's files, for cachePath (set on first use).
+    HouseAdCache& Cache();
+    // A downloaded feed worth keeping: well-formed and holding at least one advert. Its parse is
+    // kept for the merge that follows.
+    bool Usable(const std::string& text, std::string& why);
 
     std::unordered_map<const BQHouseAd*, FetchState> fetch_;
+    std::shared_ptr<HouseAdCache> cache_;  // shared with the worker threads' jobs
+    bool cacheRead_ = false;
+    std::optional<std::pair<std::string, HouseAdFeed::Parsed>> checked_;
 };
 
 }  // namespace promo

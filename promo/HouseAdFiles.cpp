@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/PictureAsset.h"
 #include "engine/ports/FileSystem.h"
 #include "promo/HouseAdLimits.h"
 
@@ -72,14 +73,29 @@ std::optional<std::vector<std::uint8_t>> HouseAdFiles::Read(engine::FileSystem& 
                                                             std::size_t maxBytes,
                                                             std::string* error) {
     std::string why;
-    // Neither the file nor its folder is read through a link: a cache folder swapped for a link
-    // would lead the reads out of the data folder.
-    const auto slash = path.find_last_of('/');
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (slash == std::string::npos || slash == 0 || files.MakeFolder(path.substr(0, slash), why))
-        bytes = files.Read(path, maxBytes, why);
+    // The port reads neither the file nor a folder on its way through a link: a cache folder
+    // swapped for a link would lead the reads out of the data folder.
+    auto bytes = files.Read(path, maxBytes, why);
     if (!bytes && error) *error = why;
     return bytes;
+}
+
+std::shared_ptr<engine::PictureAsset> HouseAdFiles::CachedPicture(engine::FileSystem& files,
+                                                                  const std::string& path,
+                                                                  int minSide) {
+    std::string why;
+    if (path.empty()) return nullptr;
+    const auto there = files.Stat(path, why);
+    if (!there || there->kind != engine::FileSystem::Kind::File) return nullptr;
+    // A file that does not decode when shown makes the asset Failed, which its owner reports.
+    return engine::PictureAsset::FromSource(
+        path,
+        [path, &files](std::string* error) -> std::shared_ptr<const std::vector<std::uint8_t>> {
+            auto bytes = Read(files, path, HouseAdLimits::kMaxPictureBytes, error);
+            if (!bytes) return nullptr;
+            return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+        },
+        minSide);
 }
 
 }  // namespace promo

@@ -1,13 +1,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 class FileSystem;
-}
+class PictureAsset;
+}  // namespace engine
 
 namespace promo {
 
@@ -27,6 +29,12 @@ struct HouseAdFiles {
     // leaves half a file under the real name. Creates the folder. False with a reason on failure.
     static bool WriteAtomically(engine::FileSystem& files, const std::string& path,
                                 const void* data, std::size_t size, std::string* error = nullptr);
+    // The one reader of cached pictures, the house adverts' and the more-games tiles': null when
+    // nothing is kept at path; otherwise the picture, read through the file port with the
+    // picture cap and decoded only when it is shown, refused below minSide on a side.
+    static std::shared_ptr<engine::PictureAsset> CachedPicture(engine::FileSystem& files,
+                                                               const std::string& path,
+                                                               int minSide = 1);
     // The whole file, or nothing when it is missing, unreadable or longer than maxBytes.
     static std::optional<std::vector<std::uint8_t>> Read(engine::FileSystem& files,
                                                          const std::string& path,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -102,31 +101,21 @@ std::shared_ptr<engine::PictureAsset> MoreGamesStore::Picture(const BQHouseAd& a
 std::shared_ptr<engine::PictureAsset> MoreGamesStore::CachedPicture(const BQHouseAd& ad) {
     const std::string key = Key(ad);
     if (key.empty()) return nullptr;
-    const std::string path = Folder() + key;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     // Read and decoded only when a tile shows it.
-    auto picture = engine::PictureAsset::FromSource(
-        path,
-        [path, &files = engine::Engine::Get().os().files()](
-            std::string* why) -> std::shared_ptr<const std::vector<std::uint8_t>> {
-            auto bytes = HouseAdFiles::Read(files, path, HouseAdLimits::kMaxPictureBytes, why);
-            if (!bytes) return nullptr;
-            return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
-        });
+    auto picture = HouseAdFiles::CachedPicture(engine::Engine::Get().os().files(), Folder() + key);
+    if (!picture) return nullptr;
     pictures_[key] = picture;
     return picture;
 }
 
-void MoreGamesStore::Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture,
-                          std::vector<std::uint8_t> bytes) {
+std::string MoreGamesStore::PathOf(const BQHouseAd& ad) const {
     const std::string key = Key(ad);
-    if (!picture || key.empty()) return;
-    pictures_[key] = std::move(picture);
-    std::string why;
-    if (!HouseAdFiles::WriteAtomically(engine::Engine::Get().os().files(), Folder() + key,
-                                       bytes.data(), bytes.size(), &why))
-        engine::EngineLog::LogError("MoreGamesStore: " + why);
+    return key.empty() ? std::string() : Folder() + key;
+}
+
+void MoreGamesStore::Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture) {
+    const std::string key = Key(ad);
+    if (picture && !key.empty()) pictures_[key] = std::move(picture);
 }
 
 void MoreGamesStore::SetBusy(const BQHouseAd& ad, bool busy) {

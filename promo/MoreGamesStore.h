@@ -43,10 +43,12 @@ class MoreGamesStore : public engine::Component {
     std::shared_ptr<engine::PictureAsset> Picture(const BQHouseAd& ad) const;
     // The picture cached on disk at an earlier start, kept from now on; null when there is none.
     std::shared_ptr<engine::PictureAsset> CachedPicture(const BQHouseAd& ad);
-    // A downloaded picture: kept, and its bytes cached on disk as they came, so what is read
-    // back obeys the same cap as what was downloaded.
-    void Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture,
-              std::vector<std::uint8_t> bytes);
+    // Where a downloaded picture's bytes are cached as they came (so what is read back obeys the
+    // same cap as what was downloaded); empty for an entry without an app id. Once written there,
+    // CachedPicture takes it from the file.
+    std::string PathOf(const BQHouseAd& ad) const;
+    // A downloaded picture that could not be cached: kept for the run as it is.
+    void Keep(const BQHouseAd& ad, std::shared_ptr<engine::PictureAsset> picture);
     // One download per picture at a time; a second asker waits for the first.
     bool Busy(const BQHouseAd& ad) const { return busy_.count(Key(ad)) > 0; }
     void SetBusy(const BQHouseAd& ad, bool busy);

@@ -1,12 +1,17 @@
 #include "promo/RedMapleMoreGamesManager.h"
 
+#include <optional>
+
 #include "engine/AppFacts.h"
 #include "engine/DownloadRequest.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Picture.h"
 #include "engine/Printable.h"
+#include "engine/ports/BackgroundWork.h"
 #include "engine/ports/OperatingSystem.h"
 #include "promo/BusyFlag.h"
+#include "promo/HouseAdFiles.h"
 #include "promo/HouseAdLimits.h"
 #include "promo/JsonHelper.h"
 #include "promo/MoreGamesStore.h"
@@ -19,6 +24,10 @@ using engine::EngineLog;
 
 namespace {
 const char* Flag(bool b) { return b ? "True" : "False"; }
+
+// Tile pictures downloading now, in every panel together.
+constexpr int kTileDownloadsAtOnce = 2;
+int g_tileDownloads = 0;
 
 }  // namespace
 
@@ -226,21 +235,55 @@ engine::TimedTask RedMapleMoreGamesManager::DownloadImageForAd(BQHouseAdPtr adve
             if (store) store->SetBusy(*advert, false);
         }
     } release{&store, advert};
+    // A few at a time: each is held whole, up to the picture cap, until it is stored.
+    auto free = [] { return g_tileDownloads < kTileDownloadsAtOnce; };
+    co_await engine::WaitUntil(free);
+    struct Slot {
+        Slot() { ++g_tileDownloads; }
+        ~Slot() { --g_tileDownloads; }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+    } slot;
     auto request = engine::DownloadRequest::Get(advert->imageURL);
     request->SetMaxBytes(HouseAdLimits::kMaxPictureBytes);
     request->Send();
     co_await request;
     if (request->error().empty()) {
         // Only the header is read here; the tile decodes it, at its own size, when it is shown.
-        auto bytes = request->bytes();
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(request->bytes());
         request.reset();
-        auto picture = engine::PictureAsset::FromBytes(bytes);
-        if (!picture->failed()) {
-            advert->image = picture;
-            if (release.store) release.store->Keep(*advert, picture, std::move(bytes));
-        } else {
-            EngineLog::LogError("Image Download Error: " + engine::Printable(picture->error()));
+        std::string why;
+        if (!engine::Picture::Probe(bytes->data(), bytes->size(), &why)) {
+            EngineLog::LogError("Image Download Error: " + engine::Printable(why));
+            co_return;
         }
+        // Written off the frame, then shown from the file, so the bytes are not kept.
+        const std::string path = release.store ? release.store->PathOf(*advert) : std::string();
+        auto written = std::make_shared<std::optional<std::string>>();
+        if (!path.empty()) {
+            auto finished = std::make_shared<bool>(false);
+            engine::Engine::Get().work().Post(
+                [&files = engine::Engine::Get().os().files(), bytes, path, written] {
+                    std::string error;
+                    if (HouseAdFiles::WriteAtomically(files, path, bytes->data(), bytes->size(),
+                                                      &error))
+                        written->emplace();
+                    else
+                        written->emplace(error.empty() ? "cannot write " + path : error);
+                },
+                [finished] { *finished = true; });
+            auto stored = [finished] { return *finished; };
+            co_await engine::WaitUntil(stored);
+        }
+        if (!release.store) co_return;
+        if (*written && (*written)->empty()) {
+            advert->image = release.store->CachedPicture(*advert);
+            if (advert->image) co_return;
+        } else if (*written) {
+            EngineLog::LogError("MoreGamesStore: " + engine::Printable(**written));
+        }
+        advert->image = engine::PictureAsset::FromBytes(*bytes);
+        release.store->Keep(*advert, advert->image);
     } else {
         EngineLog::LogError("Image Download Error: " + engine::Printable(request->error()));
     }

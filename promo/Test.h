@@ -5,8 +5,8 @@
 
 namespace promo {
 
-// Starts the house-advert feed (once the device is online) and shows its video-advert object once
-// the first advert has a video file.
+// Loads the cached house-advert feed, starts its fetch once the device is online, and shows its
+// video-advert object once the first advert has a video file.
 class Test : public engine::Component {
   public:
     engine::Ref<engine::SceneObject> advert;

@@ -1,5 +1,5 @@
 #pragma once
-#include <fstream>
+#include <cstddef>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -8,6 +8,10 @@
 #include <tuple>
 #include <type_traits>
 #include <vector>
+
+namespace engine {
+class FileSystem;
+}
 
 namespace promo {
 
@@ -27,13 +31,19 @@ constexpr XmlField<T, V> Field(const char* name, V T::*member) {
 //     static auto XmlFields() { return std::make_tuple(promo::Field("url", &Rec::url), ...); }
 // and maps to a root element of that name with one child element per field, in field order.
 // Fields may be whole numbers, floats, bools, strings, or lists of those.
+// Files go through the engine's file port (the running engine's, unless one is given): a document
+// replaces the file whole, and neither a read nor a write passes a link in the data folder.
 class XmlSerializer {
   public:
-    // True when the document was written. A file that cannot be opened throws to the caller.
+    // True when the document was written. A file that cannot be written (its folder missing, no
+    // rights) throws to the caller.
     template <typename T>
     static bool Serialize(const T& data, const std::string& path) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("XmlSerializer: cannot open " + path + " for writing");
+        return Serialize(data, path, EngineFiles());
+    }
+    template <typename T>
+    static bool Serialize(const T& data, const std::string& path, engine::FileSystem& files) {
+        std::ostringstream out;
         try {
             pugi::xml_document doc;
             auto decl = doc.append_child(pugi::node_declaration);
@@ -43,23 +53,28 @@ class XmlSerializer {
             std::apply([&](auto... f) { (Write(root, f.name, data.*(f.member)), ...); },
                        T::XmlFields());
             doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-            out.flush();
-            return static_cast<bool>(out);
+            if (!out) return false;
         } catch (...) {
             return false;
         }
+        WriteFile(files, path, out.str());
+        return true;
     }
 
     // Nothing when there is no such file or it does not hold a document of this type.
     template <typename T>
     static std::optional<T> Deserialize(const std::string& path) {
-        if (!Exists(path)) return std::nullopt;  // nothing is opened
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe.is_open())
-            throw std::runtime_error("XmlSerializer: cannot open " + path + " for reading");
+        return Deserialize<T>(path, EngineFiles());
+    }
+    template <typename T>
+    static std::optional<T> Deserialize(const std::string& path, engine::FileSystem& files) {
+        const std::optional<std::string> text = ReadFile(files, path);
+        if (!text) return std::nullopt;  // nothing is opened
         try {
             pugi::xml_document doc;
-            if (!doc.load(probe, pugi::parse_default, pugi::encoding_utf8)) return std::nullopt;
+            if (!doc.load_buffer(text->data(), text->size(), pugi::parse_default,
+                                 pugi::encoding_utf8))
+                return std::nullopt;
             auto root = doc.child(T::kXmlName);
             if (!root || doc.document_element() != root) return std::nullopt;
             T out{};
@@ -73,8 +88,16 @@ class XmlSerializer {
         }
     }
 
+    // The largest document read.
+    static constexpr std::size_t kMaxBytes = 16u << 20;
+
   private:
-    static bool Exists(const std::string& path);
+    static engine::FileSystem& EngineFiles();
+    // Replaces the file; throws std::runtime_error when it cannot be written.
+    static void WriteFile(engine::FileSystem& files, const std::string& path,
+                          const std::string& text);
+    // Nothing when there is no file at path; throws std::runtime_error when one cannot be read.
+    static std::optional<std::string> ReadFile(engine::FileSystem& files, const std::string& path);
 
     template <typename V>
     static void Write(pugi::xml_node parent, const char* name, const V& value) {

@@ -84,6 +84,10 @@ PlayerSettings PlayerSettings::Parse(const std::string& text) {
             s.shopAtCoins = count(v, key);
         else if (key == "consent_yes_rate")
             s.consentYesRate = rate(v, key);
+        else if (key == "quit_after_frustration")
+            s.quitAfterFrustration = rate(v, key);
+        else if (key == "frustration_share")
+            s.frustrationShare = rate(v, key);
         else
             throw std::runtime_error("unknown setting '" + key + "'");
     }
@@ -315,7 +319,7 @@ void AutoplayBot::Tick() {
         return;
     }
     auto* gm = game::GameManager::instance.get();
-    if (!gm) return;
+    if (!gm || quit_) return;
     if (gm->currentState != game::GameState::Gameplay &&
         gm->currentState != game::GameState::Shopping)
         ReleaseDrag();
@@ -373,6 +377,14 @@ void AutoplayBot::Tick() {
                 deathDecided_ = true;
                 std::bernoulli_distribution take(settings_.respawnRate);
                 takeRespawn_ = take(rng_);
+                // A player who quits does not stop to watch a video first.
+                const bool frustrating =
+                    gm->Score < settings_.frustrationShare * static_cast<double>(gm->highScore);
+                if (settings_.quitAfterFrustration > 0 && frustrating &&
+                    std::bernoulli_distribution(settings_.quitAfterFrustration)(rng_)) {
+                    quit_ = true;
+                    return;
+                }
             }
             if (takeRespawn_ && TapObject(content::widgets::kRespawnButton)) {
                 takeRespawn_ = false;  // one ask; the video decides the rest

@@ -30,6 +30,10 @@ struct PlayerSettings {
     double shopRate = 0.3;
     int shopAtCoins = 100;
     double consentYesRate = 0.5;
+    // Sessions: after a frustrating death (a score below frustrationShare of its high score) it
+    // quits the game with this chance.
+    double quitAfterFrustration = 0;
+    double frustrationShare = 0.5;
 
     // A JSON object of any of these (snake_case names); throws std::runtime_error naming
     // a key that is unknown or out of range.
@@ -51,6 +55,8 @@ class AutoplayBot {
     // Called before each frame; feeds this frame's input.
     void Tick();
 
+    // It has had enough and quits the game.
+    bool wantsToQuit() const { return quit_; }
     long taps() const { return taps_; }
     long drags() const { return drags_; }
 
@@ -87,6 +93,7 @@ class AutoplayBot {
     int advertFrames_ = 0;
     int shopItem_ = 0;
     std::optional<bool> consentYes_;
+    bool quit_ = false;
     long taps_ = 0;
     long drags_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -66,6 +67,14 @@ int ReminderAgent::Run() {
     std::signal(SIGCHLD, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     std::string error;
+    // As in the game, the folder's own link is taken once and none below it is followed; a
+    // folder that is not there is not made.
+    struct stat folder {};
+    if (::stat(options_.dataDir.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+        !files_.OpenDataFolder(options_.dataDir, error)) {
+        EngineLog::LogError("Reminders: " + error);
+        return 1;
+    }
     switch (files_.TakeLock(options_.dataDir + "/" + kLockFile, agentLock_, error)) {
         case engine::FileSystem::LockResult::Taken:
             break;

@@ -8,6 +8,7 @@
 
 #include "app/stats/PlayObserver.h"
 #include "content/ui/PauseCard.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
@@ -55,6 +56,8 @@ std::string PageState() {
     j["state"] = StateName();
     j["states"] = g_states;
     auto* form = e ? e->FindObjectOfType<promo::BQConsentForm>() : nullptr;
+    auto* notice = e ? e->FindObject(content::widgets::kSaveNotice) : nullptr;
+    j["save_notice"] = notice && notice->activeInHierarchy();
     j["consent_open"] = form && form->Panel && form->Panel->activeInHierarchy();
     auto* helix = e ? e->FindObjectOfType<game::HelixController>() : nullptr;
     j["tower_degrees"] = helix ? helix->transform()->rotation().YawDegrees() : 0.0f;

@@ -14,14 +14,17 @@
 #include "app/GameServices.h"
 #include "app/bot/AutoplayBot.h"
 #include "app/stats/PlayObserver.h"
+#include "app/web/BackButton.h"
 #include "app/web/PageKeys.h"
 #include "app/web/PageQuery.h"
 #include "app/web/PageState.h"
 #include "content/scenes/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/SlicedWork.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "platform/web/BrowserNotifier.h"
 #include "platform/web/WebRunner.h"
 #include "platform/web/WebSystem.h"
@@ -82,6 +85,8 @@ int main() {
     const app::PageQuery query = app::PageQuery::Parse(Take(skypaw_query()));
     for (const std::string& problem : query.problems)
         engine::EngineLog::LogWarning("Page address: " + problem);
+    static platform::PosixFileSystem startFiles;  // read before the engine runs
+    engine::Resources::UseFiles(&startFiles);
     try {
         content::LoadDesignerData();
         engine::EngineConfig cfg;
@@ -102,6 +107,7 @@ int main() {
         content::RegisterScenes();
         e.scenes().LoadScene(content::FirstScene());
         platform::BrowserNotifier::AskAtFirstTap();
+        app::InstallBackButton();
         if (query.autoplay) g_page->bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
         platform::WebRunner::Options o;
         o.seconds = query.seconds;

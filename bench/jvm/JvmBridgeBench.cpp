@@ -65,11 +65,30 @@ int main(int argc, char** argv) {
         std::cerr << "jvm_bench: " << error << "\n";
         return 1;
     }
+    const double started = ResidentMiB();
+    // What the game's first frame asks of it: both managers made, the first event logged.
+    const auto firstCalls = std::chrono::steady_clock::now();
+    {
+        auto activity = std::get<std::shared_ptr<engine::JavaObject>>(
+            jvm->GetStatic(engine::JavaBridge::kPlayerClass, engine::JavaBridge::kCurrentActivity));
+        jvm->CallStatic("com.brightquill.gameplugins.notifications.NotificationManager",
+                        "getInstance", {activity});
+        auto analytics = std::get<std::shared_ptr<engine::JavaObject>>(
+            jvm->CallStatic("com.brightquill.gameplugins.googleanalytics.GoogleAnalyticsManager",
+                            "getInstance", {activity, std::string("UA-bench")}));
+        analytics->Call("logEvent", {std::string("Game"), std::string("Opened"),
+                                     std::string("Game Opened"), std::int64_t{0}});
+    }
+    const double firstMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstCalls)
+            .count();
     Print({{"figure", "machine_start"},
            {"vm", jvm->machine().version()},
            {"start_ms", jvm->machine().startSeconds() * 1000},
+           {"first_calls_ms", firstMs},
            {"resident_mib_before", before},
-           {"resident_mib_after", ResidentMiB()}});
+           {"resident_mib_after_start", started},
+           {"resident_mib_after_first_calls", ResidentMiB()}});
 
     platform::DesktopJavaBridge cpp(device);
     struct Bridge {

@@ -119,8 +119,8 @@ void BuildMoreGames(SceneObject* canvas, SceneObject* menu) {
         pic->AddComponent<promo::RedMapleMoreGamesRenderer>();
         return tile;
     });
-    m->Back =
-        u::MakeButton(panel, "BackButton", {210, 1060, 300, 80}, "BACK", u::kAccent, nullptr, 36);
+    m->Back = u::MakeButton(panel, widgets::kMoreGamesBackButton, {210, 1060, 300, 80}, "BACK",
+                            u::kAccent, nullptr, 36);
     // The designer's binding: back closes the panel.
     engine::Ref<SceneObject> panelRef(panel);
     m->Back->AddListener([panelRef] {

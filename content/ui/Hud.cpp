@@ -1,8 +1,10 @@
 #include "content/ui/Screens.h"
 #include "content/ui/TimerFill.h"
 #include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Animator.h"
 #include "engine/Canvas.h"
+#include "engine/Engine.h"
 #include "game/GameManager.h"
 #include "game/HelixController.h"
 #include "player/CharacterMovement.h"
@@ -26,6 +28,12 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     // The coins and badges keep to the top corners in a window of any shape.
     u::Pin(runCoins->transform()->parent()->gameObject(), 1, -1);
     gm.gameplayCoinsTextParent = hudCoins;
+    // Phones have no key to pause with: a button in the top left corner pauses as leaving the
+    // app does, and the game goes on at the next tap.
+    auto* pause = u::MakeButton(
+        hudCoins, widgets::kPauseButton, {40, 40, 96, 96}, "II", {0.1f, 0.12f, 0.25f, 0.55f},
+        [] { engine::Engine::Get().RequestPause(); }, 40);
+    u::Pin(pause->gameObject(), -1, -1);
     // Power-up badges: a framed disc with an icon, the double-coins one under the coins.
     auto* doubleCoins = u::Panel(top, "DoubleCoinsText", {520, 122, 170, 64}, u::kBadge);
     doubleCoins->raycastTarget = false;
@@ -38,7 +46,8 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     auto* centre = u::Label(hud, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
     centre->gameObject()->SetActive(false);
     character.PowerupCollectText = centre;
-    auto* timer = u::Panel(top, "RainbowTimer", {40, 40, 110, 110}, u::kShieldTime, "circle");
+    // Under the pause button.
+    auto* timer = u::Panel(top, "RainbowTimer", {40, 160, 110, 110}, u::kShieldTime, "circle");
     timer->fillMethod = engine::FillMethod::Radial;
     timer->raycastTarget = false;
     u::Pin(timer->gameObject(), -1, -1);

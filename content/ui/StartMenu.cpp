@@ -11,6 +11,20 @@ namespace content {
 
 namespace u = ui;
 
+namespace {
+
+// Shows its notice while the progress store cannot save.
+class SaveNotice : public engine::Component {
+  public:
+    engine::Ref<engine::SceneObject> notice;
+    static bool Due() { return !engine::Engine::Get().prefs().problem().empty(); }
+    void Update() override {
+        if (notice && notice->activeSelf() != Due()) notice->SetActive(Due());
+    }
+};
+
+}  // namespace
+
 void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
                     game::CameraMovement& camera) {
     auto* menu = u::Group(parent, "StartingUI");
@@ -22,11 +36,13 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     u::Label(top, "Title", {0, 120, 720, 170}, "SKYPAW\n<size=92>BOUNCE</size>", 66, u::kWhite);
     gm.HighscoreText = u::Label(top, "HighscoreText", {0, 296, 720, 50}, "HIGHSCORE: 0", 36);
     // Without a store the progress of this session is lost at exit; the player should know
-    // before playing, not find the shop empty next time.
-    if (!engine::Engine::Get().prefs().problem().empty())
-        u::Label(top, widgets::kSaveNotice, {40, 530, 640, 80},
-                 "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>", 32,
-                 {1.0f, 0.85f, 0.3f, 1});
+    // before playing, not find the shop empty next time. A store can also stop saving later
+    // (a full quota) and start again, so the notice follows it.
+    engine::Text* notice = u::Label(top, widgets::kSaveNotice, {40, 530, 640, 80},
+                                    "PROGRESS CANNOT BE SAVED\n<size=26>THIS SESSION</size>", 32,
+                                    {1.0f, 0.85f, 0.3f, 1});
+    top->AddComponent<SaveNotice>()->notice = notice->gameObject();
+    notice->gameObject()->SetActive(SaveNotice::Due());
     engine::Text* balance = u::CoinPill(top, "CoinsPill", {500, 40, 190, 70});
     u::Pin(balance->transform()->parent()->gameObject(), 1, -1);  // the top right corner
     gm.coinsText = balance;

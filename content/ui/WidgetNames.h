@@ -15,6 +15,8 @@ inline constexpr char kSaveNotice[] = "SaveNotice";
 inline constexpr char kShopTutorialHand[] = "ShopTutorialHand";
 inline constexpr char kMenuAdvert[] = "MenuAdvert";
 inline constexpr char kVideoAdvert[] = "VideoAdvert";
+// The run's head-up display.
+inline constexpr char kPauseButton[] = "PauseButton";
 // The death screen.
 inline constexpr char kRespawnButton[] = "RespawnButton";
 inline constexpr char kRestartButton[] = "RestartButton";
@@ -26,6 +28,8 @@ inline constexpr char kShopTutorialBuyHand[] = "ShopTutorialBuyHand";
 inline constexpr char kNotEnoughCoinsPopup[] = "NotEnoughCoinsPopup";
 inline constexpr char kNotEnoughCoinsOkButton[] = "NotEnoughCoinsOkButton";
 inline constexpr char kNotEnoughCoinsVideoButton[] = "NotEnoughCoinsVideoButton";
+// The more-games panel.
+inline constexpr char kMoreGamesBackButton[] = "BackButton";
 // The settings panel.
 inline constexpr char kMusicButton[] = "MusicButton";
 inline constexpr char kCloseSettingsButton[] = "CloseSettingsButton";

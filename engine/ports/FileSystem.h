@@ -11,8 +11,11 @@ namespace engine {
 
 // The files of the data folder. Whatever the folder holds may have been put there by someone
 // else, so nothing here follows a link or blocks on a file that is not a regular file: such a
-// name is refused with a message that says so. Every call is safe from any thread. Failures
-// return false (or nothing) and put the reason, naming the path, in `error`.
+// name is refused with a message that says so. Once the data folder is opened (OpenDataFolder),
+// a path below it is walked from the folder opened then, one part at a time, and no link is
+// followed anywhere below it, so a folder swapped for a link leads no read, write, rename or
+// remove out of it. Every call is safe from any thread. Failures return false (or nothing) and
+// put the reason, naming the path, in `error`.
 class FileSystem {
   public:
     // A file opened for appending; closed when dropped.
@@ -35,8 +38,31 @@ class FileSystem {
         std::string name;
         Kind kind = Kind::Other;
     };
+    struct Info {
+        Kind kind = Kind::Other;
+        std::uint64_t size = 0;  // a file's bytes
+    };
 
     virtual ~FileSystem() = default;
+
+    // Creates the data folder when missing and holds it open from now on: its own name may be a
+    // link (a folder moved to another disk), resolved here once; nothing below it is reached
+    // through one. Returns the folder's resolved path. Called at start, before other calls.
+    virtual std::optional<std::string> OpenDataFolder(const std::string& path,
+                                                      std::string& error) = 0;
+    // What is at path, without following a link (a link is Kind::Other). Nothing, with `error`
+    // left empty, when nothing has that name; nothing with the reason when it cannot be seen.
+    virtual std::optional<Info> Stat(const std::string& path, std::string& error) = 0;
+    // A file the user named or the game ships (assets, a keys or tuning file): a link to it is
+    // the user's own doing and is followed; what it leads to must still be a regular file no
+    // longer than maxBytes. Never for the data folder's files.
+    virtual std::optional<std::vector<std::uint8_t>> ReadUserFile(const std::string& path,
+                                                                  std::size_t maxBytes,
+                                                                  std::string& error) = 0;
+    // Removes from folder the temporary files of atomic writes that were never renamed into place
+    // (their process was killed in between): those of processes no longer running, and any older
+    // than an hour. Returns how many went.
+    virtual int RemoveLeftoverWrites(const std::string& folder) = 0;
 
     // The whole file; nothing when it is missing, not a regular file or longer than maxBytes.
     virtual std::optional<std::vector<std::uint8_t>> Read(const std::string& path,

@@ -13,12 +13,14 @@
 #include "engine/AudioSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineLog.h"
+#include "engine/ports/OperatingSystem.h"
 #include "platform/desktop/audio/AudioDevice.h"
 #include "platform/desktop/video/VideoDecoder.h"
 #include "platform/desktop/window/DesktopWindow.h"
 #include "platform/gles/FrameStats.h"
 #include "platform/gles/GlRenderer.h"
 #include "platform/gles/ui/StbFontRasteriser.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace platform {
 
@@ -68,11 +70,21 @@ void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& 
     window.WaitEvent(100);
 }
 
+// Cached videos are opened as the data folder's other files are: no link on the way.
+VideoDecoder::FileOpener VideoFileOpener(engine::Engine& engine) {
+    auto* files = dynamic_cast<PosixFileSystem*>(&engine.os().files());
+    if (!files) return {};
+    return [files](const std::string& path, std::string& why) {
+        return files->OpenForReading(path, why);
+    };
+}
+
 // Saves the screenshot and fills in the run's figures.
-void Finish(DesktopRunner::Result& r, const DesktopRunner::Options& o, double gameSeconds,
-            Clock::time_point runStart, const FrameStats& stats) {
+void Finish(engine::Engine& engine, DesktopRunner::Result& r, const DesktopRunner::Options& o,
+            double gameSeconds, Clock::time_point runStart, const FrameStats& stats) {
     if (!o.screenshot.empty()) {
-        r.screenshotSaved = r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot);
+        r.screenshotSaved =
+            r.lastFrame.width > 0 && r.lastFrame.SavePng(o.screenshot, engine.os().files());
         if (!r.screenshotSaved)
             engine::EngineLog::LogError("The screenshot " + o.screenshot + " was not saved");
     }
@@ -118,7 +130,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     // Declared after the window so its GL objects go while the context still exists.
     GlRenderer renderer(std::make_unique<StbFontRasteriser>(kFontDir + "DejaVuSans.ttf",
                                                             kFontDir + "DejaVuSans-Bold.ttf"),
-                        VideoDecoder::Opener());
+                        VideoDecoder::Opener({}, VideoFileOpener(engine)));
     if (!renderer.Init(engine)) {
         r.error = "The renderer does not start (see the log)";
         return r;
@@ -190,7 +202,7 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     }
     engine.onRender = previousRender;
     engine.audio().collecting = false;
-    Finish(r, o, engine.time() - startTime, runStart, stats);
+    Finish(engine, r, o, engine.time() - startTime, runStart, stats);
     return r;
 }
 

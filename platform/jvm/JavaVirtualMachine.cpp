@@ -141,7 +141,8 @@ JavaVirtualMachine* JavaVirtualMachine::Start(const Options& options, std::strin
     for (auto& t : texts) vmOptions.push_back({t.data(), nullptr});
     vmOptions.push_back({const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&PrintHook)});
     JavaVMInitArgs args{};
-    args.version = JNI_VERSION_10;
+    // Nothing past JNI 1.6 is used, the version a phone's virtual machine offers.
+    args.version = JNI_VERSION_1_6;
     args.nOptions = static_cast<jint>(vmOptions.size());
     args.options = vmOptions.data();
     args.ignoreUnrecognized = JNI_FALSE;
@@ -227,7 +228,7 @@ bool JavaVirtualMachine::Load(JNIEnv* env, std::string& error) {
 
 JNIEnv* JavaVirtualMachine::Env() {
     JNIEnv* env = nullptr;
-    const jint status = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_10);
+    const jint status = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (status == JNI_OK) return env;
     if (status != JNI_EDETACHED ||
         vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)

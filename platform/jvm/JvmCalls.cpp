@@ -2,6 +2,7 @@
 
 #include "platform/jvm/Jni.h"
 #include "platform/jvm/JvmJavaBridge.h"
+#include "platform/jvm/ModifiedUtf8.h"
 
 namespace platform {
 

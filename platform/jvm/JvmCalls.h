@@ -25,6 +25,8 @@ class JvmCalls : public std::enable_shared_from_this<JvmCalls> {
 
     // The calling thread's environment; JavaException when it cannot be attached.
     JNIEnv* Env();
+    // The same, or null: for destructors, which must not throw.
+    JNIEnv* EnvOrNull() { return machine_.Env(); }
     const JavaVirtualMachine::Core& core() const { return machine_.core(); }
 
     engine::JavaValue CallStatic(const std::string& javaClass, const std::string& method,

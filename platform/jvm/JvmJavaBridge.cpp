@@ -27,7 +27,7 @@ JvmObject::JvmObject(std::shared_ptr<JvmCalls> calls, jobject global, jclass glo
 
 JvmObject::~JvmObject() {
     // A thread that never called Java attaches here to let go of the references.
-    if (JNIEnv* env = calls_->Env()) {
+    if (JNIEnv* env = calls_->EnvOrNull()) {
         env->DeleteGlobalRef(ref_);
         env->DeleteGlobalRef(class_);
     }
@@ -235,6 +235,10 @@ std::unique_ptr<JvmJavaBridge> JvmJavaBridge::Create(Options options, std::strin
         error = "the device bridge needs the data folder's files";
         return nullptr;
     }
+    // The machine's handler of fatal signals writes its report into the data folder, not into
+    // whatever folder the game was started from.
+    options.vm.vmOptions.insert(options.vm.vmOptions.begin(),
+                                "-XX:ErrorFile=" + options.device.dataDir + "/jvm-error-%p.log");
     JavaVirtualMachine* machine = JavaVirtualMachine::Start(options.vm, error);
     if (!machine) return nullptr;
     std::unique_ptr<JvmJavaBridge> bridge(new JvmJavaBridge());
@@ -288,7 +292,7 @@ JvmJavaBridge::~JvmJavaBridge() {
             }
     }
     if (!activity_ || !calls_) return;
-    JNIEnv* env = calls_->Env();
+    JNIEnv* env = calls_->EnvOrNull();
     if (!env) return;
     // The running activity is this bridge's until another bridge set its own.
     jclass player = env->FindClass(jni::JniClassName(kPlayerClass).c_str());

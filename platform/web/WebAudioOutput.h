@@ -10,11 +10,14 @@ class AudioSystem;
 
 namespace platform {
 
-// The game's own mixer played through Web Audio. Browsers start sound only from a tap or a
-// key, so the page opens the audio context at the first one; until then nothing is mixed.
+// The game's own mixer played through Web Audio. Browsers start sound only from a gesture, so
+// the page opens the audio context at the first one; until then nothing is mixed.
 class WebAudioOutput {
   public:
-    static constexpr int kFramesPerBlock = 2048;
+    // The mixer fills blocks of this many frames; what is queued, with the browser's own
+    // latency, stays within kQueueSeconds.
+    static constexpr int kFramesPerBlock = 256;
+    static constexpr double kQueueSeconds = 0.025;
 
     WebAudioOutput();
     ~WebAudioOutput();

@@ -97,6 +97,7 @@ void WebInput::BeginFrame() {
     }
     auto& in = engine_.input();
     in.SetScreenSize(width_, height_);
+    if (engine_.TakePauseRequest() && pauseWhenInactive_) Pause();
     if (paused() != pausedSent_) {
         pausedSent_ = paused();
         engine_.SetPaused(pausedSent_);
@@ -113,11 +114,15 @@ void WebInput::Activity(bool visible, bool focused) {
     visible_ = visible;
     focused_ = focused;
     if (pauseWhenInactive_ && (!visible_ || !focused_)) {
-        if (resume_.Away()) redraw_ = true;
-        CancelDrag();
+        Pause();
         // The save happens now, not at the next frame: a hidden page may get no more frames.
         BeginFrame();
     }
+}
+
+void WebInput::Pause() {
+    if (resume_.Away()) redraw_ = true;
+    CancelDrag();
 }
 
 void WebInput::CancelDrag() {

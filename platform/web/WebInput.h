@@ -38,6 +38,9 @@ class WebInput {
     bool visible() const { return visible_; }
     bool focused() const { return focused_; }
 
+    // Pauses as leaving the page does; the game goes on at the next tap.
+    void Pause();
+
   private:
     bool ResumeTap(bool down);
     void CancelDrag();

@@ -98,4 +98,24 @@ check_system_headers() {
 check_system_headers 'stb/|nlohmann/|cxxabi\.h>' engine
 # JSON and XML for what the hosts send.
 check_system_headers 'nlohmann/|pugixml\.hpp>|cxxabi\.h>' game player shop services promo content
+
+# Files are the file-system port's alone (it refuses links and pipes in the data folder): these
+# folders use neither the C++ library's file streams and file system nor the C library's files.
+check_file_calls() {
+    local folder hits
+    for folder in "$@"; do
+        hits=$( (grep -rnE '^\s*#\s*include\s*<(filesystem|fstream|ifstream|ofstream)>' \
+            "$root/$folder"
+            grep -rnE '\bstd::(filesystem|[io]?fstream|filebuf)\b' "$root/$folder"
+            grep -rnE '\b(fopen|freopen|fdopen|tmpfile|tmpnam|fread|fwrite|fclose|fgets|fseek|ftell|rename)\s*\(' \
+                "$root/$folder"
+            grep -rnE '\bstd::remove\s*\(([^,()]|\([^()]*\))*\)' "$root/$folder") 2>/dev/null | sort -u)
+        if [ -n "$hits" ]; then
+            echo "$folder reaches files past the file-system port (use engine::FileSystem):"
+            echo "$hits"
+            fail=1
+        fi
+    done
+}
+check_file_calls engine game player shop services promo content
 exit $fail

@@ -22,6 +22,7 @@ import figures  # noqa: E402
 import players  # noqa: E402
 import records  # noqa: E402
 import report  # noqa: E402
+import sessions  # noqa: E402
 
 
 def run(seed, n, start, end, died=True, score=0, layout="Easy1", band=0, coins_earned=0, rings=None,
@@ -475,6 +476,54 @@ class PairedTest(unittest.TestCase):
             self.assertTrue(rows["Coins earned per minute"][-1].startswith("+"))
             self.assertEqual(rows["Runs per seed"][-1], "0 [0, 0]")
             self.assertEqual(text.count('class="v real"'), 1)
+
+
+def session(start_hours, minutes, records, consent="none", region="unknown", quit="length", interstitials=0, rewarded=0):
+    return {"start_hours": start_hours, "planned_minutes": minutes, "minutes": minutes, "quit": quit,
+            "summary": {"consent": consent, "region": region, "interstitials": interstitials, "rewarded": rewarded},
+            "records": records}
+
+
+class SessionsTest(unittest.TestCase):
+    # Player A: asked and answered yes, back on day 1 and day 7, bought in its second session;
+    # interstitials at 100 s and 160 s of its first session, a rewarded video at 150 s.
+    # Player B: asked and never answered; one session. Player C: never asked (offline), back on
+    # day 3 only, did the shop tutorial.
+    A = {"prefs": {"ShopTutorial": 1}, "sessions": [
+        session(0, 5, [run(1, 1, 3, 90), run(1, 2, 100, 150, interstitials=1),
+                       run(1, 3, 160, 300, interstitials=2, rewarded=1)], consent="yes", region="inside",
+                interstitials=2, rewarded=1),
+        session(25.5, 3, [run(1, 1, 3, 100, bought=("Snowy",))], consent="yes", region="inside"),
+        session(170, 4, [run(1, 1, 3, 200)], consent="yes", region="inside", quit="frustration")]}
+    B = {"prefs": {"ShopTutorial": 0}, "sessions": [session(0, 2, [run(2, 1, 3, 60)], region="inside")]}
+    C = {"prefs": {"ShopTutorial": 0}, "sessions": [session(0, 6, [run(3, 1, 3, 60)]), session(80, 1, [])]}
+
+    def test_returns_the_funnel_and_the_adverts_of_the_first_days(self):
+        players = [self.A, self.B, self.C]
+        self.assertEqual([sessions.return_share(players, d) for d in (0, 1, 3, 7)], [1, 1 / 3, 1 / 3, 1 / 3])
+        self.assertEqual(sessions.funnel(players), [("consent answered where asked", 2), ("first run", 2),
+                                                    ("shop tutorial done", 1), ("first purchase", 0)])
+        self.assertEqual(sessions.funnel([self.A])[-1], ("first purchase", 0))  # stopped at the tutorial
+        self.assertEqual(sessions.event_times(self.A["sessions"][0]["records"], "interstitials"), [100, 160])
+        self.assertEqual(sessions.event_times(self.A["sessions"][0]["records"], "rewarded"), [160])
+        # 60 s apart; the second came with the rewarded video.
+        self.assertEqual(sessions.advert_spacing(players), ([60], 1, 2))
+        self.assertEqual(sessions.by_consent(players), {"none": [self.B, self.C], "yes": [self.A]})
+        rows = {label: value for label, _, value, _ in sessions.summary_rows(players)}
+        self.assertEqual(rows["Sessions per player"], 2)
+        self.assertEqual(rows["Session length"], 3.5)  # 5 3 4 2 6 1
+        self.assertAlmostEqual(rows["Sessions ended by a frustrated quit"], 100 / 6)
+        self.assertAlmostEqual(rows["Interstitials per session"], 2 / 6)
+        self.assertEqual(rows["Interstitials within 30 s of a rewarded video"], 50)
+        self.assertAlmostEqual(rows["Came back on day 7"], 100 / 3)
+
+    def test_a_sessions_file_that_is_not_one_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "seed-1.json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump({"sessions": [{"start_hours": 0}], "prefs": {}}, f)
+            with self.assertRaises(sessions.SessionsError):
+                sessions.read_player(path)
 
 
 class BrokenRecordsTest(unittest.TestCase):

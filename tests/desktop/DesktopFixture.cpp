@@ -5,6 +5,7 @@
 
 #include "desktop/XvfbServer.h"
 #include "engine/MeshRenderer.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace desktop_tests {
 
@@ -51,7 +52,8 @@ void DesktopFixture::KeepShot(const engine::Picture& picture) {
     std::string name = dir;
     name.append("/").append(info->test_suite_name()).append(".").append(info->name());
     if (shots_++ > 0) name.append("-").append(std::to_string(shots_));
-    picture.SavePng(name.append(".png"));
+    platform::PosixFileSystem files;
+    picture.SavePng(name.append(".png"), files);
 }
 
 engine::MeshPtr DesktopFixture::Cube(float s) {

@@ -87,6 +87,12 @@ TEST_F(GameWindowTest, AutoplayRunReportsFrameStatsWithinTheDrawCallBudget) {
     EXPECT_GT(j.value("first_frame_ms", -1.0), 0.0);
     EXPECT_GT(j.value("frame_ms_median", 0.0), 0.0);
     EXPECT_LE(j.value("draw_calls_mean", 1e9), 100.0);
+    // The window says which device bridge carries the plug-ins' calls.
+#ifdef SKYPAW_HAVE_JVM
+    EXPECT_NE(o.err.find("Device bridge: Java plug-ins on "), std::string::npos) << o.err;
+#else
+    EXPECT_NE(o.err.find("Device bridge: C++ plug-ins"), std::string::npos) << o.err;
+#endif
     if (!o.hasScreenshot) return;
     // Still a game on screen, not an empty sky.
     PictureProbe p(o.screenshot);

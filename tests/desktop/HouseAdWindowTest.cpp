@@ -17,6 +17,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/VideoPlayer.h"
 #include "engine/Widget.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "promo/BQAdRenderer.h"
 #include "promo/BQConsentForm.h"
 #include "promo/BQHouseAdManager.h"
@@ -127,8 +128,9 @@ class HouseAdWindowTest : public DesktopFixture {
     }
     // Keeps a screenshot where SKYPAW_TEST_SHOTS points, for a person to look at.
     static void Keep(const engine::Picture& p, const std::string& name) {
+        platform::PosixFileSystem files;
         if (const char* dir = std::getenv("SKYPAW_TEST_SHOTS"))
-            p.SavePng(std::string(dir) + "/" + name);
+            p.SavePng(std::string(dir) + "/" + name, files);
     }
 
     testsupport::TestHttpServer server_;

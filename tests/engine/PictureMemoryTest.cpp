@@ -111,6 +111,20 @@ TEST(PictureMemoryTest, APictureIsDecodedAtTheSizeItIsShownAndAgainOnlyForALarge
     ShowFrame(memory, work, {{p, 4000, 4000}});
     EXPECT_EQ(memory.decodesStarted(), 3);
     EXPECT_EQ(memory.held(), 400u * 200u * 4u);
+
+    // A box of another shape than the picture: the side that binds sets the size, and a box
+    // larger on that side alone is a larger box.
+    auto q = Png(400, 200);
+    ShowFrame(memory, work, {{q, 500, 100}});
+    ASSERT_NE(q->pixels(), nullptr);
+    EXPECT_EQ(q->pixels()->width, 200);
+    EXPECT_EQ(q->pixels()->height, 100);
+    ShowFrame(memory, work, {{q, 200, 100}});  // the same fit in a narrower box: what is held does
+    EXPECT_EQ(memory.decodesStarted(), 4);
+    ShowFrame(memory, work, {{q, 500, 150}});  // taller alone
+    EXPECT_EQ(memory.decodesStarted(), 5);
+    EXPECT_EQ(q->pixels()->width, 300);
+    EXPECT_EQ(q->pixels()->height, 150);
 }
 
 TEST(PictureMemoryTest, TheLeastRecentlyShownGoFirstAndWhatIsOnScreenStays) {

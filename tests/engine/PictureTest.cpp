@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/Picture.h"
+#include "platform/posix/PosixFileSystem.h"
 
 // Only to produce JPEG input; the engine writes PNG alone.
 #define STB_IMAGE_WRITE_STATIC
@@ -74,6 +75,48 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+// An 8-bit palette PNG of one row whose pixels are the given indices, with the given palette
+// (RGB triples); its pixel data in one stored (uncompressed) deflate block.
+Bytes PalettePng(const Bytes& indices, const Bytes& palette) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto width = static_cast<std::uint32_t>(indices.size());
+    Bytes header;
+    for (std::uint32_t v : {width, 1u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<std::uint8_t>(v >> shift));
+    header.insert(header.end(), {8, 3, 0, 0, 0});
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "PLTE", palette);
+    Bytes row = {0};  // filter: none
+    row.insert(row.end(), indices.begin(), indices.end());
+    const auto n = static_cast<std::uint16_t>(row.size());
+    Bytes z = {0x78,
+               0x01,
+               0x01,
+               static_cast<std::uint8_t>(n),
+               static_cast<std::uint8_t>(n >> 8),
+               static_cast<std::uint8_t>(~n),
+               static_cast<std::uint8_t>(~n >> 8)};
+    z.insert(z.end(), row.begin(), row.end());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : row) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        z.push_back(static_cast<std::uint8_t>(((b << 16) | a) >> shift));
+    AppendChunk(png, "IDAT", z);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+// Leaves a stretch of the stack below the caller full of a pattern, so a decoder that reads stack
+// memory it never wrote meets the pattern rather than whatever zeros happen to be there.
+[[gnu::noinline]] void SoilTheStack() {
+    volatile std::uint8_t soil[64 << 10];
+    for (std::size_t i = 0; i < sizeof soil; ++i) soil[i] = 0xA5;
+}
+
 }  // namespace
 
 TEST(PictureTest, PngRoundTripKeepsEveryPixel) {
@@ -86,7 +129,8 @@ TEST(PictureTest, PngRoundTripKeepsEveryPixel) {
         const Bytes png = original.EncodePng();
         ASSERT_FALSE(png.empty());
 
-        ASSERT_TRUE(original.SavePng(file.string()));
+        platform::PosixFileSystem files;
+        ASSERT_TRUE(original.SavePng(file.string(), files));
         std::ifstream in(file, std::ios::binary);
         const Bytes saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_EQ(saved, png);
@@ -270,4 +314,23 @@ TEST(PictureTest, TheCrashInputsOfThePictureFuzzerAreRefused) {
         }
     }
     EXPECT_GT(crashes, 0) << "the corpus holds the crash inputs";
+}
+
+// Indices past the end of the palette read as opaque black, the same at every decode, and never
+// as memory the file did not give.
+TEST(PictureTest, PaletteIndicesPastThePaletteReadAsOpaqueBlack) {
+    const Bytes indices = {0, 1, 2, 7, 200, 255, 1, 0};
+    const Bytes png = PalettePng(indices, {255, 0, 0, 0, 255, 0});  // red, green
+    SoilTheStack();
+    std::string error;
+    const auto picture = Picture::Decode(png.data(), png.size(), &error);
+    ASSERT_TRUE(picture) << error;
+    ASSERT_EQ(picture->width, static_cast<int>(indices.size()));
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::uint8_t* p = &picture->rgba[i * 4];
+        const Bytes expected = indices[i] == 0   ? Bytes{255, 0, 0, 255}
+                               : indices[i] == 1 ? Bytes{0, 255, 0, 255}
+                                                 : Bytes{0, 0, 0, 255};
+        EXPECT_EQ(Bytes(p, p + 4), expected) << "pixel " << i << " (index " << +indices[i] << ")";
+    }
 }

@@ -638,3 +638,54 @@ TEST(PreferenceStoreTest, AStoreLockedAtTheStartIsWaitedForThenSavedOnceFree) {
         EXPECT_EQ(again.GetInt("Currency"), c.savedAfterwards ? 560 : c.changedTo);
     }
 }
+
+// A side file that is there but cannot be read may hold the log's commits: the store does not
+// move it, plays the database file read-only and writes nothing over it. Run as a user the file
+// refuses (root reads every file).
+TEST(PreferenceStoreTest, ASideFileThatCannotBeReadLeavesTheProgressPlayedReadOnly) {
+    constexpr uid_t kNobody = 65534;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        const std::string path = dir / "prefs.db";
+        MakeStore(path, 551);
+        const fs::path side = path + suffix;
+        WriteFile(side, std::string(4096, 'x'));
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            for (const fs::path& p : {dir.path(), fs::path(path), side})
+                ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::chmod(side.c_str(), 0), 0);
+        int result[2];
+        ASSERT_EQ(::pipe(result), 0);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(2);
+            PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
+            const int coins = store.GetInt("Currency");
+            const bool readOnly = !store.problem().empty();
+            store.SetInt("Currency", 1);
+            const bool saved = store.Save(2000);
+            const std::string said = std::to_string(coins) +
+                                     (readOnly ? " read-only" : " writable") +
+                                     (saved ? " saved" : " not saved");
+            (void)!::write(result[1], said.data(), said.size());
+            _exit(0);
+        }
+        ::close(result[1]);
+        std::string said;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<std::size_t>(n));
+        ::close(result[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(said, "551 read-only not saved");
+        EXPECT_TRUE(fs::exists(side));
+        ASSERT_EQ(::chmod(side.c_str(), 0644), 0);
+        EXPECT_EQ(ReadFile(side), std::string(4096, 'x'));
+    }
+}

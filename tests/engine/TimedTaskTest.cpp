@@ -317,6 +317,17 @@ TEST_F(TimedTaskTest, InvokeRunsOnceAtTheDueFrame) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(c->ranAt, std::vector<std::int64_t>{30});
     EXPECT_EQ(E().scheduler().pendingCallCount(), 0u);
+
+    // Calls due at one time run in the order they were asked for (enough of them that a sort
+    // which does not keep that order shows it); an earlier one asked for last runs first.
+    std::vector<int> order, expected{40};
+    for (int i = 0; i < 40; ++i) {
+        E().scheduler().Schedule(nullptr, E().time() + 0.5, [&order, i] { order.push_back(i); });
+        expected.push_back(i);
+    }
+    E().scheduler().Schedule(nullptr, E().time() + 0.25, [&order] { order.push_back(40); });
+    RunSeconds(1);
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(TimedTaskTest, InvokeDoesNotRunAfterItsOwnerIsDestroyed) {

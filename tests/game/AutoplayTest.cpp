@@ -82,9 +82,45 @@ TEST(PlayerSettingsTest, SettingsAreReadAndTheMistakeRateFallsOverTheFirstRuns) 
         EXPECT_EQ(shipped.MistakeRateAfter(c.runs), c.fixed) << c.runs;
     }
     EXPECT_EQ(tools::PlayerSettings::Parse("{}").mistakeRate, 0.12);
+    const auto quits = tools::PlayerSettings::Parse(
+        R"({"quit_after_frustration": 0.25, "frustration_share": 0.6})");
+    EXPECT_EQ(quits.quitAfterFrustration, 0.25);
+    EXPECT_EQ(quits.frustrationShare, 0.6);
+    EXPECT_EQ(shipped.quitAfterFrustration, 0);
     for (const char* bad : {R"({"learning_runs": -1})", R"({"reaction_frames": 1.5})",
                             R"({"shop_rate": "often"})", "{", "3"})
         EXPECT_THROW(tools::PlayerSettings::Parse(bad), std::runtime_error) << bad;
+}
+
+// A player sure to quit after any death short of its high score quits at the first such death,
+// on the death screen, and not before.
+TEST_F(AutoplayTest, AFrustratedPlayerQuitsAfterARunShortOfItsBest) {
+    tools::PlayerSettings settings;
+    settings.quitAfterFrustration = 1;
+    settings.frustrationShare = 1;
+    tools::AutoplayBot bot(9, settings);
+    int deaths = 0, lastScore = -1;
+    bool wasDead = false;
+    for (int i = 0; i < 60 * 60 * 10 && !bot.wantsToQuit(); ++i) {
+        const bool dead = GM().currentState == game::GameState::Respawning;
+        if (dead && !wasDead) {
+            ++deaths;
+            lastScore = GM().Score;
+        }
+        wasDead = dead;
+        bot.Tick();
+        Frame();
+    }
+    ASSERT_TRUE(bot.wantsToQuit());
+    EXPECT_GE(deaths, 2);
+    EXPECT_LT(lastScore, GM().highScore);
+    EXPECT_EQ(GM().currentState, game::GameState::Respawning);
+    const long taps = bot.taps();
+    for (int i = 0; i < 120; ++i) {
+        bot.Tick();
+        Frame();
+    }
+    EXPECT_EQ(bot.taps(), taps);  // it does nothing more
 }
 
 // Four minutes by a careless, slow player, then four by a careful, quick one: skill shows.

@@ -277,5 +277,29 @@ TEST_F(CommandLineTest, AStoreThatCannotBeOpenedIsReportedAndPlayGoesOn) {
     }
 }
 
+// A data folder moved to another disk and left behind as a link is played in, and what writes
+// killed games left half done (temporary names never renamed into place) is cleared at start.
+TEST_F(CommandLineTest, ADataFolderThatIsALinkIsPlayedInAndLeftoverWritesAreCleared) {
+    const auto disk = dir_ / "disk" / "skypaw";
+    std::filesystem::create_directories(disk / "HouseAds");
+    std::filesystem::create_directory_symlink(disk, dir_ / "data");
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string part = ".part" + std::to_string(ended) + "-";
+    const std::vector<std::filesystem::path> leftovers = {
+        disk / ("notifications.json" + part + "0"), disk / ("notifications.json" + part + "1"),
+        disk / "HouseAds" / ("advertCache.xml" + part + "2")};
+    for (const auto& p : leftovers) std::ofstream(p) << "half";
+    auto run = RunGame("--headless --seconds 5 --data-dir " + (dir_ / "data").string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(disk / "prefs.db"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "data"));
+    for (const auto& p : leftovers) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+}
+
 }  // namespace
 }  // namespace game_test

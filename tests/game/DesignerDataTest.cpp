@@ -7,6 +7,7 @@
 #include "content/Catalogue.h"
 #include "content/Tuning.h"
 #include "engine/Resources.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace game_test {
 namespace {
@@ -15,9 +16,15 @@ using nlohmann::json;
 
 enum class Damage { Truncated, WrongType, Missing };
 
+// No engine runs here: the files are read as the engine's port reads them.
+std::string Shipped(const std::string& file) {
+    platform::PosixFileSystem files;
+    return engine::Resources::LoadText(file, files);
+}
+
 // The shipped file with one fault put in at `at` (a JSON pointer).
 std::string Broken(const std::string& file, Damage damage, const std::string& at) {
-    const std::string text = engine::Resources::LoadText(file);
+    const std::string text = Shipped(file);
     if (damage == Damage::Truncated) return text.substr(0, text.size() / 2);
     json j = json::parse(text);
     const json::json_pointer where(at);
@@ -30,9 +37,7 @@ std::string Broken(const std::string& file, Damage damage, const std::string& at
 
 // Parses the three files, with `file` replaced by `text`; returns the error, or "" when it parsed.
 std::string LoadError(const std::string& file, const std::string& text) {
-    auto get = [&](const char* name) {
-        return name == file ? text : engine::Resources::LoadText(name);
-    };
+    auto get = [&](const char* name) { return name == file ? text : Shipped(name); };
     try {
         content::Tuning::Parse(get("tuning.json"), get("rings.json"));
         content::Catalogue::Parse(get("catalogue.json"));
@@ -71,8 +76,8 @@ TEST(DesignerDataTest, BrokenDataNamesTheFileAndTheKey) {
 }
 
 TEST(DesignerDataTest, PoolThresholdsComeFromRingsJsonWithTheFirstOnesAsDefaults) {
-    json rings = json::parse(engine::Resources::LoadText("rings.json"));
-    const std::string tuning = engine::Resources::LoadText("tuning.json");
+    json rings = json::parse(Shipped("rings.json"));
+    const std::string tuning = Shipped("tuning.json");
     const content::Tuning shipped = content::Tuning::Parse(tuning, rings.dump());
     EXPECT_EQ(shipped.regularFromScore, 30);
     EXPECT_EQ(shipped.hardFromScore, 60);

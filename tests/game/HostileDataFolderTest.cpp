@@ -196,7 +196,9 @@ TEST_F(HostileDataFolderTest, AFolderThatCannotBeWrittenPlaysOnTheStoredProgress
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Nothing of the last case's: the wait below looks for what this game says.
         fs::remove(root_ / "runs.jsonl");
+        fs::remove(root_ / "stderr");
         // A script file, not a quoted argument: nothing in it is expanded before it runs. The
         // mounts live in the namespace of that shell alone and go with it, whatever fails.
         std::ofstream(root_ / "case.sh") << c.script;

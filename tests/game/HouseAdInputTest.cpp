@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/AppFacts.h"
@@ -105,12 +106,28 @@ TEST_F(HouseAdInputTest, NothingIsReadThroughACacheFolderSwappedForALink) {
     const fs::path outside = fs::path(dataDir_).parent_path() / "outside-cache";
     fs::create_directories(outside);
     std::ofstream(outside / "advertCache.xml") << "<outside/>";
+    // Named as the feed's adverts would name their files: a video that is no video would be
+    // removed, a picture replaced, were they reached through the link.
+    std::ofstream(outside / "clip.mp4") << "not a video";
+    std::ofstream(outside / "menu1.png") << "not a picture";
     std::error_code ec;
     fs::remove_all(HouseAds(), ec);
     fs::create_directory_symlink(outside, fs::path(HouseAds()).parent_path());
     std::string why;
     EXPECT_FALSE(HouseAdFiles::Read(files, HouseAds() + "advertCache.xml", 1024, &why));
     EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+    ServeText("/p.png", Png(30, 30));
+    ServeText("/clip.mp4", testing_support::TestMp4());
+    Manager().m_XmlSrc = Feed({Ad("clip", 1, Url("/clip.mp4")), Ad("menu", 1, Url("/p.png"))});
+    Manager().ParseXmlFile();
+    auto picture = Manager().m_AdvertList->at(1);
+    ASSERT_TRUE(RunUntil([&] { return picture->image != nullptr && Requests("/clip.mp4") > 0; }));
+    RunUntil([&] { return !Manager().m_IsDownloadingImage; });
+    for (const char* name : {"clip.mp4", "menu1.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::exists(outside / name));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 3);
     fs::remove(fs::path(HouseAds()).parent_path());
     fs::remove_all(outside, ec);
 }

@@ -160,6 +160,7 @@ TEST_F(HouseAdSlotTest, AVideoAdvertPlaysItsCachedFileInALoop) {
     v->videoClipPath = HouseAds() + "video.mp4";
     std::filesystem::create_directories(HouseAds());
     std::ofstream(v->videoClipPath) << "bytes";
+    v->videoReady = true;  // the manager found it playable
     auto* d = Display("video", AdvertType::FullScreen);
     auto* player = d->GetComponent<engine::VideoPlayer>();
     EXPECT_TRUE(player->isPlaying());
@@ -187,9 +188,10 @@ TEST_F(HouseAdSlotTest, ADisplayShowsItsAdvertTheFrameItsPictureOrVideoArrives) 
         if (video) {
             a->videoClipPath = HouseAds() + "clip.mp4";
             Frame();
-            EXPECT_FALSE(player->isPlaying());  // named, but not written yet
+            EXPECT_FALSE(player->isPlaying());  // named, but not written and checked yet
             std::filesystem::create_directories(HouseAds());
             std::ofstream(a->videoClipPath) << "bytes";
+            a->videoReady = true;
         } else {
             a->image = engine::PictureAsset::Of(std::make_shared<engine::Picture>());
         }
@@ -228,6 +230,35 @@ TEST_F(HouseAdSlotTest, TheTestComponentStartsTheFeedAndShowsItsObjectOnceTheFir
     ASSERT_TRUE(RunUntil([&] { return shown->activeSelf(); }));
     ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(HouseAds() + "video.mp4"); }));
     EXPECT_TRUE(Manager().downloaded);
+}
+
+// Offline the cached adverts are read at the start all the same; only the fetch waits until the
+// device is online.
+TEST_F(HouseAdSlotTest, OfflineTheTestComponentReadsTheCacheAndFetchesOnceOnline) {
+    Serve("/ads/true", {200, Feed({Ad("fetched", 1, Url("/p.png"))}), "text/xml", {}});
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "a cached feed" : "no cache");
+        RestartEngine();
+        std::filesystem::remove_all(HouseAds());
+        if (cached) {
+            std::filesystem::create_directories(HouseAds());
+            std::ofstream(HouseAds() + "advertCache.xml") << Feed({Ad("cached", 1, Url("/p.png"))});
+        }
+        OS().SetReachability(engine::NetworkReachability::NotReachable);
+        const int asked = Requests("/ads/true");
+        const int notFound = CountLogged("BQHouseAdManager: XML Cache Not Found");
+        engine::SceneObject::Create("Test")->AddComponent<promo::Test>();
+        Frame();
+        EXPECT_EQ(CountLogged("BQHouseAdManager: XML Cache Not Found") - notFound, cached ? 0 : 1);
+        EXPECT_EQ(Manager().m_AdvertList.has_value(), cached);
+        RunUntil([] { return false; }, 5);
+        EXPECT_EQ(Requests("/ads/true"), asked);
+        OS().SetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        ASSERT_TRUE(
+            RunUntil([&] { return Manager().downloaded && !Manager().m_IsDownloadingNewXML; }));
+        ASSERT_TRUE(Manager().m_AdvertList && !Manager().m_AdvertList->empty());
+        EXPECT_EQ(Manager().m_AdvertList->back()->slotId, "fetched");
+    }
 }
 
 }  // namespace

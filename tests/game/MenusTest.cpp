@@ -96,7 +96,7 @@ TEST_F(MenusTest, ClaimingTheCoinVideoRewardPaysTheCoins) {
 }
 
 TEST_F(MenusTest, TheMenuSaysWhenProgressCannotBeSaved) {
-    EXPECT_EQ(E().FindObject(content::widgets::kSaveNotice), nullptr);
+    EXPECT_FALSE(E().FindObject(content::widgets::kSaveNotice)->activeInHierarchy());
     engine_.reset();
     std::filesystem::remove(dataDir_ / "prefs.db");
     std::filesystem::create_directories(dataDir_ / "prefs.db");  // a store that cannot be opened

@@ -206,6 +206,9 @@ TEST_F(MoreGamesTest, ABrokenFeedIsAskedWithGrowingPausesAndLogsItsFirstFailureA
     ASSERT_TRUE(RunUntil([&] { return m->gotAds; }, 40));
     EXPECT_EQ(ErrorLines().size(), 1u);
     EXPECT_TRUE(LoggedContaining("the more-games feed is used again after 4 failed fetches"));
+    // The good feed starts the count again: a later failure waits the first pause, not the fifth.
+    EXPECT_EQ(promo::MoreGamesStore::Get().failures(), 0);
+    EXPECT_TRUE(promo::MoreGamesStore::Get().MayAsk());
 }
 
 TEST_F(MoreGamesTest, UnusableRepliesAreRefusedAndAskedAgain) {
@@ -246,6 +249,15 @@ TEST_F(MoreGamesTest, TooManyEntriesAreCutToTheTileCap) {
     ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
     EXPECT_EQ(m->adverts.size(), promo::HouseAdLimits::kMaxTiles);
 
+    // The next start reads the feed from the disk, where it is kept as it came: cut the same.
+    engine::SceneObject::Destroy(m->gameObject());
+    RestartEngine();
+    const int asked = Requests("/ad/68.json");
+    m = Panel(false, 0);
+    ASSERT_TRUE(RunUntil([&] { return m->gotAds; }));
+    EXPECT_EQ(Requests("/ad/68.json"), asked);
+    EXPECT_EQ(m->adverts.size(), promo::HouseAdLimits::kMaxTiles);
+
     // A feed just past its byte cap is refused whole.
     engine::SceneObject::Destroy(m->gameObject());
     RestartEngine();
@@ -265,18 +277,23 @@ TEST_F(MoreGamesTest, TheFeedAndPicturesAreKeptAcrossScenesAndStartsUntilTheFeed
     auto shown = [&](RedMapleMoreGamesManager* m) {
         return m->gotAds && m->adverts.size() == 2 && m->adverts[0]->image && m->adverts[1]->image;
     };
+    // Whole seconds, as the stored time keeps them, so that the hour's boundary is exact.
+    OS().SetNow(std::chrono::sys_days{std::chrono::year{2026} / 12 / 23} + std::chrono::hours{9});
     const struct {
         const char* name;
         bool restart;            // a new start of the game: only the disk holds what was fetched
-        int hoursLater;          // on the clock of the device
+        int minutesLater;        // on the clock of the device, since the step before
         int feedAsks, tileAsks;  // requests of the feed and of one tile so far
         int stamp;               // the feed's updatetime for every entry
     } steps[] = {
         {"first panel", false, 0, 1, 1, 3},
         {"the next scene", false, 0, 1, 1, 3},
         {"the next start", true, 0, 1, 1, 3},
-        {"an hour later", false, 1, 2, 1, 3},
-        {"a new version of the pictures", false, 2, 3, 2, 4},
+        {"59 minutes later", false, 59, 1, 1, 3},
+        {"an hour later, to the second", false, 1, 2, 1, 3},
+        {"a new version of the pictures", false, 61, 3, 2, 4},
+        // A stored time ahead of the clock (the clock was put back) proves nothing.
+        {"the clock put back two hours", false, -120, 4, 2, 4},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -288,7 +305,7 @@ TEST_F(MoreGamesTest, TheFeedAndPicturesAreKeptAcrossScenesAndStartsUntilTheFeed
             Serve("/ad/68.json", {200, feed, "application/json", {}});
         }
         if (step.restart) RestartEngine();
-        if (step.hoursLater > 0) OS().Advance(std::chrono::minutes(61));
+        OS().Advance(std::chrono::minutes(step.minutesLater));
         auto* m = Panel(false, 0);
         ASSERT_TRUE(RunUntil([&] { return shown(m); }));
         RunSeconds(1);

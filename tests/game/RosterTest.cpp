@@ -82,13 +82,13 @@ TEST_F(RosterTest, UnlocksQueueBehindOnePopupAtATime) {
     GM().TimesPlayed = 2;
     long played = E().audio().playedCount();
     Player().CheckIfUnlockedCharacter();
-    // Score items in list order, then games-played items; a sting for each.
-    ASSERT_EQ(Player().ToUnlock.size(), 4u);
+    // Score items in list order, then games-played items; a sting for each, and an item both
+    // lists name is queued once.
+    ASSERT_EQ(Player().ToUnlock.size(), 3u);
     EXPECT_EQ(Player().ToUnlock[0], first);
     EXPECT_EQ(Player().ToUnlock[1], both);
     EXPECT_EQ(Player().ToUnlock[2], second);
-    EXPECT_EQ(Player().ToUnlock[3], both);
-    EXPECT_EQ(E().audio().playedCount(), played + 4);
+    EXPECT_EQ(E().audio().playedCount(), played + 3);
     EXPECT_TRUE(GM().ShowNotification);
     EXPECT_FALSE(first->isUnlocked);  // owned only once its popup shows
 
@@ -109,16 +109,20 @@ TEST_F(RosterTest, UnlocksQueueBehindOnePopupAtATime) {
     EXPECT_EQ(Player().UnlockText->text,
               "You've unlocked a new character by playing \n <size=35>1</size> times!");
 
-    // An item still waiting is granted again by a later check, so its popup comes twice.
+    // A later check (a respawn's) queues nothing that still waits, so each popup comes once.
+    played = E().audio().playedCount();
     Player().CheckIfUnlockedCharacter();
-    EXPECT_EQ(Player().ToUnlock.size(), 4u);
-    int shown = 0;
-    while (!Player().ToUnlock.empty() && shown < 10) {
+    EXPECT_EQ(Player().ToUnlock.size(), 2u);
+    EXPECT_EQ(E().audio().playedCount(), played);
+    int shown = 0, popups = 0;
+    while (!Player().ToUnlock.empty() && popups < 10) {
         Frames(2);
+        ++popups;
         if (Player().UnlockName->text == "Beta") ++shown;
         Player().CloseUnlockPopup();
     }
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(popups, 2);
 }
 
 TEST_F(RosterTest, AnUnlockGrantedInTheFrameOfARestartIsKept) {

@@ -126,10 +126,22 @@ class NoTurningTest : public TowerTest, public ::testing::WithParamInterface<boo
 TEST_P(NoTurningTest, OnTheDeathScreenNorInTheShop) {
     GM().PlayGame();
     Frame();
+    // A drag under way whose finger rests as the run stops ends there: it would otherwise turn
+    // the tower by the whole way since, at the first move once turning is allowed again.
+    Down(400);
+    Move(390);
+    ASSERT_TRUE(Helix().lastTapPos.has_value());
     if (GetParam())
         E().FindObjectOfType<game::CameraMovement>()->OpenShop();
     else
         GM().OnPlayerDeath();
+    Frame();
+    Frame();  // the finger rests
+    // (The shop hides the tower, which then reads no touch at all.)
+    if (!GetParam()) {
+        EXPECT_FALSE(Helix().lastTapPos.has_value());
+    }
+    E().input().FingerUp(0, {390, 700});
     Frame();
     float start = Yaw();
     Down(400);

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/posix/PosixFileSystem.h"
 #include "promo/XmlSerializer.h"
 
 namespace game_test {
@@ -45,6 +46,7 @@ class XmlSerializerTest : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const char* f) { return (dir_ / f).string(); }
     std::filesystem::path dir_;
+    platform::PosixFileSystem files_;
 };
 
 TEST_F(XmlSerializerTest, ARecordRoundTripsAndAnOverwriteLeavesNoOldBytes) {
@@ -53,7 +55,7 @@ TEST_F(XmlSerializerTest, ARecordRoundTripsAndAnOverwriteLeavesNoOldBytes) {
         std::ofstream(path) << std::string(5000, 'x');  // longer than the document
     }
     AdvertRecord a{"Tower <Fun> & \"Games\"", 42, 0.125, true, {"puzzle", "ünïcode"}};
-    ASSERT_TRUE(promo::XmlSerializer::Serialize(a, path));
+    ASSERT_TRUE(promo::XmlSerializer::Serialize(a, path, files_));
     EXPECT_LT(std::filesystem::file_size(path), 5000u);
     std::ifstream in(path);
     std::stringstream text;
@@ -61,7 +63,7 @@ TEST_F(XmlSerializerTest, ARecordRoundTripsAndAnOverwriteLeavesNoOldBytes) {
     EXPECT_EQ(text.str().find('x' + std::string(20, 'x')), std::string::npos);
     EXPECT_NE(text.str().find("<AdvertRecord>"), std::string::npos);
 
-    auto b = promo::XmlSerializer::Deserialize<AdvertRecord>(path);
+    auto b = promo::XmlSerializer::Deserialize<AdvertRecord>(path, files_);
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(b->name, a.name);
     EXPECT_EQ(b->clicks, 42);
@@ -71,9 +73,11 @@ TEST_F(XmlSerializerTest, ARecordRoundTripsAndAnOverwriteLeavesNoOldBytes) {
 }
 
 TEST_F(XmlSerializerTest, MissingOtherOrBrokenDocumentsGiveNothing) {
-    EXPECT_FALSE(promo::XmlSerializer::Deserialize<AdvertRecord>(Path("absent.xml")).has_value());
-    ASSERT_TRUE(promo::XmlSerializer::Serialize(OtherRecord{3}, Path("other.xml")));
-    EXPECT_FALSE(promo::XmlSerializer::Deserialize<AdvertRecord>(Path("other.xml")).has_value());
+    EXPECT_FALSE(
+        promo::XmlSerializer::Deserialize<AdvertRecord>(Path("absent.xml"), files_).has_value());
+    ASSERT_TRUE(promo::XmlSerializer::Serialize(OtherRecord{3}, Path("other.xml"), files_));
+    EXPECT_FALSE(
+        promo::XmlSerializer::Deserialize<AdvertRecord>(Path("other.xml"), files_).has_value());
     const struct {
         const char* file;
         const char* text;
@@ -84,10 +88,11 @@ TEST_F(XmlSerializerTest, MissingOtherOrBrokenDocumentsGiveNothing) {
     for (auto& b : broken) {
         SCOPED_TRACE(b.file);
         std::ofstream(Path(b.file)) << b.text;
-        EXPECT_FALSE(promo::XmlSerializer::Deserialize<AdvertRecord>(Path(b.file)).has_value());
+        EXPECT_FALSE(
+            promo::XmlSerializer::Deserialize<AdvertRecord>(Path(b.file), files_).has_value());
     }
     // A path in a folder that does not exist is the caller's problem.
-    EXPECT_THROW(promo::XmlSerializer::Serialize(OtherRecord{}, Path("no/such/folder.xml")),
+    EXPECT_THROW(promo::XmlSerializer::Serialize(OtherRecord{}, Path("no/such/folder.xml"), files_),
                  std::runtime_error);
 }
 

@@ -229,6 +229,42 @@ TEST_F(JvmDeviceBridgeTest, GenericCallsWithNoArgumentsCallTheMethodWithNone) {
               jvm_->AnalyticsLines());
 }
 
+TEST_F(JvmDeviceBridgeTest, TheGenericCallsLetGoOfTheirReferencesAlsoWhenTheyFail) {
+    Device();  // the Java manager is made with the component
+    auto* platform = PluginInterface::Instance();
+    const std::string cls = NativeManagerAndroid::kJavaClass;
+    auto round = [&] {
+        platform->CallNativeCode(cls, "clearNotifications", {});
+        EXPECT_TRUE(platform->CallStaticNativeCode<std::shared_ptr<engine::JavaObject>>(
+            cls, "getInstance", {services::PluginInterfaceAndroid::CurrentActivity()}));
+        EXPECT_THROW(platform->CallNativeCode(cls, "noSuchMethod", {std::string("x")}),
+                     engine::JavaException);
+        EXPECT_THROW(platform->CallStaticNativeCode("com.example.Missing", "instance", {}),
+                     engine::JavaException);
+        EXPECT_THROW(platform->CallNativeCode(cls, "StartRepeatingNotification",
+                                              {1, std::string("x"), std::string("24"),
+                                               std::string("t"), std::string("c")}),
+                     engine::JavaException);
+    };
+    round();
+    const References before = CountReferences();
+    for (int i = 0; i < 1000; ++i) round();
+    const References after = CountReferences();
+    EXPECT_EQ(after.globals, before.globals);
+    EXPECT_EQ(after.locals, before.locals);
+}
+
+TEST_F(JvmDeviceBridgeTest, AReminderThatFallsDueWhileTheGameRunsIsTakenOffTheJavaSchedule) {
+    ClockAt(1704110400);
+    Device().SetNotification(1, DateTime::Now().AddHours(24), "Skypaw Bounce", "Come back");
+    RunSeconds(2);
+    EXPECT_EQ(Schedule().size(), 1u);
+    ClockAt(1704110400 + 24 * 3600 + 5);
+    RunSeconds(2);
+    EXPECT_TRUE(Schedule().empty());
+    EXPECT_TRUE(LoggedContaining("Reminder due: Skypaw Bounce: Come back"));
+}
+
 TEST_F(JvmDeviceBridgeTest, AnalyticsReachTheFileWithTheirTextsAndValue) {
     auto* analytics = PluginInterface::GoogleAnalyticsInstance();
     analytics->LogEvent("Shop", "Purchase", "Chapeau \xc3\xa9t\xc3\xa9 \"\xf0\x9f\x90\xb6\"",

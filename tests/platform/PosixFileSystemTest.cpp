@@ -2,12 +2,14 @@
 // could have left there: links, named pipes, folders under a file's name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -100,12 +102,24 @@ TEST_F(PosixFileSystemTest, AReadKeepsToItsCap) {
 }
 
 TEST_F(PosixFileSystemTest, AnAtomicWriteReplacesTheFileOrALinkAndLeavesNothingElse) {
-    for (const std::string before : {"file", "link", "nothing"}) {
+    for (const std::string before : {"file", "link", "nothing", "full folder"}) {
         SCOPED_TRACE(before);
         if (before == "file") Put(At("cache.xml"), "old text");
         if (before == "link") Plant("link", "cache.xml");
         const std::string text = "new text";
         std::string error;
+        if (before == "full folder") {
+            // The rename cannot replace a folder that holds something: the write fails and
+            // leaves no temporary file beside it.
+            fs::create_directories(At("cache.xml/inside"));
+            EXPECT_FALSE(files_.WriteAtomically(At("cache.xml"), text.data(), text.size(), error));
+            EXPECT_NE(error.find(At("cache.xml")), std::string::npos) << error;
+            for (auto& e : fs::directory_iterator(dir_))
+                EXPECT_TRUE(e.path().filename() == "cache.xml" || e.path().filename() == "outside")
+                    << e.path();
+            fs::remove_all(At("cache.xml"));
+            continue;
+        }
         ASSERT_TRUE(files_.WriteAtomically(At("cache.xml"), text.data(), text.size(), error))
             << error;
         EXPECT_FALSE(fs::is_symlink(At("cache.xml")));
@@ -205,6 +219,108 @@ TEST_F(PosixFileSystemTest, ALockIsHeldUntilItsHolderDropsIt) {
     first.reset();
     EXPECT_EQ(files_.TakeLock(At("game.lock"), second, error), FileSystem::LockResult::Taken)
         << error;
+}
+
+// Below the opened data folder no part of a path is a link: a folder swapped for a link to
+// another place is refused by every call, and nothing there is read, written or removed.
+TEST_F(PosixFileSystemTest, BelowTheDataFolderNoCallPassesALinkedFolder) {
+    fs::create_directories(At("data"));
+    fs::create_directories(At("elsewhere/deeper"));
+    Put(At("elsewhere/victim"), "outside");
+    Put(At("elsewhere/deeper/victim"), "outside");
+    fs::create_directory_symlink(At("elsewhere"), At("data/HouseAds"));
+    std::string error;
+    ASSERT_TRUE(files_.OpenDataFolder(At("data"), error)) << error;
+    const std::string linked = At("data/HouseAds");
+    const std::string victim = linked + "/victim", deeper = linked + "/deeper/victim";
+    Put(At("data/mine"), "mine");
+    struct Case {
+        const char* what;
+        std::function<bool(std::string&)> call;  // true: the call went through
+    };
+    const Case cases[] = {
+        {"read", [&](std::string& e) { return files_.Read(victim, 100, e).has_value(); }},
+        {"read deeper", [&](std::string& e) { return files_.Read(deeper, 100, e).has_value(); }},
+        {"write", [&](std::string& e) { return files_.WriteAtomically(victim, "new", 3, e); }},
+        {"append", [&](std::string& e) { return files_.OpenAppend(victim, e) != nullptr; }},
+        {"remove", [&](std::string& e) { return files_.Remove(victim, e); }},
+        {"remove deeper", [&](std::string& e) { return files_.Remove(deeper, e); }},
+        {"rename out", [&](std::string& e) { return files_.Rename(victim, At("data/got"), e); }},
+        {"rename in", [&](std::string& e) { return files_.Rename(At("data/mine"), victim, e); }},
+        {"make a folder", [&](std::string& e) { return files_.MakeFolder(linked + "/new", e); }},
+        {"list", [&](std::string& e) { return files_.List(linked + "/deeper", e).has_value(); }},
+        {"look", [&](std::string& e) { return files_.Stat(victim, e).has_value(); }},
+        {"lock",
+         [&](std::string& e) {
+             std::unique_ptr<FileSystem::Lock> lock;
+             return files_.TakeLock(linked + "/game.lock", lock, e) ==
+                    FileSystem::LockResult::Taken;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        EXPECT_FALSE(c.call(error));
+        EXPECT_NE(error.find(linked + " is not a folder"), std::string::npos) << error;
+    }
+    EXPECT_EQ(Get(At("elsewhere/victim")), "outside");
+    EXPECT_EQ(Get(At("elsewhere/deeper/victim")), "outside");
+    EXPECT_EQ(fs::directory_iterator(At("elsewhere/deeper")) != fs::directory_iterator(), true);
+    EXPECT_EQ(std::distance(fs::directory_iterator(At("elsewhere")), fs::directory_iterator()), 2);
+    EXPECT_EQ(Get(At("data/mine")), "mine");
+    // Removing what is not there is still done.
+    EXPECT_TRUE(files_.Remove(At("data/none/file"), error)) << error;
+}
+
+// A data folder moved to another disk and left as a link is taken, once: its files are used
+// through it, and the path the game goes on with is the resolved one.
+TEST_F(PosixFileSystemTest, TheDataFolderItselfMayBeALink) {
+    fs::create_directories(At("disk/skypaw"));
+    fs::create_directory_symlink(At("disk/skypaw"), At("data"));
+    std::string error;
+    auto resolved = files_.OpenDataFolder(At("data"), error);
+    ASSERT_TRUE(resolved) << error;
+    EXPECT_EQ(*resolved, fs::canonical(At("disk/skypaw")).string());
+    for (const std::string& base : {At("data"), *resolved}) {
+        SCOPED_TRACE(base);
+        ASSERT_TRUE(files_.MakeFolder(base + "/HouseAds", error)) << error;
+        ASSERT_TRUE(files_.WriteAtomically(base + "/HouseAds/feed", "feed", 4, error)) << error;
+        auto info = files_.Stat(base + "/HouseAds/feed", error);
+        ASSERT_TRUE(info) << error;
+        EXPECT_EQ(info->kind, FileSystem::Kind::File);
+        EXPECT_EQ(info->size, 4u);
+        EXPECT_EQ(Get(At("disk/skypaw/HouseAds/feed")), "feed");
+        EXPECT_TRUE(files_.Remove(base + "/HouseAds/feed", error)) << error;
+    }
+    // What is not there is nothing, not an error.
+    EXPECT_FALSE(files_.Stat(At("data/none/file"), error));
+    EXPECT_EQ(error, "");
+}
+
+// Temporary files of writes whose process was killed before the rename go at the next start;
+// those of a process still writing, and names that only look alike, stay.
+TEST_F(PosixFileSystemTest, LeftoverWritesOfEndedProcessesAreRemoved) {
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string mine = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool stays;
+    } files[] = {
+        {"notifications.json.part" + std::to_string(ended) + "-0", false},
+        {"notifications.json.part" + std::to_string(ended) + "-17", false},
+        {"notifications.json.part" + mine + "-3", true},
+        {"notifications.json", true},
+        {"report.part", true},
+        {"notes.partial-1", true},
+    };
+    for (auto& f : files) Put(At(f.name), "x");
+    EXPECT_EQ(files_.RemoveLeftoverWrites(dir_.string()), 2);
+    for (auto& f : files) EXPECT_EQ(fs::exists(At(f.name)), f.stays) << f.name;
 }
 
 }  // namespace

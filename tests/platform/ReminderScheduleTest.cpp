@@ -182,6 +182,14 @@ TEST_F(ReminderScheduleTest, WhatIsNoScheduleIsRefusedWithItsReason) {
     std::ofstream(file) << R"([{"id":1,"trigger":-9223372036854775807,"title":"a","contents":"b"},
                                {"id":2,"trigger":7,"title":"a","contents":"b"}])";
     EXPECT_EQ(Ids(*schedule.Read(problem)), std::vector<int>{2});
+    // Ids are unique in a schedule: of two entries with one id the later is kept, in its place.
+    std::ofstream(file) << R"([{"id":3,"trigger":7,"title":"a","contents":"first"},
+                               {"id":4,"trigger":8,"title":"a","contents":"other"},
+                               {"id":3,"trigger":9,"title":"a","contents":"second"}])";
+    auto twice = schedule.Read(problem);
+    ASSERT_TRUE(twice.has_value()) << problem;
+    EXPECT_EQ(Ids(*twice), (std::vector<int>{4, 3}));
+    EXPECT_EQ(twice->back().contents, "second");
 }
 
 TEST_F(ReminderScheduleTest, WritersThatMeetOnTheFileLoseNothing) {

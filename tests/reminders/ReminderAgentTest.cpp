@@ -361,21 +361,36 @@ TEST_F(ReminderAgentTest, AReminderDueWithNoSessionBusWaitsForOne) {
     EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
 }
 
+// A reminder's time is the device's local time: the agent turns it into the machine's UTC clock
+// in UTC, in a zone behind it and in one ahead of it whose summer time holds in January.
 TEST_F(ReminderAgentTest, WithTheMachinesClockAReminderComesAtItsTime) {
     Serve(false);
     Env("SKYPAW_REMINDERS_CLOCK", "");
-    const std::int64_t due = std::time(nullptr) + 2;
-    WriteSchedule(R"([{"id":1,"trigger":)" + std::to_string(due) +
-                  R"(,"title":"Skypaw Bounce","contents":"Come back"}])");
-    const pid_t agent = StartAgent();
-    ASSERT_TRUE(WaitFor([&] { return service_->received().size() == 1; })) << AgentLog();
-    // The precise clock, as the agent's timer: time() reads a coarse one that may still show the
-    // second before for a few milliseconds after the timer has fired.
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count(),
-              due);
-    EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
+    std::size_t shown = 0;
+    for (const char* zone : {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "AEST-10AEDT,M10.1.0,M4.1.0/3"}) {
+        SCOPED_TRACE(zone);
+        Env("TZ", zone);
+        ::tzset();
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ASSERT_NE(::localtime_r(&now, &local), nullptr);
+        const std::int64_t due = now + 2;
+        WriteSchedule(R"([{"id":1,"trigger":)" + std::to_string(due + local.tm_gmtoff) +
+                      R"(,"title":"Skypaw Bounce","contents":"Come back"}])");
+        const pid_t agent = StartAgent();
+        ASSERT_TRUE(WaitFor([&] { return service_->received().size() == shown + 1; }))
+            << AgentLog();
+        ++shown;
+        // The precise clock, as the agent's timer: time() reads a coarse one that may still show
+        // the second before for a few milliseconds after the timer has fired.
+        const auto at = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        EXPECT_GE(at, due);
+        EXPECT_LE(at, due + 3);
+        EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
+    }
+    ::tzset();
 }
 
 }  // namespace

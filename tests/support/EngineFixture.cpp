@@ -43,6 +43,9 @@ void EngineFixture::SetUp() {
     dataDir_ = std::filesystem::temp_directory_path() /
                ("skypaw-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(dataDir_);
+    // As the game does at start: below the data folder no link is followed.
+    std::string error;
+    ASSERT_TRUE(os_->files().OpenDataFolder(dataDir_.string(), error)) << error;
     sink_ = engine::EngineLog::AddSink([this](engine::LogLevel l, const std::string& s) {
         log_.push_back({l, s});
     });

@@ -146,8 +146,7 @@ class Chromium(Tab):
         flags = ["--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
                  "--no-first-run", "--no-default-browser-check", "--disable-extensions",
-                 "--window-size=%d,%d" % (PHONE["width"], PHONE["height"]),
-                 "--autoplay-policy=no-user-gesture-required", "about:blank"]
+                 "--window-size=%d,%d" % (PHONE["width"], PHONE["height"]), "about:blank"]
         # Chromium's sandbox cannot start as root; anyone else keeps it.
         if os.geteuid() == 0:
             flags.insert(0, "--no-sandbox")
@@ -181,15 +180,32 @@ class Chromium(Tab):
         with urllib.request.urlopen(request) as r:
             return json.load(r)
 
-    def open_tab(self, url):
-        """Another tab of this browser (the same profile and origin storage) at url."""
-        return Tab(self._targets("/json/new?" + url, "PUT"))
+    def open_tab(self, url, hooks=None):
+        """Another tab of this browser (the same profile and origin storage) at url; hooks, when
+        given, run in its pages before their own scripts."""
+        if hooks is None:
+            return Tab(self._targets("/json/new?" + url, "PUT"))
+        tab = Tab(self._targets("/json/new?about:blank", "PUT"))
+        tab.send("Page.addScriptToEvaluateOnNewDocument", source=hooks)
+        tab.navigate(url)
+        return tab
 
     def close_tab(self, tab):
         """Closes a tab as its user would: the page goes, with whatever it holds."""
         tab.ws.close()
         urllib.request.urlopen(urllib.request.Request(
             "http://127.0.0.1:%d/json/close/%s" % (self.port, tab.target_id))).close()
+
+    def kill(self):
+        """Ends the browser process at once, as a phone ends a browser in the background: what
+        it had not written to its profile is gone. The profile stays for another browser."""
+        self.own_profile = False
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+        self.process.kill()
+        self.process.wait()
 
     def close(self):
         try:

@@ -7,8 +7,11 @@ starts with no network, with the progress kept, and a run plays.
 usage: page_test.py ADHOST PAGE_DIR"""
 import json
 import os
+import shutil
+import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -20,11 +23,18 @@ ADHOST = PAGE_DIR = None
 SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
 
 
+def free_port():
+    """A port nothing listens on now, for a host whose feed must name its own address."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 class Host:
     """The publisher host serving the page on a free port, as ./play.sh --web does."""
 
-    def __init__(self):
-        self.process = subprocess.Popen([ADHOST, "--port", "0", "--web", PAGE_DIR],
+    def __init__(self, *options, port=0):
+        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--web", PAGE_DIR, *options],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True)
         self.log = self.process.stdout
@@ -80,8 +90,32 @@ class PageTest(unittest.TestCase):
         self.assertEqual((loading["fraction"], loading["failed"]), (1, ""), loading)
         self.assertGreater(loading["firstByteMs"], 0, loading)
         self.assertTrue(b.evaluate("document.getElementById('loading') === null"))
+        # Back closes the shop, and leaves the page only from the menu.
+        b.tap(state["buttons"]["ShopButton"])
+        b.wait_state(lambda s: s["state"] == "shopping", 10, "the shop")
+        b.evaluate("history.back()")
+        state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 10,
+                             "back to the menu")
+        self.assertEqual(b.evaluate("location.pathname"), "/", "the page stays")
         b.tap(state["buttons"]["PlayButton"])
         state = b.wait_state(lambda s: s["state"] == "gameplay", 10, "the run to start")
+        # The browser's own autoplay policy (the tests' browser has no flag for it): a touch's
+        # tap is a gesture that starts the sound.
+        audio = b.wait_for("(%s).state === 'running' && %s" % (AUDIO, AUDIO), 10,
+                           "the sound to run after a tap")
+        self.assertEqual(audio["kind"], "worklet", audio)
+        # The pause button, and the back button, pause a run; a tap goes on, with the sound.
+        b.tap(b.state()["buttons"]["PauseButton"])
+        b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "the pause button's pause")
+        b.wait_for("(%s).state === 'suspended'" % AUDIO, 5, "the sound to pause")
+        b.tap((195, 420))
+        b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+        b.evaluate("history.back()")
+        b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "back's pause")
+        b.tap((195, 420))
+        b.wait_for("(%s).state === 'running'" % AUDIO, 5, "the sound to go on")
+        state = b.wait_state(lambda s: not s["paused"] and s["state"] == "gameplay", 5,
+                             "the run to go on")
         before = state["tower_degrees"]
         # A finger moves at every frame (the tower turns by the move since the last frame).
         b.touch_drag((80, 420), (320, 420))
@@ -95,11 +129,39 @@ class PageTest(unittest.TestCase):
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
         self.assertNoErrors()
 
-    def test_autoplay_dies_restarts_writes_its_summary_and_an_offline_reload_plays_on_its_progress(self):
-        b = self.browser
+    def test_autoplay_dies_restarts_and_its_progress_outlives_a_killed_browser_and_an_offline_reload(
+            self):
+        """The progress of a run outlives the browser process killed 3 s after the run, and a
+        feed at the size cap is stored beside it; the page is installable and starts offline
+        from its worker's cache; a save the browser refuses keeps the stored progress and says
+        so."""
+        profile = tempfile.mkdtemp(prefix="skypaw-chromium-")
+        self.addCleanup(shutil.rmtree, profile, True)
+        # A feed of the cap's size, from a host of its own (the page's origin, and so its
+        # storage, is that host's).
+        feed = os.path.join(profile, "feed.xml")
+        port = free_port()
+        ads = "".join(
+            '<ad updatetime="1" slotid="%s" adurl="com.skypaw.%s" hd="true" x="" y="" active="1" '
+            'imgurl="http://127.0.0.1:%d/ads/media/%s"/>\n' % (slot, game, port, media)
+            for slot, game, media in (
+                ("video", "rocketpup", "clip.mp4"), ("menu_a", "puzzlepaws", "menu-a.png"),
+                ("menu_b", "bounce", "menu-b.jpg"), ("menuFallBack", "kittydash", "fallback.png"),
+                ("gameover", "towerdrop", "gameover.jpg"),
+                ("gameoverFallBack", "kittydash", "fallback-wide.png")))
+        head = ('<?xml version="1.0"?>\n<adverts>\n<container slotid="showingHouseAds"/>\n' +
+                ads + '<!-- ')
+        tail = ' -->\n</adverts>\n'
+        with open(feed, "w") as f:
+            f.write(head + "x" * (FEED_CAP - len(head) - len(tail)) + tail)
+        host = Host("--feed", feed, port=port)
+        self.addCleanup(host.close)
+        self.browser.close()
+        self.browser = b = Chromium(profile)
+        self.addCleanup(lambda: self.browser.close())
         # Frames of the engine's own length, sixteen an animation frame: 25 s of game time, in
         # which this seed's run dies early and the next begins.
-        b.navigate(self.host.origin + "/?autoplay=1&seconds=25&seed=4&offline=1&speed=16")
+        b.navigate(host.origin + "/?autoplay=1&seconds=25&seed=4&offline=1&speed=16")
         summary = b.wait_for(SUMMARY, 150, "the run's summary")
         seen = b.state()["states"]
         line = json.loads(summary)
@@ -112,7 +174,30 @@ class PageTest(unittest.TestCase):
         self.assertTrue(any(text == summary for kind, text in b.console if kind == "log"),
                         "the summary is also on the console")
         self.assertNoErrors()
-        self.assertGreater(line["coins"], 0, "a run with coins, or the reload proves nothing")
+        self.assertGreater(line["coins"], 0, "a run with coins, or the restart proves nothing")
+        time.sleep(3)
+        b.kill()
+
+        self.browser = b = Chromium(profile)
+        b.send("Page.addScriptToEvaluateOnNewDocument", source=QUOTA_HOOK)
+        b.navigate(host.origin + "/?seed=4")
+        # The menu's first frame comes before the game has read its store; the coins follow.
+        b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
+                     "the menu with the run's %d coins after the killed browser" % line["coins"])
+        # Leaving the page saves; the feed is in the store once it has been downloaded.
+        deadline = time.time() + 30
+        while True:
+            b.evaluate(HIDE)
+            b.wait_state(lambda s: s["paused"], 5, "the pause")
+            if b.evaluate("%s.then((v) => (v.HOUSEADXML || '').length)" % STORED) == FEED_CAP:
+                break
+            self.assertLess(time.time(), deadline, "the feed stored")
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            time.sleep(1)
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        self.assertFalse(b.state()["save_notice"])
+        self.assertNoErrors()
 
         # Installable, and kept for offline starts: the service worker holds the page's own files
         # and nothing of the publisher's.
@@ -128,7 +213,7 @@ class PageTest(unittest.TestCase):
         b.send("Network.enable")
         b.send("Network.emulateNetworkConditions", offline=True, latency=0,
                downloadThroughput=-1, uploadThroughput=-1)
-        b.navigate(self.host.origin + "/?offline=1")
+        b.navigate(host.origin + "/?offline=1")
         # The menu's first frame comes before the game has read its store; the coins follow.
         state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
                              "the menu with the run's %d coins after the offline reload"
@@ -136,9 +221,36 @@ class PageTest(unittest.TestCase):
         # There is no network indeed, and the publisher's routes are not answered from the cache.
         self.assertEqual(b.evaluate("fetch('/getconfig/pubvendors').then(() => 'answered', "
                                     "() => 'failed')"), "failed")
+        self.assertNoErrors()
+
+        # The browser refuses every write: the stored progress stays, the menu says it cannot be
+        # saved, and the log says so once, however many saves fail.
+        b.evaluate("window.skypawQuotaFull = true")
+        for _ in range(2):
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            b.wait_state(lambda s: not s["paused"], 5, "the game to go on")
+            time.sleep(1.1)  # the reminders' time on leaving moves on by a second
+            failures = b.evaluate("Module.skypawStorage.failures")
+            b.evaluate(HIDE)
+            b.wait_for("Module.skypawStorage.failures > %d" % failures, 10, "the refused save")
+        state = b.wait_state(lambda s: s["save_notice"], 5, "the notice")
+        self.assertEqual(state["errors"], 1, b.errors())
+        self.assertIn("QuotaExceededError", " ".join(b.errors()))
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        # Room again: what failed is written at the next try, and the notice goes.
+        b.evaluate("window.skypawQuotaFull = false")
+        b.evaluate(SHOW)
+        b.tap((195, 160))
+        time.sleep(1.1)
+        b.evaluate(HIDE)
+        b.wait_for("!Module.skypawStorage.stores['/data/prefs.db'].pending", 10, "the save")
+        b.evaluate(SHOW)
+        b.tap((195, 160))
+        state = b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
         b.tap(state["buttons"]["PlayButton"])
         b.wait_state(lambda s: s["state"] == "gameplay", 10, "a run to start offline")
-        self.assertNoErrors()
 
 
 # The paths (with their queries) of what the page's service worker keeps.
@@ -176,7 +288,43 @@ Object.defineProperty(document, "visibilityState", {configurable: true, get: () 
 document.dispatchEvent(new Event("visibilitychange"));"""
 SHOW = """delete document.hidden; delete document.visibilityState;
 document.dispatchEvent(new Event("visibilitychange"));"""
-STORED = "JSON.parse(localStorage.getItem('skypaw-bounce:/data/prefs.db') || '{}')"
+# The progress store's records in IndexedDB, by key, once the page's saves so far are written
+# (or have failed and wait to be tried again).
+STORED = """new Promise((done) => {
+    const store = () => typeof Module === "object" && Module.skypawStorage &&
+                        Module.skypawStorage.stores["/data/prefs.db"];
+    const settled = () => !store() || store().retry || !(store().inflight || store().pending);
+    const wait = () => settled() ? read() : setTimeout(wait, 20);
+    wait();
+    function read() {
+    const open = indexedDB.open("skypaw-bounce");
+    open.onerror = () => done({});
+    open.onsuccess = () => {
+        const values = open.result.transaction("values").objectStore("values");
+        const keys = values.getAllKeys(), all = values.getAll();
+        all.onsuccess = () => {
+            const stored = {};
+            keys.result.forEach((k, i) => { if (k[0] === "/data/prefs.db") stored[k[1]] = all.result[i]; });
+            open.result.close();
+            done(stored);
+        };
+        all.onerror = () => done({});
+    };
+    }
+})"""
+# The page's sound: its audio context's state, and what plays the mixer's blocks.
+AUDIO = """({state: Module.skypawAudio.context ? Module.skypawAudio.context.state : null,
+            kind: Module.skypawAudio.kind})"""
+FEED_CAP = 4 << 20
+# Writes into IndexedDB fail as on a full disk while window.skypawQuotaFull is set.
+QUOTA_HOOK = """
+window.skypawQuotaFull = false;
+const browserPut = IDBObjectStore.prototype.put;
+IDBObjectStore.prototype.put = function (...args) {
+    if (window.skypawQuotaFull) throw new DOMException("the disk is full", "QuotaExceededError");
+    return browserPut.apply(this, args);
+};
+"""
 # The paths of the data folder that reached IndexedDB.
 STORED_FILES = """new Promise((done) => {
     const open = indexedDB.open("/data");
@@ -316,6 +464,93 @@ class AwayTest(unittest.TestCase):
             second.ws.close()
 
 
+# Takes from the page what its address's fragment names: #no-indexeddb, #no-locks (as on an
+# http:// address other than localhost).
+MISSING_HOOK = """
+if (location.hash.includes("no-indexeddb")) {
+    delete Window.prototype.indexedDB;
+    delete window.indexedDB;
+}
+if (location.hash.includes("no-locks")) delete Navigator.prototype.locks;
+"""
+LEGACY = "skypaw-bounce:/data/prefs.db"
+OTHER_TAB_WRITES = """new Promise((done) => {
+    const open = indexedDB.open("skypaw-bounce");
+    open.onsuccess = () => {
+        const tx = open.result.transaction(["values", "meta"], "readwrite");
+        tx.objectStore("values").put(99, ["/data/prefs.db", "Currency"]);
+        tx.objectStore("meta").put({gen: 1000, tab: "another"}, "gen /data/prefs.db");
+        tx.oncomplete = () => { open.result.close(); done(true); };
+    };
+})"""
+LOST = ("Skypaw Bounce was opened in another tab, which now keeps your progress. "
+        "Close this one.")
+
+
+class StorageTest(unittest.TestCase):
+    """One browser: an earlier version's progress in local storage, played without IndexedDB,
+    then moved into it, then two tabs where Web Locks are missing. (A holder that still answers
+    keeps the lock: Chromium's frozen pages answer on a broadcast channel too.)"""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
+            raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
+        cls.host = Host()
+        cls.browser = Chromium()
+        cls.browser.send("Page.addScriptToEvaluateOnNewDocument", source=MISSING_HOOK)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.host.close()
+
+    def test_progress_without_indexeddb_then_moved_in_then_two_tabs_without_web_locks(self):
+        b = self.browser
+        # What an earlier version left: its whole document in local storage.
+        b.navigate(self.host.origin + "/index.js")
+        b.wait_for("document.readyState === 'complete'", 10, "the origin")
+        b.evaluate("localStorage.setItem(%r, JSON.stringify({Currency: 13, Highscore: 7, "
+                   "hasPickedConsent: 1, personalisedAdsAllowed: 0}))" % LEGACY)
+
+        b.navigate(self.host.origin + "/?offline=1&seed=1#no-indexeddb")
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 90,
+                             "the menu on the stored progress without IndexedDB")
+        self.assertEqual(b.evaluate("Module.skypawStorage.why"), "this browser keeps no IndexedDB")
+        self.assertTrue(state["save_notice"], state)
+        self.assertEqual(state["errors"], 1, b.errors())
+
+        b.navigate(self.host.origin + "/?offline=1&seed=2#no-locks")
+        state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 90,
+                             "the menu with the progress moved into IndexedDB")
+        self.assertFalse(state["save_notice"], state)
+        stored = b.evaluate(STORED)
+        self.assertEqual((stored.get("Currency"), stored.get("Highscore")), (13, 7), stored)
+        self.assertIsNone(b.evaluate("localStorage.getItem(%r)" % LEGACY), "read only once")
+        self.assertEqual(b.evaluate("Module.skypawStorage.lock"), "fallback")
+
+        second = b.open_tab(self.host.origin + "/?offline=1#no-locks", MISSING_HOOK)
+        try:
+            second.wait_for("document.getElementById('note').textContent", 30, "the note")
+            self.assertEqual(second.evaluate("document.getElementById('note').textContent"),
+                             SECOND_TAB)
+            self.assertIsNone(second.state(), "the second tab does not run the game")
+            # The first tab closes: the second starts at once, from its progress.
+            b.close_tab(b)
+            second.wait_state(lambda s: s["state"] == "menu" and s["coins"] == 13, 30,
+                              "the second tab's menu with the progress")
+            self.assertEqual(second.evaluate("Module.skypawStorage.lock"), "fallback")
+            # Another tab writes the store (as one that took a lock it should not have): this
+            # tab's next save leaves that alone, says so and stops.
+            second.evaluate(OTHER_TAB_WRITES)
+            second.evaluate(HIDE)
+            second.wait_for("document.getElementById('note').textContent === %r" % LOST, 10,
+                            "the note of a lost store")
+            stored = second.evaluate(STORED)
+            self.assertEqual(stored.get("Currency"), 99, stored)
+            self.assertEqual(second.state()["errors"], 1, second.errors())
+        finally:
+            second.ws.close()
 class HostileHostTest(unittest.TestCase):
     """One page against a host whose answers are hostile (tests/web/hostile_host.py): a picture of
     gzip that unpacks far past its cap, a video whose length says 10 GiB, an endless more-games

@@ -20,6 +20,7 @@ import farm
 import players
 import records
 import report
+import sessions
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHIPPED_ASSETS = os.path.join(HERE, "..", "..", "assets")
@@ -96,7 +97,7 @@ def shipped_assets():
 
 
 def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings, host_program=None,
-             cluster=None, ship=False):
+             cluster=None, ship=False, tls=None):
     """Plays every seed of every tuning, offline or against a publisher host of its own, here or
     on a cluster; writes records/<label>/seed-N.jsonl and the players they were played as;
     returns {label: {seed: records}}."""
@@ -131,7 +132,7 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings,
 
         if cluster:
             farm.run_cluster(cluster, binary, [j for _, _, j in work], done, ship=ship,
-                             assets=shipped_assets() if ship else None)
+                             assets=shipped_assets() if ship else None, tls=tls)
         else:
             farm.run_local(binary, [j for _, _, j in work], jobs, done)
     finally:
@@ -141,6 +142,51 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings,
     if errors:
         raise records.RecordsError("; ".join(errors[:5]) + (f" (and {len(errors) - 5} more)" if len(errors) > 5 else ""))
     return read_all(out_dir, [label for label, _ in tunings], seeds)
+
+
+def play_days(binary, seeds, tunings, out_dir, jobs, skill_of, settings, model, cluster=None, ship=False,
+              tls=None):
+    """Plays every seed's first days (--sessions), here or on a cluster; writes
+    records/<label>/sessions/seed-N.json and returns {label: {seed: player}}."""
+    work = []
+    for label, tuning in tunings:
+        os.makedirs(os.path.join(out_dir, "records", label, "sessions"), exist_ok=True)
+        files = farm.tuning_files(tuning)
+        for seed in seeds:
+            player = dict(settings[skill_of[seed]])
+            player.update({k: model[k] for k in ("quit_after_frustration", "frustration_share")})
+            work.append((label, seed, {"seed": seed, "tuning": files, "keys": None, "player": player,
+                                       "sessions": model}))
+    progress, errors = Progress(len(work)), []
+
+    def done(i, text, error):
+        label, seed, _ = work[i]
+        if error:
+            errors.append(error)
+        else:
+            with open(days_path(out_dir, label, seed), "w", encoding="utf-8") as f:
+                f.write(text)
+        progress.step()
+
+    if cluster:
+        farm.run_cluster(cluster, binary, [j for _, _, j in work], done, ship=ship,
+                         assets=shipped_assets() if ship else None, tls=tls)
+    else:
+        farm.run_local(binary, [j for _, _, j in work], jobs, done)
+    if errors:
+        raise records.RecordsError("; ".join(errors[:5]))
+    return read_days(out_dir, [label for label, _ in tunings], seeds)
+
+
+def days_path(out_dir, label, seed):
+    return os.path.join(out_dir, "records", label, "sessions", f"seed-{seed}.json")
+
+
+def read_days(out_dir, labels, seeds):
+    """{label: {seed: player}} of the sessions files there, or None where there are none."""
+    if not all(os.path.exists(days_path(out_dir, label, s)) for label in labels for s in seeds):
+        return None
+    return {label: {s: sessions.read_player(days_path(out_dir, label, s)) for s in seeds} for label in labels}
 
 
 MANIFEST = "players.json"
@@ -238,20 +284,26 @@ def group(samples, tunings, skill_of, mix):
     return out, path_of
 
 
-def assumptions(a, mix, skill_of, settings, pools):
+def assumptions(a, mix, skill_of, settings, pools, days=False):
     """The report's first screen: what the figures rest on."""
     counts = {skill: sum(1 for s in skill_of.values() if s == skill) for skill, _ in mix}
     lines = [
         f"{a.seeds} new players (seeds 1 to {a.seeds}), each playing one session of {a.minutes:g} "
-        f"minutes of game time from a fresh install; no later sessions or returns are played.",
+        f"minutes of game time from a fresh install"
+        + ("; their first days are played again as sessions with returns (see the sessions section)."
+           if days else "; no later sessions or returns are played (--sessions plays them)."),
         "Played " + ("against a local publisher host (region inside: adverts are shown; "
                      "requests take wall-clock time, so records vary a little run to run)."
                      if a.online else "offline: no advert is shown, so the advert figures stay at zero (--online shows them)."),
         "The bot finds a ring's gaps from its colliders, as a player sees them; its mistakes (an aim at a "
         "random slot) stand for misjudgement, its reaction delay for the time to see a new ring.",
-        "Players: " + "; ".join(
-            f"{skill} ({counts[skill]} seeds): " + ", ".join(f"{k} {v}" for k, v in settings[skill].items())
+        "Skills: " + "; ".join(
+            f"{skill} ({counts[skill]} seeds): " + ", ".join(
+                f"{k} {v}" for k, v in settings[skill].items() if k not in players.HABITS)
             for skill, _ in mix) + ".",
+        "Habits: " + "; ".join(
+            f"{skill}: " + ", ".join(f"{k} {v}" for k, v in settings[skill].items() if k in players.HABITS)
+            for skill, _ in mix if any(k in players.HABITS for k in settings[skill])) + ".",
         "Layout pools: " + "; ".join(f"{name}: regular from score {r}, hard from {h}" for name, (r, h) in pools.items()) + ".",
         "Medians over seeds count every seed; an item's minutes count only the seeds that got there (k/N).",
     ]
@@ -270,6 +322,8 @@ def main(argv=None):
     p.add_argument("--jobs", type=int, default=cores(), help="games at once (default: the cores)")
     p.add_argument("--cluster", metavar="ADDRESS", help="play the seeds on this Dask scheduler (tcp://host:port) instead of here")
     p.add_argument("--ship", action="store_true", help="with --cluster: send the game program and its assets to the workers instead of running --binary at the same path there")
+    p.add_argument("--tls", nargs=3, metavar=("CA", "CERT", "KEY"), help="with --cluster: reach the scheduler by TLS, checking its certificate against CA and showing CERT and KEY")
+    p.add_argument("--sessions", action="store_true", help="also play each player's first days as sessions with returns through the reminders (the model in --players)")
     p.add_argument("--from-records", action="store_true", help="make the report from the records already in --out")
     p.add_argument("--prices", metavar="CATALOGUE", help="a catalogue.json (or a folder with one) whose prices the items' table also reads the records at, without replaying")
     p.add_argument("--online", metavar="ADHOST", help="play against this local publisher host program, so adverts are shown (not repeatable run to run)")
@@ -278,8 +332,8 @@ def main(argv=None):
         p.error("--seeds, --minutes and --jobs must be positive")
     if a.compare and not os.path.exists(a.compare):
         p.error(f"--compare: no such file or folder: {a.compare}")
-    if a.ship and not a.cluster:
-        p.error("--ship goes with --cluster")
+    if (a.ship or a.tls) and not a.cluster:
+        p.error("--ship and --tls go with --cluster")
 
     tunings = [("shipped", None)] + ([(f"compare: {os.path.basename(os.path.normpath(a.compare))}", os.path.abspath(a.compare))] if a.compare else [])
     labels = [("shipped", None)] + ([("compare", t) for _, t in tunings[1:]])
@@ -294,14 +348,23 @@ def main(argv=None):
             settings.update(played)
             mix = [(skill, 1) for skill in dict.fromkeys(skill_of[s] for s in seeds)]
             samples = read_all(a.out, [l for l, _ in labels], seeds)
+            days = read_days(a.out, [l for l, _ in labels], seeds)
         else:
             skill_of = players.assign(seeds, mix)
             samples = play_all(os.path.abspath(a.binary), seeds, a.minutes, labels, a.out, a.jobs,
-                               skill_of, settings, a.online, a.cluster, a.ship)
+                               skill_of, settings, a.online, a.cluster, a.ship, a.tls)
+            days = None
+            if a.sessions:
+                days = play_days(os.path.abspath(a.binary), seeds, labels, a.out, a.jobs, skill_of, settings,
+                                 players.read_sessions_model(a.players), a.cluster, a.ship, a.tls)
         named, path_of = group(samples, tunings, skill_of, mix)
+        named_days = None
+        if days:
+            grouped, _ = group(days, tunings, skill_of, mix)
+            named_days = {k: list(v.values()) for k, v in grouped.items()}
         catalogues = {name: catalogue_of(t) for name, t in path_of.items()}
         pools = {name: pools_of(t) for name, t in tunings}
-    except (records.RecordsError, players.PlayersError) as e:
+    except (records.RecordsError, players.PlayersError, sessions.SessionsError) as e:
         print(f"balance: {e}", file=sys.stderr)
         return 1
     wall = time.monotonic() - started
@@ -310,7 +373,8 @@ def main(argv=None):
              f"Compared: " + ", ".join(n if t is None else f"{n} ({t})" for n, t in tunings) + ".")
     page = report.write_report(a.out, named, catalogues, setup, prices,
                                {name: pools_of(path) for name, path in path_of.items()},
-                               assumptions(a, mix, skill_of, settings, pools), pairs_of(tunings, mix))
+                               assumptions(a, mix, skill_of, settings, pools, days is not None),
+                               pairs_of(tunings, mix), named_days)
     print(os.path.abspath(page))
     return 0
 

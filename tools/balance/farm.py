@@ -9,11 +9,14 @@ file, or an error.
 
 import hashlib
 import json
+import math
 import os
+import random
 import shutil
 import stat
 import subprocess
 import tempfile
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 DESIGNER_FILES = ("tuning.json", "rings.json", "catalogue.json")
@@ -52,55 +55,122 @@ def tuning_files(tuning):
 
 def play_seed(binary, job):
     """One new player's session; returns (records text, None) or (None, error text)."""
-    seed, minutes = job["seed"], job["minutes"]
     scratch = scratch_folder()
     try:
-        data = os.path.join(scratch, "data")
-        runs = os.path.join(scratch, "runs.jsonl")
-        cmd = [binary, "--headless", "--autoplay", "--seed", str(seed),
-               "--seconds", str(minutes * 60), "--data-dir", data, "--runs", runs]
-        keys = job.get("keys") or job.get("keys_offline")
-        if keys:
-            with open(os.path.join(scratch, "Keys.json"), "w", encoding="utf-8") as f:
-                f.write(keys)
-            cmd += ["--keys", os.path.join(scratch, "Keys.json")]
-        if not job.get("keys"):
-            cmd += ["--offline"]
-        if job.get("tuning"):
-            folder = os.path.join(scratch, "tuning")
-            os.mkdir(folder)
-            for name, text in job["tuning"].items():
-                with open(os.path.join(folder, os.path.basename(name)), "w", encoding="utf-8") as f:
-                    f.write(text)
-            cmd += ["--tuning", folder]
-        if job.get("player") is not None:
-            with open(os.path.join(scratch, "player.json"), "w", encoding="utf-8") as f:
-                json.dump(job["player"], f)
-            cmd += ["--player", os.path.join(scratch, "player.json")]
-        done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if done.returncode != 0:
-            why = done.stderr.strip().splitlines()[-1:] or [f"exit code {done.returncode}"]
-            return None, f"seed {seed}: the game failed: {why[0]}"
-        try:
-            summary = json.loads(done.stdout.strip().splitlines()[-1])
-        except (IndexError, json.JSONDecodeError):
-            return None, f"seed {seed}: the game printed no summary"
-        if summary.get("game_seconds", 0) < minutes * 60 - 0.5:
-            return None, f"seed {seed}: the game stopped after {summary.get('game_seconds')} s of play"
-        try:
-            with open(runs, encoding="utf-8") as f:
-                return f.read(), None
-        except OSError as e:
-            return None, f"seed {seed}: no records ({e.strerror})"
+        text, _, error = _play(binary, job, scratch, os.path.join(scratch, "data"))
+        return text, error
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+def _play(binary, job, scratch, data, may_quit=False):
+    """One game process on the data folder `data`; (records text, summary, None) or (None, None,
+    error). A player who may quit can end the process before its minutes are up."""
+    seed, minutes = job["seed"], job["minutes"]
+    runs = os.path.join(scratch, "runs.jsonl")
+    if os.path.exists(runs):
+        os.remove(runs)
+    cmd = [binary, "--headless", "--autoplay", "--seed", str(seed),
+           "--seconds", str(minutes * 60), "--data-dir", data, "--runs", runs]
+    keys = job.get("keys") or job.get("keys_offline")
+    if keys:
+        with open(os.path.join(scratch, "Keys.json"), "w", encoding="utf-8") as f:
+            f.write(keys)
+        cmd += ["--keys", os.path.join(scratch, "Keys.json")]
+    if not job.get("keys"):
+        cmd += ["--offline"]
+    if job.get("tuning"):
+        folder = os.path.join(scratch, "tuning")
+        os.makedirs(folder, exist_ok=True)
+        for name, text in job["tuning"].items():
+            with open(os.path.join(folder, os.path.basename(name)), "w", encoding="utf-8") as f:
+                f.write(text)
+        cmd += ["--tuning", folder]
+    if job.get("player") is not None:
+        with open(os.path.join(scratch, "player.json"), "w", encoding="utf-8") as f:
+            json.dump(job["player"], f)
+        cmd += ["--player", os.path.join(scratch, "player.json")]
+    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        why = done.stderr.strip().splitlines()[-1:] or [f"exit code {done.returncode}"]
+        return None, None, f"seed {seed}: the game failed: {why[0]}"
+    try:
+        summary = json.loads(done.stdout.strip().splitlines()[-1])
+    except (IndexError, json.JSONDecodeError):
+        return None, None, f"seed {seed}: the game printed no summary"
+    if not may_quit and summary.get("game_seconds", 0) < minutes * 60 - 0.5:
+        return None, None, f"seed {seed}: the game stopped after {summary.get('game_seconds')} s of play"
+    try:
+        with open(runs, encoding="utf-8") as f:
+            return f.read(), summary, None
+    except OSError as e:
+        return None, None, f"seed {seed}: no records ({e.strerror})"
+
+
+def reminder_hours(data):
+    """Hours from now to each return reminder the game scheduled at its quit, in order."""
+    try:
+        with open(os.path.join(data, "notifications.json"), encoding="utf-8") as f:
+            reminders = json.load(f)
+        now = time.time()
+        return sorted(round((r["trigger"] - now) / 3600, 2) for r in reminders)
+    except (OSError, ValueError, KeyError, TypeError):
+        return []
+
+
+def play_sessions(binary, job):
+    """One player's first days: sessions of lengths drawn from the model, each a game process on
+    the same data folder (as the app is started again), the player returning at a reminder the
+    game scheduled with the model's chance for it. Returns (JSON text, None) or (None, error)."""
+    model = job["sessions"]
+    rng = random.Random(f"sessions of seed {job['seed']}")
+    scratch = scratch_folder()
+    data = os.path.join(scratch, "data")
+    sessions, start = [], 0.0
+    try:
+        while start < model["days"] * 24 and len(sessions) < model["max_sessions"]:
+            planned = min(model["max_minutes"],
+                          rng.lognormvariate(math.log(model["median_minutes"]), model["sigma"]))
+            one = dict(job, seed=job["seed"] * 1000 + len(sessions) + 1, minutes=round(planned, 3))
+            text, summary, error = _play(binary, one, scratch, data, may_quit=True)
+            if error:
+                return None, error
+            played = summary["game_seconds"] / 60
+            sessions.append({
+                "start_hours": round(start, 4), "planned_minutes": one["minutes"], "minutes": played,
+                "quit": "frustration" if played < one["minutes"] - 0.01 else "length",
+                "summary": summary, "records": [json.loads(line) for line in text.splitlines() if line],
+            })
+            back = None
+            for i, hours in enumerate(reminder_hours(data)):
+                chance = model["return_after_reminder"][i] if i < len(model["return_after_reminder"]) else 0
+                if rng.random() < chance:
+                    back = start + played / 60 + hours
+                    break
+            if back is None:
+                break
+            start = back
+        prefs = subprocess.run([binary, "--print-prefs", "--data-dir", data], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+        try:
+            saved = json.loads(prefs.stdout)
+        except json.JSONDecodeError:
+            saved = {}
+        return json.dumps({"seed": job["seed"], "sessions": sessions, "prefs": saved}), None
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def play_job(binary, job):
+    """A seed job: one session, or a player's first days with --sessions."""
+    return play_sessions(binary, job) if job.get("sessions") else play_seed(binary, job)
 
 
 def run_local(binary, jobs, workers, done):
     """Plays the jobs on this machine, `workers` at once; done(index, text, error) as each ends,
     in the order of the jobs."""
     with ThreadPoolExecutor(max_workers=workers) as pool:
-        futures = [pool.submit(play_seed, binary, job) for job in jobs]
+        futures = [pool.submit(play_job, binary, job) for job in jobs]
         for i, f in enumerate(futures):
             text, error = f.result()
             done(i, text, error)
@@ -129,17 +199,27 @@ def _shipped_binary(program, digest):
 def _cluster_job(binary, job, program=None, digest=None):
     if program is not None:
         binary = _shipped_binary(program, digest)
-    return play_seed(binary, job)
+    return play_job(binary, job)
 
 
-def run_cluster(address, binary, jobs, done, ship=False, assets=None):
+def run_cluster(address, binary, jobs, done, ship=False, assets=None, tls=None):
     """Plays the jobs on the Dask scheduler at `address`. The workers run `binary` at the same
     path (a shared build), or, with `ship`, a copy of it sent to each worker with the shipped
     designer files and keys (`assets`: {file name: text}), since a game built elsewhere looks
-    for its assets where it was built. done(index, text, error) as in run_local."""
+    for its assets where it was built. done(index, text, error) as in run_local. tls: (CA file,
+    certificate file, key file) to reach a scheduler that takes only TLS with certificates."""
     from distributed import Client, as_completed
 
-    with Client(address, timeout="20s") as client:
+    security = None
+    if tls:
+        from distributed.security import Security
+
+        ca, cert, key = tls
+        security = Security(tls_ca_file=ca, tls_client_cert=cert, tls_client_key=key, require_encryption=True)
+    with Client(address, timeout="20s", security=security) as client:
+        # The workers run this module's functions: it travels to them, so they need only
+        # Python, Dask and the game's libraries.
+        client.upload_file(os.path.abspath(__file__))
         extra = {}
         if ship:
             with open(binary, "rb") as f:

@@ -6,8 +6,10 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 PLAYERS = os.path.join(HERE, "players.json")
 DEFAULT = "default"
+HABITS = ("respawn_rate", "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate")
 SETTINGS = ("mistake_rate", "first_mistake_rate", "learning_runs", "reaction_frames", "respawn_rate",
-            "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate")
+            "earn_coins_rate", "shop_rate", "shop_at_coins", "consent_yes_rate", "quit_after_frustration",
+            "frustration_share")
 
 
 class PlayersError(Exception):
@@ -32,6 +34,28 @@ def read_players(path=PLAYERS):
             raise PlayersError(f"{path}: skill '{name}': unknown setting {unknown[0] if unknown else ''}")
         out[name] = settings
     return out
+
+
+SESSION_MODEL = ("median_minutes", "sigma", "max_minutes", "quit_after_frustration", "frustration_share",
+                 "return_after_reminder", "days", "max_sessions")
+
+
+def read_sessions_model(path=PLAYERS):
+    """The sessions model of a players file (see its comment)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            model = json.load(f)["sessions"]
+        missing = [k for k in SESSION_MODEL if k not in model]
+        if missing:
+            raise ValueError(f"no '{missing[0]}'")
+        if not (model["median_minutes"] > 0 and model["max_minutes"] > 0 and model["sigma"] >= 0
+                and model["days"] > 0 and model["max_sessions"] >= 1
+                and all(0 <= p <= 1 for p in model["return_after_reminder"])
+                and 0 <= model["quit_after_frustration"] <= 1 and 0 <= model["frustration_share"] <= 1):
+            raise ValueError("a value out of range")
+        return model
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        raise PlayersError(f"{path}: no usable sessions model ({e})") from None
 
 
 def parse_mix(text, known):

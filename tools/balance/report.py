@@ -8,6 +8,7 @@ import html
 import os
 
 import figures
+import sessions
 from records import INCOME_SOURCES, POWERUP_KINDS
 
 COLOURS = ("#1f77b4", "#d95f02", "#2ca02c", "#9467bd", "#e7298a", "#8c564b", "#17becf", "#bcbd22", "#7f7f7f", "#000000")
@@ -48,10 +49,14 @@ def write_csv(path, samples):
 def _format(value, unit):
     if value is None:
         return "none"
+    if isinstance(value, float):
+        # Rounded as shown, so a small negative never reads "-0.0".
+        value = round(value, 1) if abs(value) < 100 else round(value)
+        value = value + 0.0 if value else 0
     if isinstance(value, float) and value.is_integer():
         value = int(value)
     if isinstance(value, float):
-        value = f"{value:.1f}" if abs(value) < 100 else f"{value:.0f}"
+        value = f"{value:.1f}"
     return f"{value} {unit}".strip()
 
 
@@ -161,7 +166,40 @@ def income_rows(samples, catalogues):
     return rows
 
 
-def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=(), diffs=None):
+def _rows_table(table_id, columns, rows_by_column):
+    """An HTML table: a figure per row, its statistic, a value per column."""
+    first = next(iter(rows_by_column.values()))
+    out = [f'<table id="{table_id}"><tr><th>Figure</th><th>Statistic</th>'
+           + "".join(f"<th>{html.escape(c)}</th>" for c in columns) + "</tr>"]
+    for i, (label, statistic, _, _) in enumerate(first):
+        out.append(f"<tr><td>{html.escape(label)}</td><td>{html.escape(statistic)}</td>"
+                   + "".join(f'<td class="v">{html.escape(_format(rows_by_column[c][i][2], rows_by_column[c][i][3]))}</td>'
+                             for c in columns) + "</tr>")
+    out.append("</table>")
+    return out
+
+
+def sessions_html(days):
+    """The sessions section: a table of every column's first days, and their split by the
+    first session's consent answer."""
+    out = ["<h2>Sessions and returns: the first days</h2>",
+           "<p>Each player's first days played again as sessions (the model on the first screen): "
+           "a session ends at its drawn length or at a frustrated quit, and the player comes back "
+           "at a reminder the game scheduled, or not at all. Day 1 and day 7: a session starts "
+           "that day (day 0 is the first start's). The funnel counts players who passed each "
+           "step and every one before. Interstitials and rewarded videos are shown between runs "
+           "and are timed at the start of the next run.</p>"]
+    out += _rows_table("sessions", list(days), {c: sessions.summary_rows(p) for c, p in days.items()})
+    split = {}
+    for column, players in days.items():
+        for answer, group in sessions.by_consent(players).items():
+            split[f"{column}, consent {answer}"] = sessions.summary_rows(group)
+    out.append("<h3>By the answer to the consent form</h3>")
+    out += _rows_table("consent", list(split), split)
+    return out
+
+
+def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=(), diffs=None, days=None):
     """The page: the set-up, the headline table with a column per tuning, when each item comes
     within reach, then the plots (file name, caption) found next to it."""
     labels = list(samples)
@@ -198,6 +236,8 @@ def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=(),
                    "interval is a paired bootstrap's (the seeds drawn again 2000 times, the same "
                    "draw for both sides); a highlighted difference's interval leaves zero out. "
                    "For a figure with one value per seed, on how many seeds it went down or up.</p>")
+    if days:
+        out += sessions_html(days)
     out.append("<h2>Where the coins come from and go</h2>")
     out.append("<p>Coins credited by source: the share of all coins credited to every seed, and "
                "the median over seeds of that source's coins per minute played; then what was "
@@ -351,7 +391,11 @@ def _layout_order(name):
 
 
 def plot_coins(plt, samples, catalogues, path):
-    fig, axes = plt.subplots(1, 2, figsize=(13, 7.5), gridspec_kw={"width_ratios": [1, 1.3]})
+    groups = len(samples)
+    base = next(iter(catalogues.values()))
+    items = [it for it in base if not it.get("owned")]
+    fig, axes = plt.subplots(1, 2, figsize=(13, max(7.5, 1.5 + 0.16 * len(items) * groups)),
+                             gridspec_kw={"width_ratios": [1, 1.3]})
     ax = axes[0]
     for i, (label, sample) in enumerate(samples.items()):
         price_of = figures.prices(catalogues[label])
@@ -367,9 +411,7 @@ def plot_coins(plt, samples, catalogues, path):
     ax.legend()
 
     ax = axes[1]
-    base = next(iter(catalogues.values()))
-    items = [it for it in base if not it.get("owned")]
-    n = len(samples)
+    n = groups
     top = 0
     for i, (label, sample) in enumerate(samples.items()):
         catalogue = {it["name"]: it for it in catalogues[label]}
@@ -379,12 +421,12 @@ def plot_coins(plt, samples, catalogues, path):
             if item is None:
                 continue
             both = figures.reach(sample, item, price_of)
-            y = k + (i - (n - 1) / 2) * 0.38
+            y = k + (i - (n - 1) / 2) * 0.8 / n
             for j, (minutes, marker) in enumerate(((([e for e, _ in both]), "o"), ([o for _, o in both], "s"))):
                 got, total, q = figures.reach_summary(minutes)
                 if q is None:
                     continue
-                yy = y + (j - 0.5) * 0.16
+                yy = y + (j - 0.5) * 0.35 / n
                 top = max(top, q[2])
                 filled = marker == "s"
                 ax.errorbar([q[1]], [yy], xerr=[[q[1] - q[0]], [q[2] - q[1]]], fmt=marker, color=COLOURS[i % len(COLOURS)],
@@ -573,7 +615,33 @@ def plot_differences(plt, samples, catalogues, diffs, path):
     plt.close(fig)
 
 
-def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, assumed=(), pairs=()):
+def plot_days(plt, days, path):
+    """The share of players playing on each of the first days, and the first-start funnel."""
+    fig, axes = plt.subplots(1, 2, figsize=(13, 4.6))
+    top = 8
+    for i, (column, players) in enumerate(days.items()):
+        top = max([top] + [int(s["start_hours"] // 24) + 1 for p in players for s in p["sessions"]])
+    for i, (column, players) in enumerate(days.items()):
+        shares = [sessions.return_share(players, d) * 100 for d in range(top)]
+        axes[0].plot(range(top), shares, "o-", color=COLOURS[i % len(COLOURS)], label=column)
+        steps = sessions.funnel(players)
+        n = len(days)
+        xs = [k + (i - (n - 1) / 2) * 0.8 / n for k in range(len(steps))]
+        axes[1].bar(xs, [c / len(players) * 100 for _, c in steps], 0.8 / n, color=COLOURS[i % len(COLOURS)],
+                    label=column)
+    axes[0].set(title="Players who play on each day", xlabel="day (0: the first start)",
+                ylabel="share of players (%)", ylim=(0, 105))
+    axes[1].set_xticks(range(len(sessions.FUNNEL)))
+    axes[1].set_xticklabels(sessions.FUNNEL)
+    axes[1].set(title="First-start funnel", ylabel="share of players who got this far (%)", ylim=(0, 105))
+    for ax in axes:
+        ax.legend(fontsize=8)
+    fig.tight_layout()
+    fig.savefig(path)
+    plt.close(fig)
+
+
+def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, assumed=(), pairs=(), days=None):
     """Writes runs.csv, the plots and report.html into out_dir; returns report.html's path.
     catalogues: {tuning label: the items of the catalogue that tuning played}; prices: the items
     of another catalogue whose prices the items' table reads the same records at; pools: {tuning
@@ -592,11 +660,14 @@ def write_report(out_dir, samples, catalogues, setup, prices=None, pools=None, a
         ("powerups.png", "Power-ups and smashes", lambda p: plot_powerups(plt, samples, p)),
         ("adverts.png", "Advert pressure in a new player's first 10, 30 and 60 minutes", lambda p: plot_adverts(plt, samples, p)),
     ]
+    if days:
+        plots.append(("days.png", "Sessions and returns: who plays on each day, and the first-start funnel",
+                      lambda p: plot_days(plt, days, p)))
     if diffs:
         plots.insert(0, ("differences.png", "What changed, and whether it is real",
                          lambda p: plot_differences(plt, samples, catalogues, diffs, p)))
     for name, _, draw in plots:
         draw(os.path.join(out_dir, name))
     page = os.path.join(out_dir, "report.html")
-    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots], prices, assumed, diffs)
+    write_html(page, samples, catalogues, setup, [(n, c) for n, c, _ in plots], prices, assumed, diffs, days)
     return page

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "content/scenes/Scenes.h"
+#include "engine/Resources.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "tools/icons/IconArt.h"
 
 namespace {
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    platform::PosixFileSystem files;  // the designer data is read without an engine
+    engine::Resources::UseFiles(&files);
     content::LoadDesignerData();
     using Shape = tools::IconArt::Shape;
     const struct {

@@ -1,7 +1,13 @@
 #include "platform/desktop/video/VideoDecoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -45,16 +51,38 @@ struct Scaler {
 };
 
 int Interrupt(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
+// A regular file, never a link at the name, a pipe or a device, checked on the descriptor.
+int OpenRegularFile(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ELOOP ? "not a regular file" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a regular file";
+        return -1;
+    }
+    return fd;
+}
 }  // namespace
 
-VideoDecoder::VideoDecoder(std::string path, Loader load)
-    : path_(std::move(path)), load_(std::move(load)) {
+VideoDecoder::VideoDecoder(std::string path, Loader load, FileOpener openFile)
+    : path_(std::move(path)), load_(std::move(load)), openFile_(std::move(openFile)) {
     thread_ = std::thread([this] { Run(); });
 }
 
-VideoOpener VideoDecoder::Opener(Loader load) {
-    return [load = std::move(load)](const std::string& path) -> std::unique_ptr<VideoFrames> {
-        return std::make_unique<VideoDecoder>(path, load);
+VideoOpener VideoDecoder::Opener(Loader load, FileOpener openFile) {
+    return [load = std::move(load), openFile = std::move(openFile)](
+               const std::string& path) -> std::unique_ptr<VideoFrames> {
+        return std::make_unique<VideoDecoder>(path, load, openFile);
     };
 }
 
@@ -95,7 +123,15 @@ void VideoDecoder::Run() {
     if (!in.ctx) return Fail("out of memory");
     in.ctx->interrupt_callback.callback = Interrupt;
     in.ctx->interrupt_callback.opaque = &stop_;
-    if (int r = av.avformat_open_input(&in.ctx, path_.c_str(), nullptr, nullptr); r < 0) {
+    // The file is opened once, here, and checked on what was opened; the demuxer then reads
+    // that same file through the descriptor, so nothing swapped in under the name since the
+    // cache checked it is played.
+    std::string why;
+    const int fd = openFile_ ? openFile_(path_, why) : OpenRegularFile(path_, why);
+    if (fd < 0) return Fail("cannot open " + path_ + ": " + why);
+    const OpenFile file{fd};
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    if (int r = av.avformat_open_input(&in.ctx, opened.c_str(), nullptr, nullptr); r < 0) {
         in.ctx = nullptr;  // freed by the failed open
         return Fail("cannot open " + path_ + ": " + AvError(av, r));
     }

@@ -21,11 +21,15 @@ class VideoDecoder : public VideoFrames {
     static constexpr int kMaxSide = 1024;  // larger videos are scaled down
     // Gives the codec libraries; called on the decoder's thread. Empty: AvLibraries::Shared.
     using Loader = std::function<std::shared_ptr<const AvLibraries>()>;
+    // Opens the file for reading as the data folder's files are opened (no link, no pipe,
+    // checked once open); the descriptor, or -1 with the reason. Empty: the path is opened
+    // without following a link at its end.
+    using FileOpener = std::function<int(const std::string& path, std::string& why)>;
 
-    explicit VideoDecoder(std::string path, Loader load = {});
+    explicit VideoDecoder(std::string path, Loader load = {}, FileOpener openFile = {});
     ~VideoDecoder() override;
-    // Opens each file with a decoder of its own, sharing the loader.
-    static VideoOpener Opener(Loader load = {});
+    // Opens each file with a decoder of its own, sharing the loader and the file opener.
+    static VideoOpener Opener(Loader load = {}, FileOpener openFile = {});
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
@@ -43,6 +47,7 @@ class VideoDecoder : public VideoFrames {
 
     std::string path_;
     Loader load_;
+    FileOpener openFile_;
     mutable std::mutex mutex_;
     engine::Picture latest_;
     bool fresh_ = false;

@@ -102,6 +102,7 @@ void DesktopWindow::PollEvents(engine::Engine& engine) {
     auto& in = engine.input();
     in.SetMousePresent(true);
     in.SetScreenSize(drawableW_, drawableH_);
+    if (engine.TakePauseRequest() && pauseWhenInactive_) resume_.Away();
     bool p = paused();
     if (p != pausedSent_) {
         pausedSent_ = p;

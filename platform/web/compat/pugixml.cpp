@@ -1,6 +1,7 @@
 #include "pugixml.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -36,27 +37,69 @@ bool IsNameStart(char c) {
 
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-void AppendUtf8(std::string& out, unsigned long code) {
+// A code point as the library writes it, four bytes for any above 0xFFFF (a reference past
+// 0x10FFFF gives bytes that are not UTF-8, as there).
+void AppendUtf8(std::string& out, std::uint32_t code) {
+    auto byte = [&out](std::uint32_t b) { out += static_cast<char>(static_cast<std::uint8_t>(b)); };
     if (code < 0x80) {
-        out += static_cast<char>(code);
+        byte(code);
     } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        byte(0xC0 | (code >> 6));
+        byte(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        byte(0xE0 | (code >> 12));
+        byte(0x80 | ((code >> 6) & 0x3F));
+        byte(0x80 | (code & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        byte(0xF0 | (code >> 18));
+        byte(0x80 | ((code >> 12) & 0x3F));
+        byte(0x80 | ((code >> 6) & 0x3F));
+        byte(0x80 | (code & 0x3F));
     }
 }
 
-// Entities and character references decoded, line ends made "\n"; in attributes every
-// whitespace character becomes a space. An unknown or broken reference is kept as written.
-std::string Unescape(std::string_view raw, bool attribute) {
+// The reference starting at raw[i] (an '&'), as the library reads it: the five named entities,
+// and decimal or hex (lowercase x) character references of any length, their value kept to 32
+// bits. On success appends what it stands for and returns the index just past it; otherwise 0,
+// and the '&' stands for itself. Each step looks only at the next character, so a text of many
+// '&' is read in one pass.
+std::size_t Reference(std::string_view raw, std::size_t i, std::string& out) {
+    std::size_t at = i + 1;
+    auto next = [&](char c) { return at < raw.size() && raw[at] == c ? (++at, true) : false; };
+    if (next('#')) {
+        const bool hex = next('x');
+        std::uint32_t code = 0;
+        bool digits = false;
+        for (; at < raw.size(); ++at) {
+            const char c = raw[at];
+            std::uint32_t v = 0;
+            if (c >= '0' && c <= '9')
+                v = static_cast<std::uint32_t>(c - '0');
+            else if (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+                v = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+            else
+                break;
+            code = code * (hex ? 16u : 10u) + v;
+            digits = true;
+        }
+        if (!digits || !next(';')) return 0;
+        AppendUtf8(out, code);
+        return at;
+    }
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp;", '&'}, {"apos;", '\''}, {"gt;", '>'}, {"lt;", '<'}, {"quot;", '"'}};
+    for (const auto& [name, c] : kNamed)
+        if (raw.substr(at, name.size()) == name) {
+            out += c;
+            return at + name.size();
+        }
+    return 0;
+}
+
+// Entities and character references decoded (unless references is false, for CDATA), line ends
+// made "\n"; in attributes every whitespace character becomes a space. An unknown or broken
+// reference is kept as written.
+std::string Unescape(std::string_view raw, bool attribute, bool references = true) {
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -70,76 +113,35 @@ std::string Unescape(std::string_view raw, bool attribute) {
             out += ' ';
             continue;
         }
-        if (c != '&') {
-            out += c;
-            continue;
-        }
-        const std::size_t semi = raw.find(';', i + 1);
-        if (semi == std::string_view::npos || semi - i > 12) {
-            out += c;
-            continue;
-        }
-        const std::string_view name = raw.substr(i + 1, semi - i - 1);
-        static const std::pair<const char*, char> kNamed[] = {
-            {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
-        bool done = false;
-        for (auto& [entity, ch] : kNamed)
-            if (name == entity) {
-                out += ch;
-                done = true;
-            }
-        if (!done && name.size() > 1 && name[0] == '#') {
-            const bool hex = name[1] == 'x';
-            const std::string_view digits = name.substr(hex ? 2 : 1);
-            unsigned long code = 0;
-            bool ok = !digits.empty();
-            for (char d : digits) {
-                int v = d >= '0' && d <= '9'          ? d - '0'
-                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
-                                                      : -1;
-                if (v < 0 || code > 0x10FFFF) {
-                    ok = false;
-                    break;
-                }
-                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(v);
-            }
-            if (ok && code <= 0x10FFFF) {
-                AppendUtf8(out, code);
-                done = true;
+        if (c == '&' && references) {
+            if (const std::size_t past = Reference(raw, i, out)) {
+                i = past - 1;
+                continue;
             }
         }
-        if (done)
-            i = semi;
-        else
-            out += c;
+        out += c;
     }
     return out;
 }
 
+// As the library escapes: in text &, < and >, in attributes &, < and the quote; control
+// characters as two-digit references, in text all but tab and line ends, in attributes all.
 void Escape(std::ostream& out, const std::string& text, bool attribute) {
     for (char c : text) {
-        switch (c) {
-            case '&':
-                out << "&amp;";
-                break;
-            case '<':
-                out << "&lt;";
-                break;
-            case '>':
-                out << "&gt;";
-                break;
-            case '"':
-                if (attribute)
-                    out << "&quot;";
-                else
-                    out << c;
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t' && c != '\r')
-                    out << "&#" << static_cast<int>(c) << ';';
-                else
-                    out << c;
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '&') {
+            out << "&amp;";
+        } else if (c == '<') {
+            out << "&lt;";
+        } else if (c == '>' && !attribute) {
+            out << "&gt;";
+        } else if (c == '"' && attribute) {
+            out << "&quot;";
+        } else if (u < 32 && (attribute || (c != '\t' && c != '\n' && c != '\r'))) {
+            out << "&#" << static_cast<char>('0' + u / 10) << static_cast<char>('0' + u % 10)
+                << ';';
+        } else {
+            out << c;
         }
     }
 }
@@ -204,17 +206,29 @@ class Parser {
     }
 
     xml_parse_status Markup() {
-        if (Starts("<?")) return SkipPast("?>") ? status_ok : status_bad_pi;
-        if (Starts("<!--")) return SkipPast("-->") ? status_ok : status_bad_comment;
+        if (Starts("<?")) {
+            // A declaration or processing instruction is read past, but it must name a target.
+            pos_ += 2;
+            if (Name().empty() || pos_ >= s_.size()) return status_bad_pi;
+            return SkipPast("?>") ? status_ok : status_bad_pi;
+        }
+        if (Starts("<!--")) {
+            pos_ += 4;  // "<!-->" does not end itself
+            return SkipPast("-->") ? status_ok : status_bad_comment;
+        }
+        if (Starts("<!-")) return status_bad_comment;
         if (Starts("<![CDATA[")) {
+            // Kept wherever it stands, at the document's level too, as the library keeps it.
             const std::size_t start = pos_ + 9;
             pos_ = start;
             if (!SkipPast("]]>")) return status_bad_cdata;
-            if (current_ == doc_) return status_bad_cdata;
-            NewChild(current_, node_cdata)->value = std::string(s_.substr(start, pos_ - 3 - start));
+            NewChild(current_, node_cdata)->value =
+                Unescape(s_.substr(start, pos_ - 3 - start), false, false);
             return status_ok;
         }
-        if (Starts("<!")) return Doctype();
+        if (Starts("<![")) return status_bad_cdata;
+        if (Starts("<!DOCTYPE")) return current_ == doc_ ? Doctype() : status_bad_doctype;
+        if (Starts("<!")) return status_unrecognized_tag;
         if (Starts("</")) {
             pos_ += 2;
             const std::string_view name = Name();
@@ -228,15 +242,64 @@ class Parser {
         return Element();
     }
 
-    xml_parse_status Doctype() {
-        int depth = 0;
-        for (pos_ += 2; pos_ < s_.size(); ++pos_) {
-            const char c = s_[pos_];
-            if (c == '[') ++depth;
-            if (c == ']') --depth;
-            if (c == '>' && depth <= 0) {
+    // A quoted string, "<?...?>" or "<!--...-->" inside a DOCTYPE; anything else starting with
+    // '<' there is refused.
+    bool DoctypePrimitive() {
+        if (s_[pos_] == '"' || s_[pos_] == '\'') {
+            const std::size_t end = s_.find(s_[pos_], pos_ + 1);
+            if (end == std::string_view::npos) return false;
+            pos_ = end + 1;
+            return true;
+        }
+        if (Starts("<?")) {
+            pos_ += 2;
+            return SkipPast("?>");
+        }
+        if (Starts("<!--")) {
+            pos_ += 4;
+            return SkipPast("-->");
+        }
+        return false;
+    }
+
+    // "<![" ... "]]>", nested.
+    bool DoctypeIgnore() {
+        std::size_t depth = 0;
+        for (pos_ += 3; pos_ < s_.size();) {
+            if (Starts("<![")) {
+                pos_ += 3;
+                ++depth;
+            } else if (Starts("]]>")) {
+                pos_ += 3;
+                if (depth == 0) return true;
+                --depth;
+            } else {
                 ++pos_;
-                return status_ok;
+            }
+        }
+        return false;
+    }
+
+    // The DOCTYPE's groups, read past as the library reads them: "<!" groups nest, quoted
+    // strings, comments and instructions are skipped whole, and the outer '>' ends it.
+    xml_parse_status Doctype() {
+        std::size_t depth = 0;
+        for (pos_ += 2; pos_ < s_.size();) {
+            if (Starts("<!") && !Starts("<!-")) {
+                if (Starts("<![")) {
+                    if (!DoctypeIgnore()) return status_bad_doctype;
+                } else {
+                    pos_ += 2;
+                    ++depth;
+                }
+            } else if (s_[pos_] == '<' || s_[pos_] == '"' || s_[pos_] == '\'') {
+                if (!DoctypePrimitive()) return status_bad_doctype;
+            } else if (s_[pos_] == '>') {
+                ++pos_;
+                if (depth == 0) return status_ok;
+                --depth;
+            } else {
+                ++pos_;
             }
         }
         return status_bad_doctype;
@@ -274,7 +337,6 @@ class Parser {
             const std::size_t end = s_.find(quote, pos_);
             if (end == std::string_view::npos) return status_bad_attribute;
             const std::string_view raw = s_.substr(pos_, end - pos_);
-            if (raw.find('<') != std::string_view::npos) return status_bad_attribute;
             e->attributes.emplace_back(std::string(attribute), Unescape(raw, true));
             pos_ = end + 1;
         }
@@ -286,16 +348,28 @@ class Parser {
     Node* doc_;
 };
 
-bool OnlyText(const Node* n) {
-    return n->first && n->first == n->last &&
-           (n->first->type == node_pcdata || n->first->type == node_cdata);
+// A value as the library writes it: up to its first NUL, which ends a string there.
+std::string Cut(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+// CDATA cannot hold "]]>": the library splits it over two sections there.
+void WriteCdata(std::ostream& out, const std::string& text) {
+    std::size_t at = 0;
+    do {
+        const std::size_t end = text.find("]]>", at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end + 2;
+        out << "<![CDATA[" << text.substr(at, stop - at) << "]]>";
+        at = stop;
+    } while (at < text.size());
 }
 
-void WriteText(std::ostream& out, const Node* n) {
-    if (n->type == node_cdata)
-        out << "<![CDATA[" << n->value << "]]>";
-    else
-        Escape(out, n->value, false);
+const char* NameOf(const Node* n) { return n->name.empty() ? ":anonymous" : n->name.c_str(); }
+
+void WriteAttributes(std::ostream& out, const Node* n) {
+    for (auto& [name, value] : n->attributes) {
+        out << ' ' << (name.empty() ? ":anonymous" : Cut(name)) << "=\"";
+        Escape(out, Cut(value), true);
+        out << '"';
+    }
 }
 
 }  // namespace
@@ -308,6 +382,8 @@ const char* xml_parse_result::description() const {
             return "Error reading from file/stream";
         case status_out_of_memory:
             return "Could not allocate memory";
+        case status_unrecognized_tag:
+            return "Could not determine tag type";
         case status_bad_pi:
             return "Error parsing document declaration/processing instruction";
         case status_bad_comment:
@@ -421,7 +497,9 @@ void xml_document::reset() {
 xml_parse_result xml_document::load_buffer(const void* contents, std::size_t size, unsigned int,
                                            xml_encoding) {
     reset();
-    const std::string_view text(static_cast<const char*>(contents), contents ? size : 0);
+    std::string_view text(static_cast<const char*>(contents), contents ? size : 0);
+    // The library reads a buffer as a string: a NUL ends it.
+    text = text.substr(0, text.find('\0'));
     xml_parse_result r = Parser(text, node_).Run();
     if (!r) reset();
     return r;
@@ -441,74 +519,74 @@ xml_parse_result xml_document::load(std::istream& stream, unsigned int options,
 }
 
 void xml_document::save(std::ostream& out, const char* indent, unsigned int, xml_encoding) const {
-    // Depth-first without recursion: each step either enters a node or closes one.
-    struct Step {
-        const Node* node;
-        bool closing;
+    // As the library indents: each element on a line of its own at its depth, except where text
+    // stands beside it (text is never indented, and what follows text goes on the same line).
+    // Depth-first without recursion, a hostile document may nest deeply.
+    enum Flags { kNewline = 1, kIndent = 2 };
+    // As the library does, a document with no declaration before its element gets the default.
+    bool declared = false;
+    for (const Node* c = node_->first; c && c->type != node_element && !declared; c = c->next)
+        declared = c->type == node_declaration;
+    if (!declared) out << "<?xml version=\"1.0\"?>\n";
+    const std::string pad = indent ? indent : "";
+    auto write_pad = [&](std::size_t depth) {
+        for (std::size_t i = 0; i < depth && !pad.empty(); ++i) out << pad;
     };
-    std::vector<Step> stack;
-    // Children are pushed last-first so they come off the stack in order.
-    auto pushChildren = [&stack](const Node* parent) {
-        std::vector<const Node*> children;
-        for (const Node* c = parent->first; c; c = c->next) children.push_back(c);
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back({*it, false});
-    };
-    pushChildren(node_);
-    auto depthOf = [this](const Node* n) {
-        int d = 0;
-        for (const Node* p = n->parent; p && p != node_; p = p->parent) ++d;
-        return d;
-    };
-    auto pad = [&](int depth) {
-        for (int i = 0; i < depth; ++i) out << indent;
-    };
-    while (!stack.empty()) {
-        const Step step = stack.back();
-        stack.pop_back();
-        const Node* n = step.node;
-        const int depth = depthOf(n);
-        if (step.closing) {
-            pad(depth);
-            out << "</" << n->name << ">\n";
-            continue;
-        }
-        switch (n->type) {
-            case node_declaration:
-            case node_element: {
-                const bool declaration = n->type == node_declaration;
-                pad(depth);
-                out << (declaration ? "<?" : "<") << n->name;
-                for (auto& [name, value] : n->attributes) {
-                    out << ' ' << name << "=\"";
-                    Escape(out, value, true);
-                    out << '"';
-                }
-                if (declaration) {
-                    out << "?>\n";
-                } else if (!n->first) {
-                    out << " />\n";
-                } else if (OnlyText(n)) {
+    int flags = kIndent;
+    std::size_t depth = 0;
+    const Node* root = node_;
+    const Node* n = root->first;
+    while (n) {
+        bool entered = false;
+        if (n->type == node_pcdata || n->type == node_cdata) {
+            if (n->type == node_pcdata)
+                Escape(out, Cut(n->value), false);
+            else
+                WriteCdata(out, Cut(n->value));
+            flags = 0;
+        } else {
+            if (flags & kNewline) out << '\n';
+            if (flags & kIndent) write_pad(depth);
+            if (n->type == node_element) {
+                flags = kNewline | kIndent;
+                out << '<' << NameOf(n);
+                WriteAttributes(out, n);
+                if (n->first) {
                     out << '>';
-                    WriteText(out, n->first);
-                    out << "</" << n->name << ">\n";
+                    n = n->first;
+                    ++depth;
+                    entered = true;
                 } else {
-                    out << ">\n";
-                    stack.push_back({n, true});
-                    pushChildren(n);
+                    out << " />";
                 }
+            } else if (n->type == node_declaration) {
+                out << "<?" << NameOf(n);
+                WriteAttributes(out, n);
+                out << "?>";
+                flags = kNewline | kIndent;
+            } else {
+                flags = kNewline | kIndent;
+            }
+        }
+        if (entered) continue;
+        // On to the next node, closing the elements left on the way up.
+        while (n != root) {
+            if (n->next) {
+                n = n->next;
                 break;
             }
-            case node_pcdata:
-            case node_cdata:
-                pad(depth);
-                WriteText(out, n);
-                out << '\n';
-                break;
-            default:
-                break;
+            n = n->parent;
+            if (n->type == node_element) {
+                --depth;
+                if (flags & kNewline) out << '\n';
+                if (flags & kIndent) write_pad(depth);
+                out << "</" << NameOf(n) << '>';
+                flags = kNewline | kIndent;
+            }
         }
+        if (n == root) break;
     }
+    if (flags & kNewline) out << '\n';
 }
 
 xml_node xml_document::document_element() const {

@@ -1,8 +1,10 @@
 // The part of the pugixml API the game uses, for the web build, where the library is not
-// available as source. Same names and behaviour for what the game calls: a document parsed
-// without recursion (a hostile feed may nest deeply), elements, attributes, text, CDATA and the
-// five entities with character references; declarations, comments, processing instructions and
-// a DOCTYPE are read past. Saving writes an indented document, as the library does.
+// available as source. Same names and behaviour for what the game calls, with the library's
+// default options: a document parsed without recursion and in linear time (a hostile feed may nest
+// deeply or hold any number of '&'), elements, attributes, text, CDATA, the five entities and
+// character references; declarations, comments, processing instructions and a DOCTYPE are read
+// past. Saving writes an indented document as the library does. tests/webxml and the
+// xml_reader_diff_fuzz target hold it to the library, document for document.
 #pragma once
 #include <cstddef>
 #include <deque>
@@ -31,6 +33,7 @@ enum xml_parse_status {
     status_ok,
     status_io_error,
     status_out_of_memory,
+    status_unrecognized_tag,
     status_bad_pi,
     status_bad_comment,
     status_bad_cdata,

@@ -94,10 +94,7 @@ public final class NotificationManager {
         long lock = takeLock();
         try {
             List<Reminder> list = clear ? new ArrayList<>() : read();
-            if (r != null) {
-                list.removeIf(o -> o.id == r.id);
-                list.add(r);
-            }
+            if (r != null) put(list, r);
             activity.writeFile(FILE, write(list));
         } finally {
             activity.unlock(lock);
@@ -149,10 +146,17 @@ public final class NotificationManager {
                         + " with a time out of range was left out");
                 continue;
             }
-            list.removeIf(o -> o.id == r.id);
-            list.add(r);
+            put(list, r);
         }
         return list;
+    }
+
+    /** A reminder in place of any of its id, at the end. */
+    private static void put(List<Reminder> list, Reminder r) {
+        for (int i = list.size() - 1; i >= 0; i--) {
+            if (list.get(i).id == r.id) list.remove(i);
+        }
+        list.add(r);
     }
 
     /**
