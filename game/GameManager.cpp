@@ -392,10 +392,11 @@ void GameManager::LoadGame() {
         const int stored = p.GetInt(k.key, k.fallback);
         *field = stored;
         if (stored < k.lowest || stored > k.highest) {
-            engine::EngineLog::LogWarning(
-                "GameManager: the stored " + std::string(k.key) + " " + std::to_string(stored) +
-                " is outside " + std::to_string(k.lowest) + ".." + std::to_string(k.highest) +
-                "; playing on with " + std::to_string(k.fallback));
+            const std::string bound = stored < k.lowest ? " is below " + std::to_string(k.lowest)
+                                                        : " is above " + std::to_string(k.highest);
+            engine::EngineLog::LogWarning("GameManager: the stored " + std::string(k.meaning) +
+                                          " " + std::to_string(stored) + bound +
+                                          "; playing on with " + std::to_string(k.fallback));
             *field = k.fallback;
         }
     }
