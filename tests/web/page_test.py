@@ -44,8 +44,9 @@ def free_port():
 class Host:
     """The publisher host serving the page on a free port, as ./play.sh --web does."""
 
-    def __init__(self, *options, port=0):
-        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--web", PAGE_DIR, *options],
+    def __init__(self, *options, port=0, listen="127.0.0.1"):
+        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--listen", listen,
+                                         "--web", PAGE_DIR, *options],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True)
         self.log = self.process.stdout
@@ -53,7 +54,7 @@ class Host:
         if not line.isdigit():
             self.close()
             raise RuntimeError("the host did not start: %r" % line)
-        self.origin = "http://127.0.0.1:%s" % line
+        self.origin = "http://%s:%s" % (listen, line)
 
     def close(self):
         self.process.terminate()
@@ -371,15 +372,17 @@ SECOND_TAB = "Skypaw Bounce is already open in another tab. Close it to play her
 
 
 class AwayTest(unittest.TestCase):
-    """One online page, loaded once for all its checks (a load costs seconds), which run in the
-    order of their names: the consent answer, a hidden page, a due reminder, the house advert's
+    """One online page, from a host on another address of this machine as a phone would reach it,
+    loaded once for all its checks (a load costs seconds), which run in the order of their names: the consent answer, a hidden page, a due reminder, the house advert's
     video, and last a second tab that takes over when this one closes."""
 
     @classmethod
     def setUpClass(cls):
         if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
             raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
-        cls.host = Host()
+        # On another address of this machine, as a phone on the network reaches it: the page's
+        # publisher routes follow the address it was loaded from.
+        cls.host = Host(listen="127.0.0.2")
         cls.browser = Chromium()
         b = cls.browser
         b.send("Page.addScriptToEvaluateOnNewDocument", source=PAGE_HOOKS)
