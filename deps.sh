@@ -8,7 +8,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
       libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
       xvfb xauth clang-format python3 python3-brotli python3-fonttools
-      emscripten chromium python3-websocket default-jdk-headless)
+      emscripten chromium python3-websocket python3-pil default-jdk-headless)
 if [ "${1:-}" = "balance" ]; then PKGS+=(python3-matplotlib python3-numpy python3-distributed); fi
 missing=()
 for p in "${PKGS[@]}"; do

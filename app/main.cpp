@@ -155,8 +155,9 @@ engine::EngineConfig MakeConfig(const app::CommandLine& cl) {
 // would write its stale progress over this one's.
 // The folder's own name may be a link (a folder moved to another disk): it is resolved once here,
 // `dir` becomes the resolved path, and nothing below it is reached through a link.
-bool TakeDataFolder(engine::FileSystem& files, std::string& dir,
+bool TakeDataFolder(const std::shared_ptr<engine::OperatingSystem>& os, std::string& dir,
                     std::unique_ptr<engine::FileSystem::Lock>& lock) {
+    engine::FileSystem& files = os->files();
     std::string error;
     auto resolved = files.OpenDataFolder(dir, error);
     if (!resolved) throw std::runtime_error("no data folder: " + error);
@@ -175,7 +176,14 @@ bool TakeDataFolder(engine::FileSystem& files, std::string& dir,
             break;
     }
     try {
-        engine::EngineLog::AddSink(engine::EngineLog::FileSink(dir + "/skypaw.log", files));
+        // Each line says when, in the device's local time with its offset.
+        engine::EngineLog::AddSink(engine::EngineLog::FileSink(
+            dir + "/skypaw.log", files, [os = std::weak_ptr<engine::OperatingSystem>(os)] {
+                auto system = os.lock();
+                if (!system) return std::string();
+                const auto now = system->Now();
+                return engine::EngineLog::TimeStamp(now, system->ZoneAt(now).utcOffset);
+            }));
     } catch (const std::exception& ex) {
         std::cerr << "skypaw: no log file: " << ex.what() << "\n";
     }
@@ -256,7 +264,13 @@ int RunWindow(engine::Engine& e, const app::CommandLine& cl, tools::AutoplayBot*
 int RunGame(const app::CommandLine& cl, const tools::AutoplayBot::Settings& player) {
     engine::EngineConfig cfg = MakeConfig(cl);
     std::unique_ptr<engine::FileSystem::Lock> lock;
-    if (!TakeDataFolder(cfg.os->files(), cfg.dataDir, lock)) return 1;
+    if (!TakeDataFolder(cfg.os, cfg.dataDir, lock)) return 1;
+    // The log is appended to across runs: each run's lines start with this one.
+    engine::EngineLog::Log("skypaw " + engine::AppFacts(*cfg.os, cl.offline).version +
+                           " starts: data folder " + cfg.dataDir + ", front end " +
+                           (cl.headless ? "headless" : "window") + ", keys file " +
+                           (cl.keys.empty() ? engine::Resources::AssetPath("Keys.json") : cl.keys) +
+                           (cl.offline ? ", offline" : ""));
     engine::Engine e(cfg);
     // A window starts the plug-ins on the Java virtual machine when the build has one; headless
     // runs, the bot's and the balance report's, keep the C++ ones unless asked: a machine started

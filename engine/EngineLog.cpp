@@ -1,5 +1,6 @@
 #include "engine/EngineLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -61,7 +62,50 @@ EngineLog::Sink EngineLog::StderrSink(bool infoLines) {
     };
 }
 
-EngineLog::Sink EngineLog::FileSink(const std::string& path, FileSystem& files) {
+std::string EngineLog::OneLine(const std::string& message, std::size_t maxBytes) {
+    std::string line;
+    line.reserve(std::min(message.size(), maxBytes) + 8);
+    std::size_t used = 0;
+    for (; used < message.size(); ++used) {
+        const char c = message[used];
+        const char* escaped = c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        const std::size_t width = escaped ? 2 : 1;
+        if (line.size() + width > maxBytes) break;
+        if (escaped)
+            line += escaped;
+        else
+            line += c;
+    }
+    if (used == message.size()) return line;
+    // Not inside a character: back to the start of the one that was cut.
+    while (used > 0 && (static_cast<unsigned char>(message[used]) & 0xC0) == 0x80) {
+        --used;
+        line.pop_back();
+    }
+    return line + " ... (" + std::to_string(message.size()) + " bytes in all)";
+}
+
+std::string EngineLog::TimeStamp(std::chrono::system_clock::time_point utc,
+                                 std::chrono::seconds offset) {
+    using namespace std::chrono;
+    const auto local = floor<milliseconds>(utc) + offset;
+    const auto day = floor<days>(local);
+    const year_month_day ymd{day};
+    const hh_mm_ss<milliseconds> hms{local - day};
+    const long off = static_cast<long>(offset.count());
+    const long offMinutes = (off < 0 ? -off : off) / 60;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d.%03d %c%02ld%02ld",
+                  static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
+                  static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
+                  static_cast<int>(hms.subseconds().count()), off < 0 ? '-' : '+', offMinutes / 60,
+                  offMinutes % 60);
+    return buf;
+}
+
+EngineLog::Sink EngineLog::FileSink(const std::string& path, FileSystem& files,
+                                    std::function<std::string()> stamp) {
     // Runs append to the file; once it is past the limit it becomes path.1 (replacing an older
     // one) and a new file starts, so the log never holds much more than twice the limit.
     std::string error;
@@ -71,8 +115,9 @@ EngineLog::Sink EngineLog::FileSink(const std::string& path, FileSystem& files) 
         if (files.Rename(path, path + ".1", error)) file = files.OpenAppend(path, error);
     }
     if (!file) throw std::runtime_error(error);
-    return [file](LogLevel level, const std::string& msg) {
-        file->Append('[' + std::string(LevelName(level)) + "] " + msg + '\n');
+    return [file, stamp = std::move(stamp)](LogLevel level, const std::string& msg) {
+        file->Append((stamp ? stamp() + " " : std::string()) + '[' + LevelName(level) + "] " +
+                     OneLine(msg) + '\n');
     };
 }
 

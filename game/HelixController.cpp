@@ -16,26 +16,45 @@ void HelixController::Update() {
     if (Platforms.size() <= 5 && PlatformParent) SpawnNewPlatform();
     if (PlatformParent) PlatformParent->transform().SetRotation(transform()->rotation());
 
-    const auto& touch = engine::Engine::Get().ui().gameTouch();
+    auto& engine = engine::Engine::Get();
+    const auto& touch = engine.ui().gameTouch();
     GameManager* gm = GameManager::instance.get();
     bool inMenuOrShop =
         gm && (gm->currentState == GameState::Menu || gm->currentState == GameState::Shopping);
     const bool turnAllowed = !inMenuOrShop && canMoveHelix;
     // No finger, or one the screen's widgets hold, reads as a lifted one.
     const auto phase = touch ? touch->phase : engine::TouchPhase::Ended;
-    if (phase == engine::TouchPhase::Moved && turnAllowed) {
+    if (!turnAllowed) {
+        lastTapPos.reset();
+        pendingDegrees = 0;
+    } else if (phase == engine::TouchPhase::Began) {
+        // The drag turns from where the finger went down: its first move counts.
+        lastTapPos = touch->start;
+    } else if (phase == engine::TouchPhase::Moved) {
         if (Tutorial && Tutorial->activeSelf()) Tutorial->SetActive(false);
-        engine::Vec2 p = touch->position;
-        // The first move of a drag only marks where it starts.
+        const engine::Vec2 p = touch->position;
         const engine::Vec2 from = lastTapPos.value_or(p);
-        delta = std::clamp(from.x - p.x, -40.0f, 40.0f);
+        delta = (from.x - p.x) * ReferencePixelsPerPixel(engine.input().screenWidth(),
+                                                         engine.input().screenHeight());
         lastTapPos = p;
-        transform()->Rotate(engine::Vec3::up(), delta / 1.6f);
-    } else if (phase != engine::TouchPhase::Stationary || !turnAllowed) {
+        pendingDegrees += delta / kPixelsPerDegree;
+    } else if (phase != engine::TouchPhase::Stationary) {
         // A finger resting mid-drag keeps the drag, so slow nudges still turn the tower; lifting
-        // or cancelling it, a new touch, or a state that allows no turning ends the drag.
+        // or cancelling it, or a new touch, ends the drag.
         lastTapPos.reset();
     }
+    // At most kMaxDegreesPerFrame a frame; the rest of a flick follows in the next frames, so a
+    // flick turns as far as a slow drag of the same length.
+    if (pendingDegrees != 0) {
+        const float step = std::clamp(pendingDegrees, -kMaxDegreesPerFrame, kMaxDegreesPerFrame);
+        pendingDegrees -= step;
+        transform()->Rotate(engine::Vec3::up(), step);
+    }
+}
+
+float HelixController::ReferencePixelsPerPixel(int screenWidth, int screenHeight) {
+    const float scale = engine::UISystem::MapFor(screenWidth, screenHeight).scale;
+    return scale > 0 ? kReferenceScale / scale : 1.0f;
 }
 
 void HelixController::SpawnNewPlatform() {

@@ -214,7 +214,16 @@ void ReminderAgent::HandleBusEvents() {
             EngineLog::LogWarning("Reminders: " + why);
         open_.erase(it);
     }
-    for (std::uint32_t id : events.closed) open_.erase(id);
+    // What became of each reminder still on screen: clicked (above), closed, or let expire.
+    for (std::uint32_t id : events.closed) {
+        auto it = open_.find(id);
+        if (it == open_.end()) continue;
+        const bool expired =
+            std::find(events.expired.begin(), events.expired.end(), id) != events.expired.end();
+        EngineLog::Log("Reminders: reminder " + std::to_string(it->second) +
+                       (expired ? " expired unseen" : " was closed"));
+        open_.erase(it);
+    }
     if (events.disconnected) open_.clear();
     // Nothing on screen to hear about: the connection is not kept while the agent sleeps.
     if (open_.empty()) notifier_.Disconnect();

@@ -1,5 +1,6 @@
 // skypaw-reminders: shows the game's return reminders while the game is closed. The game starts
 // it when it quits with reminders scheduled; it ends once none is left.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,17 +22,21 @@ constexpr const char* kUsage =
     "                  system clock; also $SKYPAW_REMINDERS_CLOCK\n"
     "  --game PATH     started with ARGS when a shown reminder is clicked\n";
 
-// Lines carry the UTC time: the agent's log spans days.
+// Lines start as the game's log lines do, with the local time and its offset (the agent's log
+// spans days, and zones change), and each entry is one line.
 void LogLine(engine::LogLevel level, const std::string& message) {
-    const std::time_t t = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    tzset();
+    std::tm local{};
+    localtime_r(&t, &local);
+    const std::string when =
+        engine::EngineLog::TimeStamp(now, std::chrono::seconds(local.tm_gmtoff));
     const char* kind = level == engine::LogLevel::Error     ? "error"
                        : level == engine::LogLevel::Warning ? "warning"
                                                             : "info";
-    std::fprintf(stderr, "%s [%s] %s\n", when, kind, message.c_str());
+    std::fprintf(stderr, "%s [%s] %s\n", when.c_str(), kind,
+                 engine::EngineLog::OneLine(message).c_str());
     std::fflush(stderr);
 }
 

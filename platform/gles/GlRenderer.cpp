@@ -14,6 +14,14 @@ bool GlRenderer::Init(engine::Engine& engine) {
 
 void GlRenderer::Render(engine::Engine& engine, int width, int height) {
     stats_.Reset();
+    // At the second frame, the boot splash being on screen: every program and state is drawn
+    // once under the frame, which then clears it.
+    if (!warmedUp_ && framesDrawn_ >= 1) {
+        warmedUp_ = true;
+        scene_.WarmUp(width, height, stats_);
+        ui_.WarmUp(width, height, stats_);
+        glFinish();
+    }
     scene_.Render(engine, width, height, stats_);
     ui_.Render(engine, width, height, stats_);
     // One line for the first GL error, not one a frame.

@@ -37,6 +37,7 @@ class GlRenderer {
     bool errorLogged_ = false;
     int errorCheckInterval_ = 1;
     long framesDrawn_ = 0;
+    bool warmedUp_ = false;
 };
 
 }  // namespace platform

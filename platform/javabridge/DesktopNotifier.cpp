@@ -247,8 +247,18 @@ DesktopNotifier::Events DesktopNotifier::ReadEvents() {
                 action && std::string(action) == kDefaultAction)
                 e.clicked.push_back(id);
         } else if (dbus_message_is_signal(m, kService, "NotificationClosed")) {
-            if (dbus_message_get_args(m, &err, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID))
+            dbus_uint32_t reason = 0;  // 1: expired, 2: dismissed, 3: closed by a call
+            bool read = dbus_message_get_args(m, &err, DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32,
+                                              &reason, DBUS_TYPE_INVALID);
+            if (!read) {  // a service that gives no reason
+                dbus_error_free(&err);
+                dbus_error_init(&err);
+                read = dbus_message_get_args(m, &err, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+            }
+            if (read) {
                 e.closed.push_back(id);
+                if (reason == 1) e.expired.push_back(id);
+            }
         } else if (dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
             e.disconnected = true;
         }

@@ -39,6 +39,7 @@ class DesktopNotifier {
     // What the service said since the last call, about notifications of this connection.
     struct Events {
         std::vector<std::uint32_t> clicked, closed;
+        std::vector<std::uint32_t> expired;  // of those closed, the ones the service let expire
         bool disconnected = false;
     };
     Events ReadEvents();

@@ -326,6 +326,7 @@ bool SqliteKeyValueStore::LogMayHoldCommits() const {
     ::close(fd);
     const std::uint32_t word = (std::uint32_t{magic[0]} << 24) | (std::uint32_t{magic[1]} << 16) |
                                (std::uint32_t{magic[2]} << 8) | magic[3];
+    // The log header's magic number, for either byte order of its checksums.
     return framed && (word == 0x377f0682 || word == 0x377f0683);
 }
 
@@ -612,13 +613,40 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::PrepareStatements(std::stri
     return OpenResult::Ok;
 }
 
-// The side files have gone aside before the database itself does, so nothing is replayed into
-// the fresh file and what is kept can be read as it was.
+namespace {
+
+std::int64_t SizeOf(const std::string& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+}
+
+}  // namespace
+
+// The side files that hold something have gone aside before the database itself does, so nothing
+// is replayed into the fresh file and what is kept can be read as it was.
 bool SqliteKeyValueStore::MoveAside(std::string& movedTo) {
     if (!MoveToFreeName(path_, path_ + ".corrupt-" + Stamp(), movedTo)) return false;
     std::error_code ec;
     std::filesystem::remove(path_ + "-shm", ec);  // only an index of the WAL, rebuilt on demand
+    // What SQLite made while trying the damaged file holds nothing; anything else is kept.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const std::string file = path_ + suffix;
+        const std::int64_t size = SizeOf(file);
+        if (size == 0) {
+            std::filesystem::remove(file, ec);
+        } else if (size > 0) {
+            std::string kept;
+            if (MoveToFreeName(file, file + ".aside-" + Stamp(), kept))
+                EngineLog::LogWarning("Preferences: kept " + file + " as " + kept);
+        }
+    }
     return true;
+}
+
+bool SqliteKeyValueStore::HoldsSomething(const char* suffix) const {
+    const std::string file = path_ + suffix;
+    if (std::string(suffix) == "-wal") return LogMayHoldCommits();
+    return std::string(suffix) == "-journal" && SizeOf(file) > 0;
 }
 
 bool SqliteKeyValueStore::SetAsideSideFiles(bool strangeOnly, const std::string& why,
@@ -631,7 +659,10 @@ bool SqliteKeyValueStore::SetAsideSideFiles(bool strangeOnly, const std::string&
         std::error_code ec;
         const auto status = std::filesystem::symlink_status(file, ec);
         if (!std::filesystem::exists(status)) continue;
-        if (strangeOnly && std::filesystem::is_regular_file(status)) continue;
+        // Of regular files only what holds commits: the index and an empty log are SQLite's to
+        // remake.
+        const bool strange = !std::filesystem::is_regular_file(status);
+        if (!strange && (strangeOnly || !HoldsSomething(suffix))) continue;
         // Named so that nothing takes it for the side file of a database beside it.
         std::string movedTo;
         if (MoveToFreeName(file, file + ".aside-" + stamp, movedTo)) {
@@ -647,12 +678,7 @@ bool SqliteKeyValueStore::SetAsideSideFiles(bool strangeOnly, const std::string&
 }
 
 bool SqliteKeyValueStore::SideFilesLeft() const {
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path_ + suffix, ec)))
-            return true;
-    }
-    return false;
+    return HoldsSomething("-wal") || HoldsSomething("-journal");
 }
 
 void SqliteKeyValueStore::Close() {
@@ -677,13 +703,29 @@ bool SqliteKeyValueStore::Commit(bool clearAll, const std::vector<Change>& chang
     std::string why;
     const bool written = Write(clearAll, changes, why);
     sqlite3_busy_timeout(db_, kLockWaitMs);
-    if (!written) error = "saving " + path_ + " failed: " + why;
-    return written;
+    if (written) {
+        if (fullAtCommit_) {
+            fullAtCommit_ = false;
+            problem_.clear();
+            EngineLog::Log("Preferences: " + path_ + " can be written again");
+        }
+        return true;
+    }
+    error = "saving " + path_ + " failed: " + why;
+    // A disk that filled after the open: the next menu says so, and the changes wait for room.
+    const int primary = lastRc_ & 0xff;
+    if ((primary == SQLITE_FULL || primary == SQLITE_IOERR) && problem_.empty()) {
+        fullAtCommit_ = true;
+        problem_ = error;
+        EngineLog::LogError("Preferences: " + error + "; the changes are kept to save later");
+    }
+    return false;
 }
 
 bool SqliteKeyValueStore::Write(bool clearAll, const std::vector<Change>& changes,
                                 std::string& error) {
     auto failed = [&] {
+        lastRc_ = sqlite3_extended_errcode(db_);
         if (error.empty()) error = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;

@@ -92,14 +92,16 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
     Statement Prepare(const char* sql, int& rc, unsigned flags = 0);
     OpenResult Failure(int rc, std::string& error);
     void KeepDamagedRowsAside(const std::vector<std::string>& keys);
-    // Moves the side files aside (all of them, or only those that are not regular files); false
-    // when one could not be moved. Sets movedAny when something was.
+    // Moves the side files aside (those that are not regular files, and unless strangeOnly those
+    // that hold commits); false when one could not be moved. Sets movedAny when something was.
     bool SetAsideSideFiles(bool strangeOnly, const std::string& why, bool& movedAny);
     bool MoveAside(std::string& movedTo);
     void Close();
     bool Write(bool clearAll, const std::vector<Change>& changes, std::string& error);
     // Makes the identity when the store has none yet and counts a commit; inside a transaction.
     bool CountCommit();
+    // Whether the log or the journal beside the database may hold commits.
+    bool HoldsSomething(const char* suffix) const;
     bool SideFilesLeft() const;
 
     std::string path_;
@@ -117,7 +119,9 @@ class SqliteKeyValueStore : public engine::KeyValueStore {
     // What was read and handed over when only reading was possible; a later write needs the store
     // to hold the same.
     std::map<std::string, Value> readBack_;
-    bool changedSinceRead_ = false;  // the store no longer holds what was read: never written
+    bool changedSinceRead_ = false;
+    bool fullAtCommit_ = false;  // a commit found no room; problem_ says so until one has it  //
+                                 // the store no longer holds what was read: never written
     std::chrono::steady_clock::time_point lastReopen_;
 };
 

@@ -27,6 +27,7 @@ class WebInput {
     void BeginFrame();
     bool paused() const { return resume_.awaiting(); }
     bool TakeRedraw();
+    void Redraw() { redraw_ = true; }
     int width() const { return width_; }
     int height() const { return height_; }
 

@@ -36,6 +36,21 @@ EM_JS(void, skypaw_persist, (), {
 EM_JS(void, skypaw_first_frame, (), {
     if (window.skypawFirstFrame) window.skypawFirstFrame();
 });
+
+// A phone's browser takes the WebGL context away when it needs the GPU (another app, memory);
+// the page keeps it from going for good by refusing the default, and is told when it is back.
+EM_JS(void, skypaw_watch_context, (), {
+    const canvas = Module.canvas;
+    canvas.addEventListener("webglcontextlost", (event) => {
+        event.preventDefault();
+        Module.skypawContext = "lost";
+        Module._skypaw_web_context(0);
+    });
+    canvas.addEventListener("webglcontextrestored", () => {
+        Module.skypawContext = "restored";
+        Module._skypaw_web_context(1);
+    });
+});
 // clang-format on
 
 double Seconds() { return emscripten_get_now() / 1000.0; }
@@ -74,23 +89,51 @@ bool WebRunner::Start(engine::Engine& engine, Options options, std::function<voi
     }
     input_ = std::make_unique<WebInput>(engine);
     input_->SetPauseWhenInactive(options_.seconds < 0);
+    if (!MakeRenderer()) {
+        error = "the renderer does not start (see the log)";
+        return false;
+    }
+    audio_ = std::make_unique<WebAudioOutput>();
+    engine.onRender = [this] {
+        if (renderer_) renderer_->Render(*engine_, input_->width(), input_->height());
+    };
+    g_runner = this;
+    skypaw_watch_context();
+    startTime_ = engine.time();
+    runStart_ = lastStart_ = lastPersist_ = Seconds();
+    emscripten_set_main_loop_arg(&WebRunner::Frame, this, 0, EM_FALSE);
+    return true;
+}
+
+bool WebRunner::MakeRenderer() {
     renderer_ =
         // The fonts travel inside the page's files (platform/web/CMakeLists.txt).
         std::make_unique<GlRenderer>(std::make_unique<StbFontRasteriser>(
                                          "/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"),
                                      WebVideo::Opener());
     renderer_->SetErrorCheckInterval(kErrorCheckFrames);
-    if (!renderer_->Init(engine)) {
-        error = "the renderer does not start (see the log)";
-        return false;
+    if (renderer_->Init(*engine_)) return true;
+    renderer_.reset();
+    return false;
+}
+
+void WebRunner::ContextLost() {
+    if (!engine_ || finished_) return;
+    // What the renderer made went with the context; it is made again, from what the game holds,
+    // when the context comes back. Meanwhile the game waits behind the pause card.
+    renderer_.reset();
+    input_->Pause();
+    engine::EngineLog::Log("The page's WebGL context was lost; the game is paused");
+}
+
+void WebRunner::ContextRestored() {
+    if (!engine_ || finished_) return;
+    if (!MakeRenderer()) {
+        engine::EngineLog::LogError("The renderer does not start again on the restored context");
+        return;
     }
-    audio_ = std::make_unique<WebAudioOutput>();
-    engine.onRender = [this] { renderer_->Render(*engine_, input_->width(), input_->height()); };
-    g_runner = this;
-    startTime_ = engine.time();
-    runStart_ = lastStart_ = lastPersist_ = Seconds();
-    emscripten_set_main_loop_arg(&WebRunner::Frame, this, 0, EM_FALSE);
-    return true;
+    input_->Redraw();
+    engine::EngineLog::Log("The page's WebGL context is back");
 }
 
 void WebRunner::Frame(void* self) { static_cast<WebRunner*>(self)->Step(); }
@@ -110,7 +153,8 @@ void WebRunner::Step() {
     }
     if (input_->paused()) {
         // Nothing runs while the page is away; the still picture is drawn again when asked.
-        if (input_->TakeRedraw()) renderer_->Render(engine, input_->width(), input_->height());
+        if (input_->TakeRedraw() && renderer_)
+            renderer_->Render(engine, input_->width(), input_->height());
         lastStart_ = frameStart;
         return;
     }
@@ -146,7 +190,7 @@ void WebRunner::Step() {
         stats_.SetFirstFrame(workEnd);  // from the page's navigation start
         skypaw_first_frame();
     }
-    stats_.Add(interval, workEnd - frameStart, renderer_->stats().drawCalls);
+    stats_.Add(interval, workEnd - frameStart, renderer_ ? renderer_->stats().drawCalls : 0);
     if (last || engine.quitRequested()) Finish();
 }
 
@@ -168,6 +212,15 @@ void WebRunner::PageHide() {
 }
 
 }  // namespace platform
+
+// The canvas's context listeners: 0 when it is lost, 1 when it is back.
+extern "C" EMSCRIPTEN_KEEPALIVE void skypaw_web_context(int restored) {
+    if (!platform::g_runner) return;
+    if (restored)
+        platform::g_runner->ContextRestored();
+    else
+        platform::g_runner->ContextLost();
+}
 
 // The page calls this from its pagehide listener.
 extern "C" EMSCRIPTEN_KEEPALIVE void skypaw_web_page_hide() {

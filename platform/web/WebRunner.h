@@ -45,8 +45,13 @@ class WebRunner {
                std::string& error);
     // The page is going away: save, and hand the data folder to storage.
     void PageHide();
+    // The canvas lost its WebGL context (the game pauses) or has it again (all it drew with is
+    // made again; the game waits for a tap).
+    void ContextLost();
+    void ContextRestored();
 
   private:
+    bool MakeRenderer();
     static void Frame(void* self);
     void Step();
     void Finish();

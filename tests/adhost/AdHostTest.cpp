@@ -174,15 +174,17 @@ TEST(AdHostTest, LogLinesCannotBeForged) {
     ASSERT_TRUE(client.Get("/getconfig/pubvendors"));
     ASSERT_TRUE(client.Get("/no%0AGET%20/getconfig/pubvendors%20200%2038"));
     ASSERT_TRUE(client.Get("/" + std::string(5000, 'a')));
-    auto lines = host.lines(3);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_TRUE(client.Get("/getconfig/pubvendors?from=game&n=2"));
+    auto lines = host.lines(4);
+    ASSERT_EQ(lines.size(), 4u);
     // Each line is written after its reply has gone, from the worker that served it, so the
     // order of the lines is not the order of the requests.
-    int genuine = 0, forged = 0;
+    int genuine = 0, forged = 0, queried = 0;
     for (const auto& line : lines) {
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         EXPECT_LT(line.size(), 300u);
         if (line.rfind("GET /getconfig/pubvendors 200 ", 0) == 0) ++genuine;
+        if (line.rfind("GET /getconfig/pubvendors?from=game&n=2 200 ", 0) == 0) ++queried;
         if (line.rfind("GET /no\\n", 0) == 0) {
             ++forged;
             EXPECT_NE(line.find(" 404 "), std::string::npos) << line;
@@ -190,6 +192,7 @@ TEST(AdHostTest, LogLinesCannotBeForged) {
     }
     EXPECT_EQ(genuine, 1);
     EXPECT_EQ(forged, 1);
+    EXPECT_EQ(queried, 1);
 }
 
 TEST(AdHostTest, TheGamesLinksLeadToSmallPagesAndCallersTextIsEscaped) {
@@ -521,7 +524,9 @@ TEST(AdHostTest, ProgramPrintsItsPortThenOneLinePerRequest) {
     auto res = client.Get("/getconfig/pubvendors");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, R"({"is_request_in_eea_or_unknown":false})");
-    EXPECT_EQ(next().rfind("GET /getconfig/pubvendors 200", 0), 0u);
+    // After the time it was answered: "2027-01-05 05:35:00.123 +0100 GET ...".
+    const std::string line = next();
+    EXPECT_EQ(line.find(" GET /getconfig/pubvendors 200"), 29u) << line;
 
     kill(pid, SIGTERM);
     int status = 0;

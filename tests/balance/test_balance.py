@@ -284,6 +284,11 @@ class HeadlineTest(unittest.TestCase):
             self.assertEqual(names[0], "shipped")
             self.assertEqual(catalogues[names[0]], shipped["items"])
             self.assertEqual(catalogues[names[1]], tripled["items"])
+            # The first screen says who played, and the compare's pair is set for its differences.
+            assumed = written.call_args.args[6]
+            self.assertIn("Skills: default (1 seeds): mistake_rate 0.12.", assumed)
+            self.assertTrue(any(line.startswith("Habits: default: respawn_rate 0.5") for line in assumed))
+            self.assertEqual(written.call_args.args[7], [("shipped", names[1])])
 
     def test_the_csv_has_a_row_per_run_and_the_death_rates_can_be_made_again_from_it(self):
         path = os.path.join(self.dir.name, "runs.csv")
@@ -304,6 +309,13 @@ class HeadlineTest(unittest.TestCase):
         rates = {k: (deaths.get(k, 0), met[k]) for k in met}
         self.assertEqual(rates, figures.deaths_by_layout(self.sample))
         self.assertEqual(rates["Hard0"], (3, 20))
+        # Records that say where their coins came from give a column per source.
+        self.assertEqual(rows[0]["income_score"], "")
+        report.write_csv(path, {"shipped": IncomeTest.SAMPLE})
+        with open(path, encoding="utf-8", newline="") as f:
+            last = [row for row in csv.DictReader(f) if row["seed"] == "1"][-1]
+        self.assertEqual([last[f"income_{s}"] for s in records.INCOME_SOURCES] + [last["spent"]],
+                         ["72", "60", "40", "0", "50", "40"])
 
 
 def with_income(record, score=0, respawn_score=0, pickups=0, double_coins=0, video=0, spent=0):

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,11 +36,13 @@ TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path.string() + ".1");
         std::ofstream(path, std::ios::trunc) << std::string(c.before, 'o');
-        int id = EngineLog::AddSink(EngineLog::FileSink(path.string(), files));
-        EngineLog::Log("fresh line");
+        int id = EngineLog::AddSink(
+            EngineLog::FileSink(path.string(), files, [] { return std::string("WHEN"); }));
+        EngineLog::Log("fresh line\nand its second");
         EngineLog::RemoveSink(id);
         const std::string now = ReadAll(path);
-        EXPECT_NE(now.find("fresh line"), std::string::npos);
+        // One line, after the time it was written.
+        EXPECT_NE(now.find("WHEN [info] fresh line\\nand its second\n"), std::string::npos);
         EXPECT_EQ(std::filesystem::exists(path.string() + ".1"), c.rotated);
         EXPECT_EQ(now.size() > c.before, !c.rotated);
         if (c.rotated) {
@@ -47,6 +50,35 @@ TEST(EngineLogTest, TheLogFileIsAppendedToUntilItOutgrowsItsLimit) {
         }
     }
     std::filesystem::remove_all(dir);
+}
+
+// Each entry of a log file is one line, cut to a length a person reads, with its length said.
+TEST(EngineLogTest, AnEntryIsOneLineOfBoundedLength) {
+    const struct {
+        const char* name;
+        std::string message;
+        std::size_t maxBytes;
+        std::string line;
+    } cases[] = {
+        {"plain", "BQHouseAdManager: XML Cache Not Found", 400,
+         "BQHouseAdManager: XML Cache Not Found"},
+        {"a text on lines of its own", "XML = \n<ad/>\r\n<ad/>", 400, "XML = \\n<ad/>\\r\\n<ad/>"},
+        {"cut", std::string(1200, 'x'), 400, std::string(400, 'x') + " ... (1200 bytes in all)"},
+        {"cut before a character, not inside it", "abc\xe2\x82\xac", 5, "abc ... (6 bytes in all)"},
+        {"an escape is not cut in two", "abcd\n", 5, "abcd ... (5 bytes in all)"},
+        {"at the limit exactly", "abcde", 5, "abcde"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EngineLog::OneLine(c.message, c.maxBytes), c.line);
+    }
+    using namespace std::chrono;
+    const sys_seconds moment = sys_days{year{2027} / 1 / 5} + hours{4} + minutes{35};
+    EXPECT_EQ(EngineLog::TimeStamp(moment + milliseconds{7}, hours{1}),
+              "2027-01-05 05:35:00.007 +0100");
+    EXPECT_EQ(EngineLog::TimeStamp(moment, -(hours{9} + minutes{30})),
+              "2027-01-04 19:05:00.000 -0930");
+    EXPECT_EQ(EngineLog::TimeStamp(moment, seconds{0}), "2027-01-05 04:35:00.000 +0000");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,6 +282,19 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
          [](const fs::path& p) {
              Exec(p, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);");
          }},
+        // Opening it in its own journal mode makes side files: they hold nothing and go with it.
+        {"a store with a damaged page",
+         [&](const fs::path& p) {
+             {
+                 PreferenceStore store(platform::SqliteKeyValueStore::Open(p.string()));
+                 for (int i = 0; i < 300; ++i) store.SetString("key" + std::to_string(i), text);
+                 ASSERT_TRUE(store.Save());
+             }
+             std::string bytes = ReadFile(p);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             bytes.replace(2 * 4096, 4096, noise);
+             WriteFile(p, bytes);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +327,9 @@ TEST(PreferenceStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
                 EXPECT_EQ(ReadFile(p), "decoy") << p;
             } else if (p.filename().string().rfind("prefs.db.corrupt-", 0) == 0) {
                 keptAside.push_back(p);
+            } else {
+                EXPECT_EQ(p.filename().string().rfind("prefs.db", 0), 0u) << p;
+                EXPECT_EQ(p.filename().string().find("aside"), std::string::npos) << p;
             }
         }
         ASSERT_EQ(keptAside.size(), 1u);
@@ -688,4 +706,59 @@ TEST(PreferenceStoreTest, ASideFileThatCannotBeReadLeavesTheProgressPlayedReadOn
         ASSERT_EQ(::chmod(side.c_str(), 0644), 0);
         EXPECT_EQ(ReadFile(side), std::string(4096, 'x'));
     }
+}
+
+// A disk that fills while the game runs: the save fails with the changes kept, the store says why
+// (the next menu shows it), and the next save once there is room writes them. Needs a small file
+// system of its own, mounted in a mount namespace of a child process; skipped where none can be.
+TEST(PreferenceStoreTest, ADiskThatFillsAfterTheOpenIsSaidAndTheChangesWaitForRoom) {
+    TempDir dir;
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::close(result[0]);
+        auto say = [&](const std::string& what) {
+            (void)!::write(result[1], what.data(), what.size());
+            _exit(0);
+        };
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=512k") != 0)
+            say("no mount");
+        const std::string path = dir / "prefs.db";
+        PreferenceStore store(platform::SqliteKeyValueStore::Open(path));
+        store.SetInt("Currency", 551);
+        if (!store.Save() || !store.problem().empty()) say("the first save failed");
+        // Full to the last block, and a change too large for what could be left.
+        {
+            std::ofstream filler(dir / "filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        store.SetString("HOUSEADXML", std::string(64 * 1024, 'x'));
+        store.SetInt("Currency", 600);
+        std::string said;
+        said += store.Save() ? "saved when full" : "refused when full";
+        said += store.problem().empty() ? ", nothing said" : ", said";
+        fs::remove(dir / "filler");
+        said += store.Save() ? ", saved after" : ", refused after";
+        said += store.problem().empty() ? ", nothing said" : ", still said";
+        say(said + ", " +
+            std::to_string(PreferenceStore(platform::SqliteKeyValueStore::Open(
+                                               path, PreferenceStore::Access::ReadOnly))
+                               .GetInt("Currency")));
+    }
+    ::close(result[1]);
+    std::string said;
+    char buffer[128];
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(result[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (said == "no mount") GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(said, "refused when full, said, saved after, nothing said, 600");
 }

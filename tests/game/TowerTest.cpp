@@ -1,4 +1,5 @@
 // The tower in the real scene: its six rings, the drag that turns it, and ring recycling.
+#include <cmath>
 #include <set>
 
 #include "SceneFixture.h"
@@ -65,19 +66,25 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
 
     GM().PlayGame();
     Frame();
+    // The desktop's window, where a pixel turns the tower by 1/1.6 degree.
+    E().input().SetScreenSize(540, 960);
     Down(400);
-    Move(390);  // the first step of a drag turns nothing
-    EXPECT_NEAR(Yaw(), start, 1e-3);
+    Move(390);  // the first move of a drag turns too
+    EXPECT_NEAR(Yaw(), start + 10.0f / 1.6f, 1e-3);
     EXPECT_FALSE(Helix().Tutorial->activeSelf());
-    Move(290);  // 100 px, clamped to 40: 25 degrees
-    EXPECT_NEAR(Helix().delta, 40.0f, 1e-4);
+    start = Yaw();
+    Move(290);  // 100 px: 62.5 degrees, at most 25 a frame, the rest in the next frames
+    EXPECT_NEAR(Helix().delta, 100.0f, 1e-3);
     EXPECT_NEAR(Yaw(), start + 25.0f, 1e-3);
-    Move(300);  // back the other way
-    EXPECT_NEAR(Yaw(), start + 25.0f - 10.0f / 1.6f, 1e-3);
     // The rings follow the pivot one frame later.
-    EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), start + 25.0f, 1e-3);
+    EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), start, 1e-3);
     Frame();
-    EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), Yaw(), 1e-3);
+    EXPECT_NEAR(Ring(0).transform()->parent()->rotation().YawDegrees(), start + 25.0f, 1e-3);
+    EXPECT_NEAR(Yaw(), start + 50.0f, 1e-3);
+    Frame();
+    EXPECT_NEAR(Yaw(), start + 62.5f, 1e-3);
+    Move(300);  // back the other way
+    EXPECT_NEAR(Yaw(), start + 62.5f - 10.0f / 1.6f, 1e-3);
 
     // A resting finger keeps the drag: the next move turns by the whole step since the last one.
     float before = Yaw();
@@ -103,21 +110,59 @@ TEST_F(TowerTest, DragTurnsTheTowerOnlyInARun) {
 TEST_F(TowerTest, ASlowDragTurnsTheTowerByItsWholeDistance) {
     GM().PlayGame();
     Frame();
+    E().input().SetScreenSize(540, 960);
     float start = Yaw();
     Down(400);
     for (int i = 1; i <= 40; ++i) {
         Move(400.0f - static_cast<float>(i));
         Frame();
     }
-    EXPECT_NEAR(Yaw(), start + 39.0f / 1.6f, 1e-2);
-    // Lifting ends it; the next touch's first move turns nothing.
+    EXPECT_NEAR(Yaw(), start + 40.0f / 1.6f, 1e-2);
+    // Lifting ends it; the next touch turns from where it goes down.
     E().input().FingerUp(0, {360, 700});
     Frame();
     EXPECT_FALSE(Helix().lastTapPos.has_value());
     Down(300);
     Frame();
     Move(290);
-    EXPECT_NEAR(Yaw(), start + 39.0f / 1.6f, 1e-2);
+    EXPECT_NEAR(Yaw(), start + 50.0f / 1.6f, 1e-2);
+}
+
+// A drag turns by its share of the game's width: the same length in CSS pixels turns the tower
+// as far at every pixel density, a slow drag as far as a flick, and the desktop's 540-wide window
+// is where a pixel is 1/1.6 degree.
+TEST_F(TowerTest, ADragTurnsAsFarAtEveryPixelDensityAndSpeed) {
+    GM().PlayGame();
+    Frame();
+    struct Case {
+        float cssWidth, cssHeight;
+        float ratio;
+        float cssLength;
+        int moves;  // 1: a flick in one frame; the length: one CSS pixel a frame
+    };
+    auto turn = [&](const Case& c) {
+        E().input().SetScreenSize(static_cast<int>(c.cssWidth * c.ratio),
+                                  static_cast<int>(c.cssHeight * c.ratio));
+        Frame();
+        const float start = Yaw();
+        const float x0 = 300.0f * c.ratio;
+        Down(x0);
+        for (int i = 1; i <= c.moves; ++i)
+            Move(x0 - c.cssLength * c.ratio * static_cast<float>(i) / static_cast<float>(c.moves));
+        E().input().FingerUp(0, {x0 - c.cssLength * c.ratio, 700});
+        Frames(6);  // what a flick left to turn
+        return std::remainder(Yaw() - start, 360.0f);
+    };
+    EXPECT_NEAR(turn({540, 960, 1, 30, 30}), 30.0f / 1.6f, 1e-2);
+    const float phone = turn({390, 844, 1, 30, 30});
+    EXPECT_NEAR(phone, 30.0f * 540.0f / 390.0f / 1.6f, 1e-2);
+    for (const Case& c : {Case{390, 844, 2, 30, 30}, Case{390, 844, 3, 30, 30},
+                          Case{390, 844, 3, 30, 1}, Case{390, 844, 1, 30, 1}})
+        EXPECT_NEAR(turn(c), phone, 1e-2) << "ratio " << c.ratio << ", " << c.moves << " moves";
+    // A 90 px flick turns as far as a slow 90 px drag, though more than a frame's 25 degrees.
+    const float slow = turn({390, 844, 3, 90, 90});
+    EXPECT_GT(slow, 25.0f);
+    EXPECT_NEAR(turn({390, 844, 3, 90, 2}), slow, 1e-2);
 }
 
 // true: the shop; false: the death screen.

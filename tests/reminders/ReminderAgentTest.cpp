@@ -340,6 +340,34 @@ TEST_F(ReminderAgentTest, AClickedReminderStartsTheGameWhereTheServiceTakesClick
     EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
 }
 
+// The agent's log says what became of each reminder it showed where the service tells: clicked
+// (above), closed, or let expire unseen.
+TEST_F(ReminderAgentTest, WhatBecameOfAShownReminderIsLogged) {
+    Serve(true);
+    const struct {
+        const char* name;
+        std::uint32_t reason;
+        const char* logged;
+    } cases[] = {{"closed", 2, "Reminders: reminder 1 was closed"},
+                 {"expired", 1, "Reminders: reminder 1 expired unseen"}};
+    std::size_t shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t now = std::time(nullptr);
+        SetClock(now);
+        WriteSchedule(R"([{"id":1,"trigger":)" + std::to_string(now - 5) +
+                      R"(,"title":"Skypaw Bounce","contents":"Come back"}])");
+        // With a game to start, the agent stays to hear what becomes of what it showed.
+        const pid_t agent = StartAgent({"--game", "/bin/true"});
+        ASSERT_TRUE(WaitFor([&] { return service_->shown().size() == shown + 1; })) << AgentLog();
+        service_->Close(service_->shown()[shown].id, c.reason);
+        ++shown;
+        EXPECT_TRUE(WaitFor([&] { return AgentLog().find(c.logged) != std::string::npos; }))
+            << AgentLog();
+        EXPECT_EQ(Finish(agent, 10), 0) << AgentLog();
+    }
+}
+
 TEST_F(ReminderAgentTest, AReminderDueWithNoSessionBusWaitsForOne) {
     const auto socket = root_ / "bus";
     Env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.string());

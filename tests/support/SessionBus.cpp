@@ -89,8 +89,14 @@ void FakeNotificationService::Click(std::uint32_t id) {
     clicks_.push_back(id);
 }
 
+void FakeNotificationService::Close(std::uint32_t id, std::uint32_t reason) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closes_.emplace_back(id, reason);
+}
+
 namespace {
-void Emit(DBusConnection* bus, const char* member, std::uint32_t id, const char* action) {
+void Emit(DBusConnection* bus, const char* member, std::uint32_t id, const char* action,
+          dbus_uint32_t reason = 2) {
     DBusMessage* s = dbus_message_new_signal("/org/freedesktop/Notifications",
                                              "org.freedesktop.Notifications", member);
     dbus_uint32_t v = id;
@@ -98,7 +104,6 @@ void Emit(DBusConnection* bus, const char* member, std::uint32_t id, const char*
         dbus_message_append_args(s, DBUS_TYPE_UINT32, &v, DBUS_TYPE_STRING, &action,
                                  DBUS_TYPE_INVALID);
     else {
-        dbus_uint32_t reason = 2;  // dismissed by the user
         dbus_message_append_args(s, DBUS_TYPE_UINT32, &v, DBUS_TYPE_UINT32, &reason,
                                  DBUS_TYPE_INVALID);
     }
@@ -111,15 +116,18 @@ void FakeNotificationService::Serve() {
     while (!stop_) {
         dbus_connection_read_write(bus_, 20);
         std::vector<std::uint32_t> clicks;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> closes;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             clicks.swap(clicks_);
+            closes.swap(closes_);
         }
         for (std::uint32_t id : clicks) {
             Emit(bus_, "ActionInvoked", id, "default");
-            Emit(bus_, "NotificationClosed", id, nullptr);
+            Emit(bus_, "NotificationClosed", id, nullptr);  // dismissed, as a click leaves it
         }
-        if (!clicks.empty()) dbus_connection_flush(bus_);
+        for (auto [id, reason] : closes) Emit(bus_, "NotificationClosed", id, nullptr, reason);
+        if (!clicks.empty() || !closes.empty()) dbus_connection_flush(bus_);
         while (DBusMessage* m = dbus_connection_pop_message(bus_)) {
             DBusMessage* reply = nullptr;
             if (dbus_message_is_method_call(m, "org.freedesktop.Notifications", "Notify")) {

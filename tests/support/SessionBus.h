@@ -50,6 +50,8 @@ class FakeNotificationService {
     std::vector<std::string> received();
     // As a click on a notification's body would: ActionInvoked, then NotificationClosed.
     void Click(std::uint32_t id);
+    // NotificationClosed alone, with its reason (1: it expired, 2: the user closed it).
+    void Close(std::uint32_t id, std::uint32_t reason);
 
   private:
     void Serve();
@@ -63,6 +65,7 @@ class FakeNotificationService {
     std::mutex mutex_;
     std::vector<Shown> shown_;
     std::vector<std::uint32_t> clicks_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> closes_;  // id and reason
     std::uint32_t nextId_ = 7;
 };
 

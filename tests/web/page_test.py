@@ -5,6 +5,7 @@ with no error line and writes its summary, the page is installable, and after th
 starts with no network, with the progress kept, and a run plays.
 
 usage: page_test.py ADHOST PAGE_DIR"""
+import io
 import json
 import os
 import shutil
@@ -15,12 +16,22 @@ import tempfile
 import time
 import unittest
 
+from PIL import Image
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Chromium  # noqa: E402
 import hostile_host  # noqa: E402
 
 ADHOST = PAGE_DIR = None
 SUMMARY = "!window.skypawLeft && (document.getElementById('summary') || {}).textContent"
+
+
+def drawn(png):
+    """The share of the picture's pixels (every eighth a side) that are not black."""
+    picture = Image.open(io.BytesIO(png)).convert("RGB")
+    width, height = picture.size
+    points = [(x, y) for y in range(0, height, 8) for x in range(0, width, 8)]
+    return sum(1 for p in points if any(picture.getpixel(p))) / len(points)
 
 
 def free_port():
@@ -33,8 +44,9 @@ def free_port():
 class Host:
     """The publisher host serving the page on a free port, as ./play.sh --web does."""
 
-    def __init__(self, *options, port=0):
-        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--web", PAGE_DIR, *options],
+    def __init__(self, *options, port=0, listen="127.0.0.1"):
+        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--listen", listen,
+                                         "--web", PAGE_DIR, *options],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True)
         self.log = self.process.stdout
@@ -42,7 +54,7 @@ class Host:
         if not line.isdigit():
             self.close()
             raise RuntimeError("the host did not start: %r" % line)
-        self.origin = "http://127.0.0.1:%s" % line
+        self.origin = "http://%s:%s" % (listen, line)
 
     def close(self):
         self.process.terminate()
@@ -127,6 +139,20 @@ class PageTest(unittest.TestCase):
                             "the tower to turn back")["tower_degrees"]
         turn = lambda a, b_: (a - b_ + 540) % 360 - 180
         self.assertLess(turn(after, before) * turn(back, after), 0, (before, after, back))
+
+        # A lost WebGL context pauses the run; restored, the game is drawn again behind the pause
+        # card, and a tap goes on.
+        b.evaluate("window.skypawLose = Module.canvas.getContext('webgl2')"
+                   ".getExtension('WEBGL_lose_context'); window.skypawLose.loseContext()")
+        b.wait_state(lambda s: s["paused"], 5, "the pause at the lost context")
+        b.evaluate("window.skypawLose.restoreContext()")
+        b.wait_for("Module.skypawContext === 'restored'", 10, "the context back")
+        b.wait_state(lambda s: s["pause_card"], 5, "the pause card")
+        self.assertGreater(drawn(b.screenshot()), 0.5, "the paused game drawn again")
+        b.tap((195, 420))
+        b.wait_state(lambda s: not s["paused"] and s["state"] == "gameplay", 5, "the run again")
+        time.sleep(0.5)
+        self.assertGreater(drawn(b.screenshot()), 0.5, "the run drawn again")
         self.assertNoErrors()
 
     def test_autoplay_dies_restarts_and_its_progress_outlives_a_killed_browser_and_an_offline_reload(
@@ -180,24 +206,10 @@ class PageTest(unittest.TestCase):
 
         self.browser = b = Chromium(profile)
         b.send("Page.addScriptToEvaluateOnNewDocument", source=QUOTA_HOOK)
-        b.navigate(host.origin + "/?seed=4")
+        b.navigate(host.origin + "/?offline=1")
         # The menu's first frame comes before the game has read its store; the coins follow.
         b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
                      "the menu with the run's %d coins after the killed browser" % line["coins"])
-        # Leaving the page saves; the feed is in the store once it has been downloaded.
-        deadline = time.time() + 30
-        while True:
-            b.evaluate(HIDE)
-            b.wait_state(lambda s: s["paused"], 5, "the pause")
-            if b.evaluate("%s.then((v) => (v.HOUSEADXML || '').length)" % STORED) == FEED_CAP:
-                break
-            self.assertLess(time.time(), deadline, "the feed stored")
-            b.evaluate(SHOW)
-            b.tap((195, 160))
-            time.sleep(1)
-        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
-        self.assertFalse(b.state()["save_notice"])
-        self.assertNoErrors()
 
         # Installable, and kept for offline starts: the service worker holds the page's own files
         # and nothing of the publisher's.
@@ -213,7 +225,7 @@ class PageTest(unittest.TestCase):
         b.send("Network.enable")
         b.send("Network.emulateNetworkConditions", offline=True, latency=0,
                downloadThroughput=-1, uploadThroughput=-1)
-        b.navigate(host.origin + "/?offline=1")
+        b.navigate(host.origin + "/?offline=1&seed=4")
         # The menu's first frame comes before the game has read its store; the coins follow.
         state = b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
                              "the menu with the run's %d coins after the offline reload"
@@ -221,6 +233,29 @@ class PageTest(unittest.TestCase):
         # There is no network indeed, and the publisher's routes are not answered from the cache.
         self.assertEqual(b.evaluate("fetch('/getconfig/pubvendors').then(() => 'answered', "
                                     "() => 'failed')"), "failed")
+        b.tap(state["buttons"]["PlayButton"])
+        b.wait_state(lambda s: s["state"] == "gameplay", 10, "a run to start offline")
+        self.assertNoErrors()
+
+        # Online again, the feed at the cap is stored beside the progress: leaving the page
+        # saves, and the feed is in the store once it has been downloaded.
+        b.send("Network.emulateNetworkConditions", offline=False, latency=0,
+               downloadThroughput=-1, uploadThroughput=-1)
+        b.navigate(host.origin + "/?seed=4")
+        b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
+                     "the menu online")
+        deadline = time.time() + 30
+        while True:
+            b.evaluate(HIDE)
+            b.wait_state(lambda s: s["paused"], 5, "the pause")
+            if b.evaluate("%s.then((v) => (v.HOUSEADXML || '').length)" % STORED) == FEED_CAP:
+                break
+            self.assertLess(time.time(), deadline, "the feed stored")
+            b.evaluate(SHOW)
+            b.tap((195, 160))
+            time.sleep(1)
+        self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
+        self.assertFalse(b.state()["save_notice"])
         self.assertNoErrors()
 
         # The browser refuses every write: the stored progress stays, the menu says it cannot be
@@ -247,10 +282,8 @@ class PageTest(unittest.TestCase):
         b.wait_for("!Module.skypawStorage.stores['/data/prefs.db'].pending", 10, "the save")
         b.evaluate(SHOW)
         b.tap((195, 160))
-        state = b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
+        b.wait_state(lambda s: not s["save_notice"], 10, "saving again")
         self.assertEqual(b.evaluate(STORED)["Currency"], line["coins"])
-        b.tap(state["buttons"]["PlayButton"])
-        b.wait_state(lambda s: s["state"] == "gameplay", 10, "a run to start offline")
 
 
 # The paths (with their queries) of what the page's service worker keeps.
@@ -339,15 +372,17 @@ SECOND_TAB = "Skypaw Bounce is already open in another tab. Close it to play her
 
 
 class AwayTest(unittest.TestCase):
-    """One online page, loaded once for all its checks (a load costs seconds), which run in the
-    order of their names: the consent answer, a hidden page, a due reminder, the house advert's
+    """One online page, from a host on another address of this machine as a phone would reach it,
+    loaded once for all its checks (a load costs seconds), which run in the order of their names: the consent answer, a hidden page, a due reminder, the house advert's
     video, and last a second tab that takes over when this one closes."""
 
     @classmethod
     def setUpClass(cls):
         if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
             raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
-        cls.host = Host()
+        # On another address of this machine, as a phone on the network reaches it: the page's
+        # publisher routes follow the address it was loaded from.
+        cls.host = Host(listen="127.0.0.2")
         cls.browser = Chromium()
         b = cls.browser
         b.send("Page.addScriptToEvaluateOnNewDocument", source=PAGE_HOOKS)

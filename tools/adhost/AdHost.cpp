@@ -48,12 +48,17 @@ AdHost::AdHost(AdHostOptions options, LogLine log) : options_(options) {
         res.set_content("This host answers only to its own address.\n", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
     });
-    server_->set_logger(
-        [log = std::move(log)](const httplib::Request& req, const httplib::Response& res) {
-            // Files are sent from a provider, which leaves the body empty.
-            const std::size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
-            if (log) log(Describe(req.method, req.path, res.status, bytes));
-        });
+    server_->set_logger([log = std::move(log)](const httplib::Request& req,
+                                               const httplib::Response& res) {
+        // Files are sent from a provider, which leaves the body empty.
+        const std::size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
+        // The path as it was read, and the query as it came.
+        const auto query = req.target.find('?');
+        if (log)
+            log(Describe(req.method,
+                         req.path + (query == std::string::npos ? "" : req.target.substr(query)),
+                         res.status, bytes));
+    });
 }
 
 AdHost::~AdHost() { Stop(); }

@@ -33,8 +33,8 @@ class AdHost {
     // The names requests may give as their Host, once bound.
     const HostNames& names() const { return names_; }
 
-    // A request line as it is logged: the path's control characters escaped, so a caller cannot
-    // forge lines of its own.
+    // A request line as it is logged: the path (with its query) with control characters
+    // escaped, so a caller cannot forge lines of its own.
     static std::string Describe(const std::string& method, const std::string& path, int status,
                                 std::size_t bytes);
 

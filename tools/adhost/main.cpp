@@ -1,7 +1,10 @@
 // skypaw-adhost: the local publisher host the game's shipped Keys point at.
+#include <chrono>
+#include <ctime>
 #include <iostream>
 #include <mutex>
 
+#include "engine/EngineLog.h"
 #include "tools/adhost/AdHost.h"
 #include "tools/adhost/AdHostOptions.h"
 #include "tools/adhost/HostNames.h"
@@ -14,9 +17,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::mutex out;
+    // Each request's line starts with when it was answered, in local time with the offset.
     adhost::AdHost host(*options, [&out](const std::string& line) {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t t = std::chrono::system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&t, &local);
+        const std::string when =
+            engine::EngineLog::TimeStamp(now, std::chrono::seconds(local.tm_gmtoff));
         std::lock_guard lock(out);
-        std::cout << line << std::endl;
+        std::cout << when << " " << line << std::endl;
     });
     const int port = host.Bind();
     const std::string address = adhost::HostNames::InUrl(options->listen);

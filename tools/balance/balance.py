@@ -307,6 +307,15 @@ def assumptions(a, mix, skill_of, settings, pools, days=False):
         "Layout pools: " + "; ".join(f"{name}: regular from score {r}, hard from {h}" for name, (r, h) in pools.items()) + ".",
         "Medians over seeds count every seed; an item's minutes count only the seeds that got there (k/N).",
     ]
+    if days:
+        m = players.read_sessions_model(a.players)
+        lines.append(
+            f"Sessions: lengths log-normal with a median of {m['median_minutes']} minutes of play (sigma "
+            f"{m['sigma']}, at most {m['max_minutes']}); after a death below {m['frustration_share']:.0%} of "
+            f"the high score the player quits with a chance of {m['quit_after_frustration']:.0%}; it comes back "
+            f"at the game's reminders with a chance of " + ", ".join(f"{p:.0%}" for p in m["return_after_reminder"])
+            + f" for the first, second and third; played over {m['days']} days, at most {m['max_sessions']} "
+            "sessions; how a session went does not change whether the player comes back, beyond its frustrated quits.")
     return lines
 
 

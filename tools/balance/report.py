@@ -25,7 +25,7 @@ CSV_FIELDS = (
     "band", "coins_earned", "double_coins", "shield", "coin_platforms", "smashes", "respawn_offered",
     "respawn_taken", "interstitials", "rewarded", "unlocks", "unlocked", "bought", "coins",
     "rings", "band_rings", "rings_by_layout",
-)
+) + tuple(f"income_{s}" for s in INCOME_SOURCES) + ("spent",)
 
 
 def write_csv(path, samples):
@@ -43,6 +43,10 @@ def write_csv(path, samples):
                     row["rings"] = sum(r["rings"].values())
                     row["band_rings"] = ";".join(str(n) for n in r["band_rings"])
                     row["rings_by_layout"] = ";".join(f"{k}:{n}" for k, n in sorted(r["rings"].items()))
+                    # The coins so far by source, empty for records of a game that did not say.
+                    for s in INCOME_SOURCES:
+                        row[f"income_{s}"] = r["income"][s] if "income" in r else ""
+                    row["spent"] = r.get("spent", "")
                     w.writerow([row[k] for k in CSV_FIELDS])
 
 
@@ -208,7 +212,7 @@ def write_html(path, samples, catalogues, setup, plots, prices=None, assumed=(),
         '<html lang="en"><head><meta charset="utf-8"><title>Balance report</title>',
         "<style>body{font-family:sans-serif;margin:2em;max-width:1100px}"
         "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:4px 10px;text-align:left}"
-        "td.v{text-align:right}td.real{background:#ffe9a8;font-weight:bold}img{max-width:100%;border:1px solid #ddd;margin:1em 0}</style>",
+        "#items td,#items th,#income td{font-size:12px}td.v{text-align:right}td.real{background:#ffe9a8;font-weight:bold}img{max-width:100%;border:1px solid #ddd;margin:1em 0}</style>",
         "</head><body>",
         "<h1>Balance report</h1>",
         "<h2>What these figures assume</h2><ul>" + "".join(f"<li>{html.escape(x)}</li>" for x in assumed) + "</ul>",

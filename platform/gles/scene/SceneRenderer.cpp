@@ -366,6 +366,67 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     glBindVertexArray(0);
 }
 
+void SceneRenderer::WarmUp(int width, int height, RenderStats& stats) {
+    if (!full_.program.valid() || !plain_.program.valid() || width <= 0 || height <= 0) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    // A speck in the middle of the screen, whatever the frame's camera: clip space as it is.
+    const Mat4 identity;
+    for (Program* p : {&full_, &plain_}) {
+        p->program.Use();
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, identity.m);
+        glUniform1i(p->tex, 0);
+    }
+    using_ = nullptr;
+    const float d = 4.0f / static_cast<float>(std::max(width, height));
+    std::vector<SceneVertex> speck(3);
+    speck[0] = {0, 0, 0.5f, 0, 0, -1, 255, 255, 255, 255, 0, 0, 0};
+    speck[1] = {0, d, 0.5f, 0, 0, -1, 255, 255, 255, 255, 0, 1, 0};
+    speck[2] = {d, 0, 0.5f, 0, 0, -1, 255, 255, 255, 255, 1, 0, 0};
+    const std::vector<std::uint32_t> indices{0, 1, 2};
+    static const auto mesh = [] {
+        auto m = std::make_shared<engine::Mesh>();
+        m->name = "warm-up speck";
+        m->positions = {{0, 0, 0.5f}, {0, 0.01f, 0.5f}, {0.01f, 0, 0.5f}};
+        m->submeshes = {{0, 1, 2}};
+        return engine::MeshPtr(m);
+    }();
+
+    // The solid world: streamed, instanced and textured, each program.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    MeshCache::Entry* entry = meshes_.Get(mesh);
+    const bool instanced = entry && meshes_.EnsureGpu(*entry, *mesh);
+    for (Program* p : {&plain_, &full_}) {
+        Use(*p);
+        DrawStream(speck, 0, stats, &indices);
+        if (!instanced) continue;
+        instances_.assign(1, Instance{{0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}, {255, 255, 255, 255}, 0});
+        DrawInstanced(*entry, 0, instances_, stats);
+    }
+    Use(full_);
+    DrawStream(speck, textures_->White(), stats, &indices);
+    // What is seen through: blended, both faces, no depth written.
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (Program* p : {&plain_, &full_}) {
+        Use(*p);
+        DrawStream(speck, 0, stats);
+    }
+    DrawStream(speck, textures_->White(), stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    using_ = nullptr;
+}
+
 Mat4 SceneRenderer::SetFrameUniforms(const engine::Camera& cam, Color bg, float aspect) {
     camPos_ = cam.transform()->position();
     Quat camRot = cam.transform()->rotation();

@@ -72,6 +72,35 @@ bool UiRenderer::HasTextChild(const engine::Widget* w) const {
     return false;
 }
 
+void UiRenderer::WarmUp(int width, int height, RenderStats& stats) {
+    batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
+    const struct {
+        GLuint texture;
+        UiBatch::Texels texels;
+    } textures[] = {{pictogramAtlas_.texture(), UiBatch::Texels::GreyAlpha},
+                    {textAtlas_.texture(), UiBatch::Texels::Alpha},
+                    {textures_->White(), UiBatch::Texels::Picture}};
+    const engine::Rect clip{0, 0, 4, 4};
+    for (const engine::Rect* c : {static_cast<const engine::Rect*>(nullptr), &clip}) {
+        batch_.SetClip(c);
+        for (const auto& t : textures)
+            for (auto kind :
+                 {UiBatch::Kind::Textured, UiBatch::Kind::RoundedRect, UiBatch::Kind::Ellipse})
+                for (float radial : {1.0f, 0.5f}) {
+                    UiBatch::Quad q;
+                    q.rect = {0, 0, 2, 2};
+                    q.color = {1, 1, 1, 1};
+                    q.kind = kind;
+                    q.texture = t.texture;
+                    q.texels = t.texels;
+                    q.radial = radial;
+                    batch_.Add(q);
+                    batch_.Flush();
+                }
+    }
+    batch_.End();
+}
+
 void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderStats& stats) {
     textures_->Collect();
     videos_.Collect();
