@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/WidgetStyle.h"
 
 namespace engine {
 
@@ -87,6 +88,9 @@ class UISystem {
         pictograms_[name] = std::move(draw);
     }
     const std::map<std::string, PictureSource>& pictograms() const { return pictograms_; }
+
+    // The look renderers give widgets (lips, shadows, the backdrop rule); the game sets it.
+    WidgetStyle style;
 
   private:
     // Who the first finger's press belongs to, from its first frame to its last.

@@ -8,6 +8,7 @@
 
 #include "engine/Math.h"
 #include "engine/Text.h"
+#include "engine/WidgetStyle.h"
 #include "platform/gles/gl/PictureTextures.h"
 #include "platform/gles/gl/RenderStats.h"
 #include "platform/gles/ui/FontRasteriser.h"
@@ -80,6 +81,7 @@ class UiRenderer {
     std::unordered_set<std::string> unknownShapes_;
     bool textOk_ = false;
     const engine::Button* pressed_ = nullptr;
+    engine::WidgetStyle style_;  // the UI system's, as this frame found it
     std::vector<engine::Widget*> widgets_;
 };
 
