@@ -1,4 +1,5 @@
 // skypaw: picks a front end, runs the game and, headless, prints the run's summary line.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/ports/OperatingSystem.h"
+#include "game/GameManager.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/HeadlessSystem.h"
 #include "platform/javabridge/DesktopNotifier.h"
@@ -62,8 +64,24 @@ int PrintPrefs(const app::CommandLine& cl) {
     engine::PreferenceStore store(
         os.OpenStore(dir + "/prefs.db", engine::KeyValueStore::Access::ReadOnly));
     if (!store.problem().empty()) return 1;  // the store has said why on the standard error
+    // The game's progress first, in the order of its table of saved keys, then the catalogue
+    // items' ownership by position, then whatever else is stored, by key.
+    auto entries = store.Entries();
+    auto place = [](const std::string& key) -> std::pair<int, long> {
+        const auto table = game::GameManager::SavedKeys();
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (key == table[i].key) return {0, static_cast<long>(i)};
+        const std::string suffix = game::GameManager::kUnlockedSuffix;
+        const std::size_t digits = key.size() - std::min(key.size(), suffix.size());
+        if (digits > 0 && digits <= 6 && key.compare(digits, std::string::npos, suffix) == 0 &&
+            key.find_first_not_of("0123456789") == digits)
+            return {1, std::stol(key.substr(0, digits))};
+        return {2, 0};
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const auto& a, const auto& b) { return place(a.first) < place(b.first); });
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (auto& [key, value] : store.Entries()) {
+    for (auto& [key, value] : entries) {
         if (std::holds_alternative<int>(value))
             j[key] = std::get<int>(value);
         else

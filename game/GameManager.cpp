@@ -350,36 +350,67 @@ void GameManager::MuteSFXPlayer() {
     if (mainAS) mainAS->SetEnabled(!MuteSFX);
 }
 
-// The character's selection and skins are read and written only while the character is there;
-// without it their stored values are left alone rather than overwritten with zeros.
+namespace {
+using Key = GameManager::SavedKey;
+int* Character(GameManager& gm, int player::CharacterMovement::*field) {
+    return gm.player ? &(gm.player.get()->*field) : nullptr;
+}
+// The stored names are the game's own, misspellings included, so older progress still loads.
+const Key kSavedKeys[] = {
+    {"Highscore", "best score of a run", [](GameManager& g) { return &g.highScore; }, nullptr},
+    // No play takes the balance below zero; a stored debt is damage, not the player's.
+    {"Currency", "coin balance", [](GameManager& g) { return &g.Coins; }, nullptr, 0, 0},
+    {"DogCharacterSkin", "the dog's skin (strip position)",
+     [](GameManager& g) { return Character(g, &player::CharacterMovement::DogCurSkin); }, nullptr},
+    {"PonyCharacterSkin", "the pony's skin",
+     [](GameManager& g) { return Character(g, &player::CharacterMovement::PonyCurSkin); }, nullptr},
+    {"CatCharacterSkin", "the cat's skin",
+     [](GameManager& g) { return Character(g, &player::CharacterMovement::CatCurSkin); }, nullptr},
+    {"TimesPlayed", "runs ended by a death", [](GameManager& g) { return &g.TimesPlayed; },
+     nullptr},
+    {"PlatformsSmahed", "rings smashed", [](GameManager& g) { return &g.PlatformsSmashed; },
+     nullptr},
+    {"PowerupsUsed", "power-ups taken", [](GameManager& g) { return &g.PowerupsUsed; }, nullptr},
+    {"FinalWorldReach", "times the final world was reached",
+     [](GameManager& g) { return &g.FinalLevelReached; }, nullptr},
+    {"CharacterSelection", "the animal played (1 dog, 2 pony, 3 cat; 0 the dog)",
+     [](GameManager& g) { return Character(g, &player::CharacterMovement::curCharacter); },
+     nullptr},
+    {"MuteMusic", "music off", nullptr, [](GameManager& g) { return &g.MuteMusic; }},
+    {"MuteSFX", "sound effects off", nullptr, [](GameManager& g) { return &g.MuteSFX; }},
+    {"ShowNotif", "return reminders on", nullptr,
+     [](GameManager& g) { return &g.ShowNotification; }},
+    {"ShopTutorial", "the first-death shop tutorial is still to come", nullptr,
+     [](GameManager& g) { return &g.shopTutorial; }, 1},
+    {"hasRated", "the rate-me popup was answered", nullptr,
+     [](GameManager& g) { return &g.hasRated; }},
+};
+}  // namespace
+
+std::span<const GameManager::SavedKey> GameManager::SavedKeys() { return kSavedKeys; }
+
 void GameManager::LoadGame() {
     auto& p = engine::Engine::Get().prefs();
-    highScore = p.GetInt("Highscore", 0);
-    Coins = p.GetInt("Currency", 0);
-    if (Coins < 0) {
-        // No play takes the balance below zero; a stored debt is damage, not the player's.
-        engine::EngineLog::LogWarning("GameManager: the stored coin balance " +
-                                      std::to_string(Coins) + " is below 0; playing on with 0");
-        Coins = 0;
+    for (const SavedKey& k : kSavedKeys) {
+        if (k.flag) {
+            *k.flag(*this) = ReadFlag(k.key, k.fallback);
+            continue;
+        }
+        int* field = k.number(*this);
+        if (!field) continue;
+        const int stored = p.GetInt(k.key, k.fallback);
+        *field = stored;
+        if (stored < k.lowest || stored > k.highest) {
+            const std::string bound = stored < k.lowest ? " is below " + std::to_string(k.lowest)
+                                                        : " is above " + std::to_string(k.highest);
+            engine::EngineLog::LogWarning("GameManager: the stored " + std::string(k.meaning) +
+                                          " " + std::to_string(stored) + bound +
+                                          "; playing on with " + std::to_string(k.fallback));
+            *field = k.fallback;
+        }
     }
-    if (player) {
-        player->DogCurSkin = p.GetInt("DogCharacterSkin", 0);
-        player->PonyCurSkin = p.GetInt("PonyCharacterSkin", 0);
-        player->CatCurSkin = p.GetInt("CatCharacterSkin", 0);
-    }
-    TimesPlayed = p.GetInt("TimesPlayed", 0);
-    PlatformsSmashed = p.GetInt("PlatformsSmahed", 0);
-    PowerupsUsed = p.GetInt("PowerupsUsed", 0);
-    FinalLevelReached = p.GetInt("FinalWorldReach", 0);
-    if (player) player->curCharacter = p.GetInt("CharacterSelection", 0);
-    MuteMusic = ReadFlag("MuteMusic", 0);
-    MuteSFX = ReadFlag("MuteSFX", 0);
-    ShowNotification = ReadFlag("ShowNotif", 0);
-    shopTutorial = ReadFlag("ShopTutorial", 1);
-    hasRated = ReadFlag("hasRated", 0);
-
     for (std::size_t i = 0; i < Buyables.size(); ++i) {
-        const std::string key = std::to_string(i) + "_Unlocked";
+        const std::string key = std::to_string(i) + kUnlockedSuffix;
         if (!p.HasKey(key)) continue;
         shop::BuyableData& rec = Buyables[i];
         rec.isUnlocked = ReadFlag(key, 0);
@@ -395,28 +426,16 @@ void GameManager::SaveGame() {
     if (!loaded_) return;
     if (player) player->SettlePendingUnlocks();
     auto& p = engine::Engine::Get().prefs();
-    p.SetInt("Highscore", highScore);
-    p.SetInt("Currency", Coins);
-    if (player) {
-        p.SetInt("DogCharacterSkin", player->DogCurSkin);
-        p.SetInt("PonyCharacterSkin", player->PonyCurSkin);
-        p.SetInt("CatCharacterSkin", player->CatCurSkin);
+    for (const SavedKey& k : kSavedKeys) {
+        if (k.flag)
+            WriteFlag(k.key, *k.flag(*this));
+        else if (const int* field = k.number(*this))
+            p.SetInt(k.key, *field);
     }
-    p.SetInt("TimesPlayed", TimesPlayed);
-    p.SetInt("PlatformsSmahed", PlatformsSmashed);
-    p.SetInt("PowerupsUsed", PowerupsUsed);
-    p.SetInt("FinalWorldReach", FinalLevelReached);
-    if (player) p.SetInt("CharacterSelection", player->curCharacter);
-    WriteFlag("MuteMusic", MuteMusic);
-    WriteFlag("MuteSFX", MuteSFX);
-    WriteFlag("ShowNotif", ShowNotification);
-    WriteFlag("ShopTutorial", shopTutorial);
-    WriteFlag("hasRated", hasRated);
-
     for (std::size_t i = 0; i < Buyables.size(); ++i) {
         shop::BuyableData& rec = Buyables[i];
         if (rec.thisBuyable) rec.isUnlocked = rec.thisBuyable->isUnlocked;
-        WriteFlag(std::to_string(i) + "_Unlocked", rec.isUnlocked);
+        WriteFlag(std::to_string(i) + kUnlockedSuffix, rec.isUnlocked);
     }
     p.Save();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <climits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,24 @@ class GameManager : public engine::Component {
     void MuteSFXPlayer();
     void SaveGame();
     void LoadGame();
+
+    // One value of the progress in the store: its key, the field it fills (a number, or a flag
+    // stored as 1 or 0), the default of a key not stored, and the range a stored number is held
+    // to (outside it is damage, and loads as the default). Fields of the character are read and
+    // written only while the character is there; without it their stored values are left alone.
+    struct SavedKey {
+        const char* key;
+        const char* meaning;
+        int* (*number)(GameManager&);
+        bool* (*flag)(GameManager&);
+        int fallback = 0;
+        int lowest = INT_MIN;
+        int highest = INT_MAX;
+    };
+    // Every key LoadGame reads and SaveGame writes, in that order. After them come the
+    // catalogue items' ownership flags, "<position>_Unlocked" (kUnlockedSuffix).
+    static std::span<const SavedKey> SavedKeys();
+    static constexpr const char* kUnlockedSuffix = "_Unlocked";
     engine::TimedTask ShowBannerAfterTime();
     // False until LoadGame: the fields hold defaults, not the player's progress.
     bool loaded() const { return loaded_; }

@@ -1,7 +1,10 @@
 #include "shop/ShopManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <tuple>
+#include <utility>
 
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -37,47 +40,66 @@ int IndexOf(const std::vector<BuyablePtr>& list, const BuyablePtr& item) {
     auto it = std::find(list.begin(), list.end(), item);
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
+
+// One animal's strip: its items, the model each shows on, the strip's parent, and the
+// character's number and skin field for that animal. In section order: dog, pony, cat.
+// Shop is ShopManager or const ShopManager; the references keep its constness.
+template <typename Shop>
+struct Strip {
+    decltype((std::declval<Shop&>().Item1Buyables)) items;
+    decltype((std::declval<Shop&>().Section1ShopItem)) model;
+    decltype((std::declval<Shop&>().ShopItem1Parent)) parent;
+    int character;
+    int player::CharacterMovement::*skin;
+};
+template <typename Shop>
+std::array<Strip<Shop>, 3> StripsOf(Shop& s) {
+    return {{{s.Item1Buyables, s.Section1ShopItem, s.ShopItem1Parent, 1,
+              &player::CharacterMovement::DogCurSkin},
+             {s.Item2Buyables, s.Section2ShopItem, s.ShopItem2Parent, 2,
+              &player::CharacterMovement::PonyCurSkin},
+             {s.Item3Buyables, s.Section3ShopItem, s.ShopItem3Parent, 3,
+              &player::CharacterMovement::CatCurSkin}}};
+}
+std::size_t SectionIndex(ShopManager::Section s) {
+    return std::min<std::size_t>(static_cast<std::size_t>(s), 2);
+}
 }  // namespace
 
+bool ShopManager::PanelView::operator==(const PanelView& o) const {
+    auto fields = [](const PanelView& v) {
+        const Buyable& b = v.shown;
+        return std::tie(v.item, b.name, b.ScoreBasedUnlock, b.TimesPlayedBasedUnlock,
+                        b.PowerupsUsedBasedUnlock, b.PlatformSmashingBasedUnlock,
+                        b.FinalWorldBasedUnlock, b.isUnlocked, b.scoreToUnlock,
+                        b.TimesPlayedToUnlock, b.SmashCountToUnlock, b.PowerupUsesToUnlock,
+                        b.FinalWorldReachesToUnlock, b.cost, v.worn, v.affordable, v.highScore,
+                        v.finalReached, v.powerupsUsed, v.smashed, v.played);
+    };
+    return fields(*this) == fields(o);
+}
+
 const std::vector<BuyablePtr>& ShopManager::CurrentItems() const {
-    switch (curSection) {
-        case Section::Section2:
-            return Item2Buyables;
-        case Section::Section3:
-            return Item3Buyables;
-        default:
-            return Item1Buyables;
-    }
+    return StripsOf(*this)[SectionIndex(curSection)].items;
 }
 
 SceneObject* ShopManager::CurrentStrip() const {
-    switch (curSection) {
-        case Section::Section2:
-            return ShopItem2Parent.get();
-        case Section::Section3:
-            return ShopItem3Parent.get();
-        default:
-            return ShopItem1Parent.get();
-    }
+    return StripsOf(*this)[SectionIndex(curSection)].parent.get();
 }
 
 void ShopManager::OnEnable() {
     game::GameManager* gm = game::GameManager::instance.get();
     if (gm && gm->ShopTutorialHand && gm->ShopTutorialHand->activeSelf())
         gm->ShopTutorialHand->SetActive(false);
-    const std::pair<const std::vector<BuyablePtr>*,
-                    std::pair<const engine::Template*, SceneObject*>>
-        strips[] = {{&Item1Buyables, {&Section1ShopItem, ShopItem1Parent.get()}},
-                    {&Item2Buyables, {&Section2ShopItem, ShopItem2Parent.get()}},
-                    {&Item3Buyables, {&Section3ShopItem, ShopItem3Parent.get()}}};
-    for (auto& [items, build] : strips) {
-        auto [tmpl, strip] = build;
+    panel_.reset();
+    for (auto& s : StripsOf(*this)) {
+        SceneObject* strip = s.parent.get();
         if (!strip) continue;
-        for (std::size_t k = 0; k < items->size(); ++k) {
-            SceneObject* model = tmpl->Instantiate(&strip->transform());
+        for (std::size_t k = 0; k < s.items.size(); ++k) {
+            SceneObject* model = s.model.Instantiate(&strip->transform());
             if (!model) continue;
             model->transform().SetPosition({kItemSpacing * static_cast<float>(k), 0, 0});
-            const BuyablePtr& item = (*items)[k];
+            const BuyablePtr& item = s.items[k];
             if (auto* a = model->GetComponent<ShopCharacterAssignment>()) {
                 a->thisBuyable = item;
                 if (a->thisCharacterMesh) a->thisCharacterMesh->SetMaterial(item->thisMaterial);
@@ -96,8 +118,9 @@ void ShopManager::OnDisable() {
         cam->transform()->SetPosition({0, p.y, 0});
     }
     Show(NotEnoughCoinsPopup, false);
-    for (auto* strip : {ShopItem1Parent.get(), ShopItem2Parent.get(), ShopItem3Parent.get()})
-        if (strip) strip->transform().SetLocalPosition({0, kStripHeight, 0});
+    panel_.reset();
+    for (auto& s : StripsOf(*this))
+        if (s.parent) s.parent->transform().SetLocalPosition({0, kStripHeight, 0});
     for (auto& o : ShopObjects)
         if (o) SceneObject::Destroy(o.get());
     ShopObjects.clear();
@@ -107,9 +130,9 @@ void ShopManager::ChangeSection(std::int32_t newSection) {
     if (newSection == 1) curSection = Section::Section1;
     if (newSection == 2) curSection = Section::Section2;
     if (newSection == 3) curSection = Section::Section3;
-    Show(ShopItem1Parent, curSection == Section::Section1);
-    Show(ShopItem2Parent, curSection == Section::Section2);
-    Show(ShopItem3Parent, curSection == Section::Section3);
+    const auto strips = StripsOf(*this);
+    for (std::size_t i = 0; i < strips.size(); ++i)
+        Show(strips[i].parent, i == SectionIndex(curSection));
 }
 
 void ShopManager::Update() {
@@ -128,9 +151,9 @@ void ShopManager::Drag() {
                           touch->phase == engine::TouchPhase::Canceled;
     const bool held = !released;
     bool anyInRange = false, anyBelowStart = false;
-    for (auto* s : {ShopItem1Parent.get(), ShopItem2Parent.get(), ShopItem3Parent.get()}) {
-        if (!s) continue;
-        float x = s->transform().position().x;
+    for (auto& s : StripsOf(*this)) {
+        if (!s.parent) continue;
+        float x = s.parent->transform().position().x;
         anyInRange |= x >= kStripEnd;
         anyBelowStart |= x <= 0;
     }
@@ -179,12 +202,11 @@ bool ShopManager::Worn(const BuyablePtr& item) const {
     game::GameManager* gm = game::GameManager::instance.get();
     player::CharacterMovement* c = gm ? gm->player.get() : nullptr;
     if (!c || !item) return false;
-    if (int k = IndexOf(Item2Buyables, item); k >= 0 && c->curCharacter == 2)
-        return c->PonyCurSkin == k;
-    if (int k = IndexOf(Item3Buyables, item); k >= 0 && c->curCharacter == 3)
-        return c->CatCurSkin == k;
-    if (int k = IndexOf(Item1Buyables, item); k >= 0 && c->curCharacter <= 1)
-        return c->DogCurSkin == k;
+    // Character 0 is the dog, as 1 is.
+    const int playing = std::max(c->curCharacter, 1);
+    for (auto& s : StripsOf(*this))
+        if (int k = IndexOf(s.items, item); k >= 0 && s.character == playing)
+            return c->*s.skin == k;
     return false;
 }
 
@@ -192,6 +214,22 @@ void ShopManager::ShowPanel() {
     game::GameManager* gm = game::GameManager::instance.get();
     if (!thisBuyable || !gm) return;
     const Buyable& b = *thisBuyable;
+    PanelView view{&b,
+                   b,
+                   Worn(thisBuyable),
+                   gm->Coins >= b.cost,
+                   gm->highScore,
+                   gm->FinalLevelReached,
+                   gm->PowerupsUsed,
+                   gm->PlatformsSmashed,
+                   gm->TimesPlayed};
+    if (panel_ && *panel_ == view) return;
+    panel_ = std::move(view);
+    DrawPanel(b);
+}
+
+void ShopManager::DrawPanel(const Buyable& b) {
+    game::GameManager* gm = game::GameManager::instance.get();
     const std::string name = Upper(b.name);
     if (b.isUnlocked) {
         for (auto* o : {&UnlockCostParent, &ScoreUnlockParent, &PowerupsUnlockParent,
@@ -292,29 +330,18 @@ void ShopManager::UseBuyable() {
     services::PluginInterface::GoogleAnalyticsInstance()->LogEvent("Shop", "Use", thisBuyable->name,
                                                                    0);
     if (player::CharacterMovement* p = gm->player.get()) {
-        switch (curSection) {
-            case Section::Section1:
-                p->ChangeCharacter(1);
-                p->DogCurSkin = IndexOf(Item1Buyables, thisBuyable);
-                break;
-            case Section::Section2:
-                p->ChangeCharacter(2);
-                p->PonyCurSkin = IndexOf(Item2Buyables, thisBuyable);
-                break;
-            case Section::Section3:
-                p->ChangeCharacter(3);
-                p->CatCurSkin = IndexOf(Item3Buyables, thisBuyable);
-                break;
-        }
+        const auto s = StripsOf(*this)[SectionIndex(curSection)];
+        p->ChangeCharacter(s.character);
+        p->*s.skin = IndexOf(s.items, thisBuyable);
     }
     gm->CloseShop();
     gm->SaveGame();
 }
 
 void ShopManager::CheckPlatforms() {
-    for (auto* strip : {ShopItem1Parent.get(), ShopItem2Parent.get(), ShopItem3Parent.get()}) {
-        if (!strip) continue;
-        for (engine::Transform* ch : strip->transform().children()) {
+    for (auto& s : StripsOf(*this)) {
+        if (!s.parent) continue;
+        for (engine::Transform* ch : s.parent->transform().children()) {
             auto* a = ch->gameObject()->GetComponent<ShopCharacterAssignment>();
             auto* base = ch->gameObject()->GetComponent<engine::MeshRenderer>();
             if (a && base && a->thisBuyable)

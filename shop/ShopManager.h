@@ -71,10 +71,23 @@ class ShopManager : public engine::Component {
     engine::SceneObject* CurrentStrip() const;
 
   private:
+    // What the information panel shows: the item as it is now, whether it is worn, whether the
+    // coins reach its price, and the statistics its rule reads. It is redrawn when this changes.
+    struct PanelView {
+        const Buyable* item = nullptr;
+        Buyable shown;
+        bool worn = false, affordable = false;
+        int highScore = 0, finalReached = 0, powerupsUsed = 0, smashed = 0, played = 0;
+        bool operator==(const PanelView& o) const;
+    };
+
     void Drag();
     void Snap();
     void Select();
     void ShowPanel();
+    void DrawPanel(const Buyable& b);
+
+    std::optional<PanelView> panel_;
 };
 
 }  // namespace shop

@@ -6,11 +6,15 @@
 #include "content/scenes/DemoScene.h"
 #include "content/scenes/GameplayScene.h"
 #include "content/ui/Pictograms.h"
+#include "content/ui/UiKit.h"
+#include "engine/Engine.h"
+#include "engine/UISystem.h"
 
 namespace content {
 
 void RegisterScenes() {
     RegisterPictograms();
+    engine::Engine::Get().ui().style = ui::Style();
     RegisterBootScene();
     RegisterDemoScene();
     RegisterGameplayScene();

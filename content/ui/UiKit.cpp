@@ -18,6 +18,24 @@ const engine::Color kDeepShade{0.05f, 0.06f, 0.15f, 0.82f};
 const engine::Color kBadge{0.36f, 0.22f, 0.62f, 1};
 const engine::Color kShieldTime{0.35f, 0.75f, 1.0f, 1};
 
+engine::WidgetStyle Style() {
+    engine::WidgetStyle s;
+    s.buttonLip = true;
+    s.lipShade = 0.68f;
+    s.lipDrop = 7.0f;
+    s.cardShadow = true;
+    s.cardMinSide = 120.0f;
+    s.cardShadowColor = {0.05f, 0.05f, 0.15f, 0.22f};
+    s.cardShadowDrop = 10.0f;
+    s.cardShadowSoftness = 22.0f;
+    s.backdropShare = 0.6f;
+    s.textRim = true;
+    s.textRimLuma = 0.6f;
+    s.textRimMinAlpha = 0.3f;
+    s.textRimColor = {0.05f, 0.05f, 0.2f, 1};
+    return s;
+}
+
 engine::Text* CoinPill(engine::SceneObject* parent, const std::string& name, engine::Rect r) {
     auto* pill = Panel(parent, name, r, {0.1f, 0.12f, 0.25f, 0.35f});
     pill->raycastTarget = false;

@@ -7,6 +7,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
 #include "engine/UiKit.h"
+#include "engine/WidgetStyle.h"
 
 namespace content {
 
@@ -20,6 +21,10 @@ extern const engine::Color kLockInk;
 extern const engine::Color kPayout, kDeepShade;
 // Power-up badges: their frame and the shield's running time.
 extern const engine::Color kBadge, kShieldTime;
+
+// The game's look of its widgets: buttons on a darker lip, cards on a soft shadow, backdrops
+// (over 60% of the frame) plain, light text with a dark rim. RegisterScenes sets it.
+engine::WidgetStyle Style();
 
 // The shapes, groups, panels and labels every screen is made of.
 using engine::ui::Group;

@@ -87,8 +87,10 @@ manifest = {
 }
 write("manifest.webmanifest", (json.dumps(manifest, indent=2) + "\n").encode())
 
+# What the page itself loads; the large icons are fetched by the browser when the game is
+# installed, and need not be downloaded again by every first visit.
 files = ["./", "index.js?v=" + versions["index.js"], build["wasm"], "manifest.webmanifest",
-         "favicon.ico"] + icons
+         "favicon.ico"]
 # The worker's version covers every file it keeps: a new build of any of them is a new worker.
 whole = b"".join(read(f) for f in ["index.html", "manifest.webmanifest", "favicon.ico"] + icons)
 worker_version = version(whole + "".join(versions.values()).encode())

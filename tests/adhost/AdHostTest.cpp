@@ -1,8 +1,12 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -589,4 +593,60 @@ TEST(AdHostTest, AHundredGamesWithOpenConnectionsAreAllAnswered) {
     }
     changed.notify_all();
     for (auto& game : games) game.join();
+}
+
+// Clients that open connections and never finish their headers, more of them than there are
+// workers, hold no worker: a game's request beside them is answered, each of them is closed once
+// the header time-out passes, and one address past its share of connections is turned away.
+TEST(AdHostTest, SlowClientsHoldNoWorkerAndAreClosedAtTheHeaderTimeOut) {
+    AdHostOptions options = HostThread::Options(Region::Inside, 2);
+    options.headerSeconds = 1;
+    options.connectionsPerClient = 6;
+    HostThread host(options);
+    ASSERT_GT(host.port(), 0);
+    auto open = [&](const char* from) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{}, to{};
+        a.sin_family = to.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &a.sin_addr);
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        to.sin_port = htons(static_cast<std::uint16_t>(host.port()));
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        return fd;
+    };
+    // What the host sent until it ended the connection; nothing when it kept it 10 s.
+    auto untilClosed = [](int fd) -> std::optional<std::string> {
+        std::string got;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            char chunk[512];
+            if (poll(&p, 1, 10000) <= 0) return std::nullopt;
+            const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) return got;
+            got.append(chunk, static_cast<std::size_t>(n));
+        }
+    };
+    std::vector<int> slow;
+    for (int i = 0; i < 6; ++i) {
+        slow.push_back(open("127.0.0.2"));
+        const std::string part = "GET /ad/68.json HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ(send(slow.back(), part.data(), part.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(part.size()));
+    }
+    const int seventh = open("127.0.0.2");
+    const auto refused = untilClosed(seventh);
+    ASSERT_TRUE(refused) << "a seventh connection from one address is kept";
+    EXPECT_EQ(refused->rfind("HTTP/1.1 503", 0), 0u) << *refused;
+    close(seventh);
+
+    httplib::Client game("127.0.0.1", host.port());
+    game.set_read_timeout(std::chrono::seconds(10));
+    const auto reply = game.Get("/ad/68.json");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200);
+    for (int fd : slow) {
+        EXPECT_EQ(untilClosed(fd), "") << "a client that never ended its headers";
+        close(fd);
+    }
 }

@@ -101,6 +101,27 @@ TEST_F(CommandLineTest, PrintPrefsShowsAStoredTextThatIsNotUtf8) {
     EXPECT_EQ(j["Feed"], "<ad>\xEF\xBF\xBD</ad>");  // the stray byte shows as U+FFFD
 }
 
+// The progress in the order of the game's table of saved keys, the items' ownership by their
+// position, then the rest by key.
+TEST_F(CommandLineTest, PrintPrefsListsTheProgressInTheTablesOrder) {
+    {
+        engine::PreferenceStore store(
+            platform::SqliteKeyValueStore::Open((dir_ / "prefs.db").string()));
+        for (const char* key : {"hasRated", "10_Unlocked", "Currency", "A_Unlocked", "2_Unlocked",
+                                "Highscore", "TimeOfLastAdvertUpdate"})
+            store.SetInt(key, 1);
+        ASSERT_TRUE(store.Save());
+    }
+    auto o = RunGame("--print-prefs --data-dir " + dir_.string());
+    ASSERT_EQ(o.exitCode, 0);
+    std::vector<std::string> order;
+    const auto printed = nlohmann::ordered_json::parse(o.out);
+    for (auto& [key, value] : printed.items()) order.push_back(key);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Highscore", "Currency", "hasRated", "2_Unlocked",
+                                        "10_Unlocked", "A_Unlocked", "TimeOfLastAdvertUpdate"}));
+}
+
 TEST_F(CommandLineTest, AnUnusableDataFolderIsAnErrorNotACrash) {
     std::ofstream(dir_ / "file") << "x";
     const std::string bad = " --data-dir " + (dir_ / "file" / "data").string();

@@ -45,6 +45,44 @@ TEST_F(GameManagerTest, FirstRunShowsTheMenuWithTheStoredProgress) {
     EXPECT_TRUE(GM().mainAS->enabled());
 }
 
+// Each saved key, stored alone, fills its own field and no other, and is written back as it was
+// loaded; a number outside its range loads as the default.
+TEST_F(GameManagerTest, EachSavedKeyLoadsIntoItsOwnFieldAndSavesBack) {
+    LoadGameplay();
+    const auto keys = GameManager::SavedKeys();
+    auto field = [&](const GameManager::SavedKey& k) {
+        return k.flag ? (*k.flag(GM()) ? 1 : 0) : *k.number(GM());
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        E().prefs().DeleteAll();
+        const int stored = k.flag ? 1 - k.fallback : k.fallback + 2;
+        E().prefs().SetInt(k.key, stored);
+        GM().LoadGame();
+        for (const auto& other : keys)
+            EXPECT_EQ(field(other), &other == &k ? stored : other.fallback) << other.key;
+        E().prefs().DeleteAll();
+        GM().SaveGame();
+        for (const auto& other : keys)
+            EXPECT_EQ(E().prefs().GetInt(other.key, -99), &other == &k ? stored : other.fallback)
+                << other.key;
+    }
+    E().prefs().DeleteAll();
+    E().prefs().SetInt("Currency", -5);  // no play goes below zero: damage, not a debt
+    E().prefs().SetInt("Highscore", -5);
+    GM().LoadGame();
+    EXPECT_EQ(GM().Coins, 0);
+    EXPECT_EQ(GM().highScore, -5);
+    // The fields are the ones the game plays with.
+    E().prefs().SetInt("Currency", 31);
+    E().prefs().SetInt("CharacterSelection", 3);
+    E().prefs().SetInt("ShopTutorial", 0);
+    GM().LoadGame();
+    EXPECT_EQ(GM().Coins, 31);
+    EXPECT_EQ(GM().player->curCharacter, 3);
+    EXPECT_FALSE(GM().shopTutorial);
+}
+
 TEST_F(GameManagerTest, RunCountersUseAtLeastTwoDigits) {
     const struct {
         int score, runCoins;

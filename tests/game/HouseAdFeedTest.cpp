@@ -303,19 +303,37 @@ TEST_F(HouseAdFeedTest, ACachedPictureOfTwentyPixelsOrLessIsRejectedAndFetchedAg
     const struct {
         int side;
         bool kept;
-    } cases[] = {{16, false}, {20, false}, {21, true}};
+        bool linked;  // the name is a link to a picture outside: no cached file, said nowhere
+    } cases[] = {{16, false, false}, {20, false, false}, {21, true, false}, {64, false, true}};
     ServeText("/p.png", Png(64, 64));
+    const fs::path outside = dataDir_.parent_path() / (dataDir_.filename().string() + "-outside");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.side);
+        SCOPED_TRACE(std::to_string(c.side) + (c.linked ? " linked" : ""));
         RestartEngine();
         fs::remove_all(HouseAds());
         fs::create_directories(HouseAds());
         std::ofstream(HouseAds() + "advertCache.xml") << Feed({Ad("menu", 12, Url("/p.png"))});
-        std::ofstream(HouseAds() + "menu12.png", std::ios::binary) << Png(c.side, c.side);
+        if (c.linked) {
+            std::ofstream(outside, std::ios::binary) << Png(c.side, c.side);
+            fs::create_symlink(outside, HouseAds() + "menu12.png");
+        } else {
+            std::ofstream(HouseAds() + "menu12.png", std::ios::binary) << Png(c.side, c.side);
+        }
         const int asked = Requests("/p.png");
         Manager().LoadXmlFromCache();
-        // Found out when a display first shows it.
         auto ad = Manager().m_AdvertList->front();
+        if (c.linked) {
+            EXPECT_EQ(ad->image, nullptr);
+            ASSERT_TRUE(
+                RunUntil([&] { return Requests("/p.png") == asked + 1 && ad->image != nullptr; }));
+            RunUntil([&] { return !Manager().m_IsDownloadingImage; });
+            EXPECT_FALSE(fs::is_symlink(HouseAds() + "menu12.png"));
+            EXPECT_EQ(fs::file_size(outside), Png(c.side, c.side).size());
+            EXPECT_FALSE(LoggedContaining("Error loading image"));
+            fs::remove(outside);
+            continue;
+        }
+        // Found out when a display first shows it.
         ASSERT_NE(ad->image, nullptr);
         if (c.kept) {
             auto shown = Decoded(ad->image);

@@ -203,6 +203,30 @@ TEST_F(ShopTest, PanelShowsWhatEachItemNeeds) {
               "1/" + std::to_string(s.Item3Buyables[6]->FinalWorldReachesToUnlock));
 }
 
+// The panel is drawn when what it shows changes, not every frame: a text changed under it stays
+// until the item, its price's reach or the player's progress on its rule moves.
+TEST_F(ShopTest, ThePanelIsRedrawnOnlyWhenWhatItShowsChanges) {
+    auto& s = Shop();
+    GM().Coins = 0;
+    s.Item1Buyables[1]->isUnlocked = false;
+    Select(1);
+    ASSERT_EQ(s.BuyBttnText->text, "PURCHASE SNOWY");
+    s.BuyBttnText->text = "untouched";
+    Frames(10);
+    EXPECT_EQ(s.BuyBttnText->text, "untouched");
+    GM().Coins = s.Item1Buyables[1]->cost;  // now within reach
+    Frame();
+    EXPECT_EQ(s.BuyBttnText->text, "PURCHASE SNOWY");
+    EXPECT_TRUE(Clickable(s.BuyBttnGO));
+
+    GM().highScore = 1;
+    Select(2);  // a score rule: the bar follows the best score
+    const std::string bar = s.ProgressBarText->text;
+    GM().highScore = 2;
+    Frame();
+    EXPECT_NE(s.ProgressBarText->text, bar);
+}
+
 // The arrows beside the model page the strip an item a tap, and stop at its ends.
 TEST_F(ShopTest, TheArrowsPageTheStrip) {
     auto& s = Shop();

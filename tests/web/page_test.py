@@ -44,8 +44,9 @@ def free_port():
 class Host:
     """The publisher host serving the page on a free port, as ./play.sh --web does."""
 
-    def __init__(self, *options, port=0):
-        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--web", PAGE_DIR, *options],
+    def __init__(self, *options, port=0, listen="127.0.0.1"):
+        self.process = subprocess.Popen([ADHOST, "--port", str(port), "--listen", listen,
+                                         "--web", PAGE_DIR, *options],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True)
         self.log = self.process.stdout
@@ -53,7 +54,7 @@ class Host:
         if not line.isdigit():
             self.close()
             raise RuntimeError("the host did not start: %r" % line)
-        self.origin = "http://127.0.0.1:%s" % line
+        self.origin = "http://%s:%s" % (listen, line)
 
     def close(self):
         self.process.terminate()
@@ -82,6 +83,8 @@ class PageTest(unittest.TestCase):
 
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
+        # A phone with a notch and a home bar.
+        b.send("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34})
         # The first try's wasm never arrives: the loading screen says so and offers a retry.
         b.send("Network.enable")
         b.send("Network.setBlockedURLs", urls=["*index.wasm*"])
@@ -96,6 +99,9 @@ class PageTest(unittest.TestCase):
         state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 90,
                              "the menu after the retry")
         self.assertFalse(state["paused"])
+        # What pins to the window's top and bottom edges keeps clear of the notch and the bar.
+        self.assertGreater(state["buttons"]["MoreGamesButton"][1], 47 + 20, state["buttons"])
+        self.assertLess(state["buttons"]["ShopButton"][1], 844 - 34 - 40, state["buttons"])
         # The bar followed the wasm's bytes to the end, and the screen gave way to the game.
         loading = b.evaluate("window.skypawLoading")
         self.assertEqual((loading["fraction"], loading["failed"]), (1, ""), loading)
@@ -115,6 +121,8 @@ class PageTest(unittest.TestCase):
         audio = b.wait_for("(%s).state === 'running' && %s" % (AUDIO, AUDIO), 10,
                            "the sound to run after a tap")
         self.assertEqual(audio["kind"], "worklet", audio)
+        # Reminders are offered after a finished run, not at the first tap.
+        self.assertIsNone(b.evaluate("document.getElementById('reminder-offer')"))
         # The pause button, and the back button, pause a run; a tap goes on, with the sound.
         b.tap(b.state()["buttons"]["PauseButton"])
         b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "the pause button's pause")
@@ -209,6 +217,18 @@ class PageTest(unittest.TestCase):
         # The menu's first frame comes before the game has read its store; the coins follow.
         b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
                      "the menu with the run's %d coins after the killed browser" % line["coins"])
+        # After a finished run, a small card offers reminders; its answer is kept, and the
+        # browser is asked only from its YES.
+        OFFER = "document.getElementById('reminder-offer')"
+        b.wait_for("!!" + OFFER, 10, "the reminders' offer")
+        not_now = b.evaluate("(() => { const r = %s.querySelectorAll('button')[1]"
+                             ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                             "r.y + r.height / 2]; })()" % OFFER)
+        b.tap(not_now)
+        b.wait_for("!" + OFFER, 5, "the offer put away")
+        self.assertEqual(b.evaluate("localStorage.getItem('skypaw-bounce:reminders-offered')"),
+                         "no")
+        self.assertEqual(b.evaluate("Notification.permission"), "default")
 
         # Installable, and kept for offline starts: the service worker holds the page's own files
         # and nothing of the publisher's.
@@ -371,15 +391,17 @@ SECOND_TAB = "Skypaw Bounce is already open in another tab. Close it to play her
 
 
 class AwayTest(unittest.TestCase):
-    """One online page, loaded once for all its checks (a load costs seconds), which run in the
-    order of their names: the consent answer, a hidden page, a due reminder, the house advert's
+    """One online page, from a host on another address of this machine as a phone would reach it,
+    loaded once for all its checks (a load costs seconds), which run in the order of their names: the consent answer, a hidden page, a due reminder, the house advert's
     video, and last a second tab that takes over when this one closes."""
 
     @classmethod
     def setUpClass(cls):
         if not os.path.exists(os.path.join(PAGE_DIR, "index.wasm")):
             raise AssertionError("no web build in %s (./test.sh builds it)" % PAGE_DIR)
-        cls.host = Host()
+        # On another address of this machine, as a phone on the network reaches it: the page's
+        # publisher routes follow the address it was loaded from.
+        cls.host = Host(listen="127.0.0.2")
         cls.browser = Chromium()
         b = cls.browser
         b.send("Page.addScriptToEvaluateOnNewDocument", source=PAGE_HOOKS)

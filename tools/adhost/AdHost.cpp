@@ -6,6 +6,7 @@
 
 #include "engine/Printable.h"
 #include "tools/adhost/ConsentRoutes.h"
+#include "tools/adhost/HostServer.h"
 #include "tools/adhost/HouseAdRoutes.h"
 #include "tools/adhost/MoreGamesRoutes.h"
 #include "tools/adhost/PageFiles.h"
@@ -17,13 +18,16 @@ namespace {
 constexpr std::size_t kMaxLoggedPath = 200;
 }
 
-AdHost::AdHost(AdHostOptions options, LogLine log)
-    : options_(options), server_(std::make_unique<httplib::Server>()) {
-    const auto threads = static_cast<std::size_t>(std::max(1, options_.threads));
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_->set_keep_alive_timeout(options_.keepAliveSeconds);
-    server_->set_keep_alive_max_count(
-        static_cast<std::size_t>(std::max(1, options_.keepAliveRequests)));
+AdHost::AdHost(AdHostOptions options, LogLine log) : options_(options) {
+    ConnectionLimits limits;
+    limits.workers = std::max(1, options_.threads);
+    limits.keepAliveSeconds = options_.keepAliveSeconds;
+    limits.keepAliveRequests = std::max(1, options_.keepAliveRequests);
+    limits.headerSeconds = options_.headerSeconds;
+    limits.readSeconds = options_.readSeconds;
+    limits.perClient = std::max(1, options_.connectionsPerClient);
+    limits.backlog = std::max(1, options_.backlog);
+    server_ = std::make_unique<HostServer>(limits);
     RegisterConsentRoutes(*server_, options_);
     RegisterWebPageRoutes(*server_);
     std::string error;
@@ -67,7 +71,7 @@ int AdHost::Bind() {
     return port;
 }
 
-bool AdHost::Listen() { return server_->listen_after_bind(); }
+bool AdHost::Listen() { return server_->ListenAfterBind(); }
 
 void AdHost::Stop() { server_->stop(); }
 

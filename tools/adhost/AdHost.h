@@ -6,13 +6,10 @@
 #include "tools/adhost/AdHostOptions.h"
 #include "tools/adhost/HostNames.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace adhost {
 
 class PageFiles;
+class HostServer;
 
 // The local publisher host: every route the game calls, on 127.0.0.1 unless told another address.
 // It answers only requests that name it as it is reached (see HostNames). Each answered request
@@ -45,7 +42,7 @@ class AdHost {
     AdHostOptions options_;
     HostNames names_;  // set by Bind, before any request is read
     std::unique_ptr<PageFiles> pageFiles_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<HostServer> server_;
 };
 
 }  // namespace adhost

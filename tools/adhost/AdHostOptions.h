@@ -17,12 +17,15 @@ struct AdHostOptions {
     std::string feedFile;       // --feed: served as the house-advert feed instead of the made one
     std::string moreGamesFile;  // --moregames: served as the more-games feed
     std::string webDir;         // --web: a folder served at / (the game's web page)
-    // Each open connection holds a worker while it is kept alive, so the pool must outnumber the
-    // connections of the games played against the host (100 at once, a few connections each),
-    // and an idle connection lets its worker go soon.
-    int threads = 256;
+    // Workers answer requests whose headers have all come; a connection waiting for its next
+    // request holds none, so slow or idle clients cannot keep the others waiting.
+    int threads = 64;
     int keepAliveSeconds = 1;
     int keepAliveRequests = 1000;
+    double headerSeconds = 5;        // for a request's line and headers to come
+    double readSeconds = 5;          // for each read of a body and each write of an answer
+    int connectionsPerClient = 256;  // open connections from one address
+    int backlog = 1024;              // connections queued before they are accepted
 
     // Parses argv; on a bad flag returns nothing and sets error.
     static std::optional<AdHostOptions> Parse(int argc, const char* const* argv,

@@ -72,33 +72,28 @@ bool UiRenderer::HasTextChild(const engine::Widget* w) const {
     return false;
 }
 
-void UiRenderer::WarmUp(int width, int height, RenderStats& stats) {
-    batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
+bool UiRenderer::WarmUp(int step, int width, int height, RenderStats& stats) {
+    // Each texture kind with each quad program: (texture, shape, pie) by step.
     const struct {
         GLuint texture;
         UiBatch::Texels texels;
     } textures[] = {{pictogramAtlas_.texture(), UiBatch::Texels::GreyAlpha},
                     {textAtlas_.texture(), UiBatch::Texels::Alpha},
                     {textures_->White(), UiBatch::Texels::Picture}};
-    const engine::Rect clip{0, 0, 4, 4};
-    for (const engine::Rect* c : {static_cast<const engine::Rect*>(nullptr), &clip}) {
-        batch_.SetClip(c);
-        for (const auto& t : textures)
-            for (auto kind :
-                 {UiBatch::Kind::Textured, UiBatch::Kind::RoundedRect, UiBatch::Kind::Ellipse})
-                for (float radial : {1.0f, 0.5f}) {
-                    UiBatch::Quad q;
-                    q.rect = {0, 0, 2, 2};
-                    q.color = {1, 1, 1, 1};
-                    q.kind = kind;
-                    q.texture = t.texture;
-                    q.texels = t.texels;
-                    q.radial = radial;
-                    batch_.Add(q);
-                    batch_.Flush();
-                }
-    }
+    constexpr UiBatch::Kind kinds[] = {UiBatch::Kind::Textured, UiBatch::Kind::RoundedRect,
+                                       UiBatch::Kind::Ellipse};
+    if (step < 0 || step >= 3 * 3 * 2) return false;
+    batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
+    UiBatch::Quad q;
+    q.rect = {0, 0, 2, 2};
+    q.color = {1, 1, 1, 1};
+    q.texture = textures[step / 6].texture;
+    q.texels = textures[step / 6].texels;
+    q.kind = kinds[step / 2 % 3];
+    q.radial = step % 2 == 0 ? 1.0f : 0.5f;
+    batch_.Add(q);
     batch_.End();
+    return true;
 }
 
 void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderStats& stats) {
@@ -110,6 +105,7 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderSta
     batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
     // The button a held finger presses draws pressed in.
     pressed_ = engine.ui().heldButton();
+    style_ = engine.ui().style;
     auto canvases = engine.ui().Canvases();
     engine::Camera* cam = engine::Camera::main();
     // World-space labels belong to the scene, so they go under the screen's panels.
@@ -377,18 +373,24 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
         q.rect = {p.rect.x + (p.rect.width - w) / 2, p.rect.y + (p.rect.height - h) / 2, w, h};
     }
     bool solidShape = !icon && !picture && q.color.a > 0.8f;
-    bool fullScreen = p.rect.width * p.rect.height > 0.6f * 720.0f * 1280.0f * p.scale * p.scale;
-    if (solidShape && !fullScreen && !p.world && q.fillX1 >= 1 && q.fillY0 <= 0 && q.radial >= 1) {
+    const engine::WidgetStyle& st = style_;
+    bool backdrop =
+        p.rect.width * p.rect.height > st.backdropShare * engine::Canvas::kReferenceWidth *
+                                           engine::Canvas::kReferenceHeight * p.scale * p.scale;
+    if (solidShape && !backdrop && !p.world && q.fillX1 >= 1 && q.fillY0 <= 0 && q.radial >= 1) {
         UiBatch::Quad under = q;
-        if (buttonFace) {
+        if (buttonFace && st.buttonLip) {
             // A darker lip below the face gives buttons a pressable depth.
-            under.color = {q.color.r * 0.68f, q.color.g * 0.68f, q.color.b * 0.68f, q.color.a};
-            under.rect.y += 7.0f * p.scale;
-        } else if (vec != ShapeLibrary::Vector::Rect && minSide > 120.0f * p.scale) {
+            under.color = {q.color.r * st.lipShade, q.color.g * st.lipShade,
+                           q.color.b * st.lipShade, q.color.a};
+            under.rect.y += st.lipDrop * p.scale;
+        } else if (!buttonFace && st.cardShadow && vec != ShapeLibrary::Vector::Rect &&
+                   minSide > st.cardMinSide * p.scale) {
             // Cards float on a soft shadow.
-            under.color = {0.05f, 0.05f, 0.15f, 0.22f * q.color.a};
-            under.rect.y += 10.0f * p.scale;
-            under.softness = 22.0f * p.scale;
+            under.color = st.cardShadowColor;
+            under.color.a *= q.color.a;
+            under.rect.y += st.cardShadowDrop * p.scale;
+            under.softness = st.cardShadowSoftness * p.scale;
         } else {
             under.color.a = 0;
         }
@@ -410,7 +412,7 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
     const auto& block = layout_.Lay(markup, fontSize, p.scale, p.rect.width, align, bold);
     float top = p.rect.y + (p.rect.height - block.height) * 0.5f;
     // Light text gets a faint drop shadow so it stays readable over the bright scene.
-    bool shadow = Luma(c) > 0.6f && c.a > 0.3f;
+    bool shadow = style_.textRim && Luma(c) > style_.textRimLuma && c.a > style_.textRimMinAlpha;
     auto SetUv = [this](UiBatch::Quad& quad, const UiAtlas::Region& r) {
         quad.texture = textAtlas_.texture();  // anew each time: growing renames it
         quad.texels = UiBatch::Texels::Alpha;
@@ -436,7 +438,8 @@ void UiRenderer::DrawText(const std::string& markup, int fontSize, Color color,
             if (const TextCache::Glyphs* sg = text_.Shadow(piece.text, piece.pixels, bold)) {
                 UiBatch::Quad s = q;
                 Place(s, *sg);
-                s.color = {0.05f, 0.05f, 0.2f, c.a};
+                s.color = style_.textRimColor;
+                s.color.a = c.a;
                 batch_.Add(s);
                 // Making the shadow may have wiped the atlas: the letters are fetched again.
                 g = text_.Get(piece.text, piece.pixels, bold);

@@ -8,6 +8,7 @@
 
 #include "engine/Math.h"
 #include "engine/Text.h"
+#include "engine/WidgetStyle.h"
 #include "platform/gles/gl/PictureTextures.h"
 #include "platform/gles/gl/RenderStats.h"
 #include "platform/gles/ui/FontRasteriser.h"
@@ -46,7 +47,7 @@ class UiRenderer {
     bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
     // As SceneRenderer::WarmUp, for every quad program with each kind of texture it reads.
-    void WarmUp(int width, int height, RenderStats& stats);
+    bool WarmUp(int step, int width, int height, RenderStats& stats);
 
   private:
     // Where one widget lands on the screen and how it is tinted.
@@ -80,6 +81,7 @@ class UiRenderer {
     std::unordered_set<std::string> unknownShapes_;
     bool textOk_ = false;
     const engine::Button* pressed_ = nullptr;
+    engine::WidgetStyle style_;  // the UI system's, as this frame found it
     std::vector<engine::Widget*> widgets_;
 };
 
