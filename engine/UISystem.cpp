@@ -73,6 +73,14 @@ Vec2 UISystem::margins() const {
     return MarginsFor(in.screenWidth(), in.screenHeight());
 }
 
+UISystem::Insets UISystem::insets() const {
+    auto& in = Engine::Get().input();
+    const Mapping m = MapFor(in.screenWidth(), in.screenHeight());
+    if (!(m.scale > 0)) return {};
+    return {safeInsets_.left / m.scale, safeInsets_.top / m.scale, safeInsets_.right / m.scale,
+            safeInsets_.bottom / m.scale};
+}
+
 Vec2 UISystem::ScreenToCanvas(Vec2 p) const {
     auto& in = Engine::Get().input();
     Mapping m = MapFor(in.screenWidth(), in.screenHeight());

@@ -60,6 +60,13 @@ class UISystem {
     // axis (one of the two is 0); margins() is this for the current screen.
     static Vec2 MarginsFor(int screenWidth, int screenHeight);
     Vec2 margins() const;
+    // What of the screen the device's shape covers (a notch, rounded corners, a home bar), in
+    // screen pixels from each edge; the front end sets it. insets() gives it in canvas units.
+    struct Insets {
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+    void SetSafeInsets(Insets screenPixels) { safeInsets_ = screenPixels; }
+    Insets insets() const;
     Vec2 ScreenToCanvas(Vec2 screen) const;
     Vec2 CanvasToScreen(Vec2 canvas) const;
 
@@ -102,6 +109,7 @@ class UISystem {
     std::vector<Button*> ActiveButtons() const;
 
     std::map<std::string, PictureSource> pictograms_;
+    Insets safeInsets_;
     mutable std::vector<Ref<Canvas>> canvases_;  // attached ones, destroyed ones dropped lazily
     Owner owner_ = Owner::Nobody;
     int finger_ = 0;  // the finger whose press this is

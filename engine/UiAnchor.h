@@ -16,19 +16,23 @@ class UiAnchor : public Component {
     bool stretchX = false;
     bool stretchY = false;
 
-    // `margin`: the canvas units the window shows beyond each side of the box, per axis.
-    Rect Apply(Rect r, Vec2 margin) const {
+    // `margin`: the canvas units the window shows beyond each side of the box, per axis; the
+    // insets: what of the window's edges the device's shape covers (a notch, a home bar), in
+    // canvas units. What pins to an edge keeps clear of its inset; a stretched axis still
+    // reaches the window's edges.
+    Rect Apply(Rect r, Vec2 margin, float left = 0, float top = 0, float right = 0,
+               float bottom = 0) const {
         if (stretchX) {
             r.x -= margin.x;
             r.width += 2 * margin.x;
         } else {
-            r.x += pin.x * margin.x;
+            r.x += pin.x * margin.x + (pin.x < 0 ? left : pin.x > 0 ? -right : 0);
         }
         if (stretchY) {
             r.y -= margin.y;
             r.height += 2 * margin.y;
         } else {
-            r.y += pin.y * margin.y;
+            r.y += pin.y * margin.y + (pin.y < 0 ? top : pin.y > 0 ? -bottom : 0);
         }
         return r;
     }

@@ -28,7 +28,10 @@ Rect Widget::CanvasRect() const {
         }
         if (!anchor) anchor = o->GetComponent<UiAnchor>();
     }
-    return anchor ? anchor->Apply(r, Engine::Get().ui().margins()) : r;
+    if (!anchor) return r;
+    const UISystem& ui = Engine::Get().ui();
+    const UISystem::Insets in = ui.insets();
+    return anchor->Apply(r, ui.margins(), in.left, in.top, in.right, in.bottom);
 }
 
 Canvas* Widget::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }

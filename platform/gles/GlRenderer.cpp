@@ -14,13 +14,12 @@ bool GlRenderer::Init(engine::Engine& engine) {
 
 void GlRenderer::Render(engine::Engine& engine, int width, int height) {
     stats_.Reset();
-    // At the second frame, the boot splash being on screen: every program and state is drawn
-    // once under the frame, which then clears it.
-    if (!warmedUp_ && framesDrawn_ >= 1) {
-        warmedUp_ = true;
-        scene_.WarmUp(width, height, stats_);
-        ui_.WarmUp(width, height, stats_);
-        glFinish();
+    // From the second frame on, the boot splash being on screen: every program and state is
+    // drawn once under a frame, which then clears it; one step a frame, so the splash moves on.
+    if (warmStep_ >= 0 && warmFrames_++ >= 1) {
+        const bool scene = scene_.WarmUp(warmStep_, width, height, stats_);
+        const bool ui = ui_.WarmUp(warmStep_, width, height, stats_);
+        warmStep_ = scene || ui ? warmStep_ + 1 : -1;
     }
     scene_.Render(engine, width, height, stats_);
     ui_.Render(engine, width, height, stats_);

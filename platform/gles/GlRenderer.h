@@ -37,7 +37,8 @@ class GlRenderer {
     bool errorLogged_ = false;
     int errorCheckInterval_ = 1;
     long framesDrawn_ = 0;
-    bool warmedUp_ = false;
+    int warmStep_ = 0;  // the next step of the warm-up; -1 once it is done
+    int warmFrames_ = 0;
 };
 
 }  // namespace platform

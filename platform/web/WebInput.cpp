@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/UISystem.h"
 
 namespace platform {
 
@@ -17,6 +18,45 @@ const char* const kCanvas = "#canvas";
 enum Kind { kDown = 0, kMove = 1, kUp = 2, kCancel = 3 };
 
 float Ratio() { return static_cast<float>(emscripten_get_device_pixel_ratio()); }
+
+// clang-format off
+// The safe area's insets in CSS pixels (left, top, right, bottom), read off an element padded by
+// them; the page asks for viewport-fit=cover, so the canvas lies under the notch and the home bar.
+EM_JS(void, skypaw_safe_insets, (float* out), {
+    let probe = Module.skypawInsetProbe;
+    if (!probe) {
+        probe = Module.skypawInsetProbe = document.createElement("div");
+        probe.style.cssText = "position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;" +
+            "padding:env(safe-area-inset-top) env(safe-area-inset-right) " +
+            "env(safe-area-inset-bottom) env(safe-area-inset-left)";
+        document.body.appendChild(probe);
+    }
+    const style = getComputedStyle(probe);
+    const sides = [style.paddingLeft, style.paddingTop, style.paddingRight, style.paddingBottom];
+    for (let i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = parseFloat(sides[i]) || 0;
+});
+
+// A phone held sideways shows the game as a narrow column: a card asks for it upright, and the
+// game waits under it. True while the card is up.
+EM_JS(int, skypaw_sideways_card, (), {
+    const sideways = window.matchMedia &&
+        matchMedia("(orientation: landscape) and (max-height: 500px) and (pointer: coarse)").matches;
+    let card = document.getElementById("turn-card");
+    if (sideways && !card) {
+        card = document.createElement("div");
+        card.id = "turn-card";
+        card.textContent = "Turn your phone upright to play";
+        card.style.cssText = "position:fixed;inset:0;display:flex;align-items:center;" +
+            "justify-content:center;background:rgba(8,10,30,0.92);color:#fff;" +
+            "font:bold 22px sans-serif;text-align:center;padding:env(safe-area-inset-top) " +
+            "env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left);" +
+            "touch-action:none;z-index:5";
+        document.body.appendChild(card);
+    }
+    if (card) card.hidden = !sideways;
+    return sideways ? 1 : 0;
+});
+// clang-format on
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
@@ -97,6 +137,17 @@ void WebInput::BeginFrame() {
     }
     auto& in = engine_.input();
     in.SetScreenSize(width_, height_);
+    // The insets change with the size (turning the phone), and are read now and then besides.
+    if (redraw_ || ++framesSinceInsets_ >= kInsetFrames) {
+        framesSinceInsets_ = 0;
+        float css[4] = {0, 0, 0, 0};
+        skypaw_safe_insets(css);
+        const float ratio = static_cast<float>(r);
+        engine_.ui().SetSafeInsets(
+            {css[0] * ratio, css[1] * ratio, css[2] * ratio, css[3] * ratio});
+        sideways_ = pauseWhenInactive_ && skypaw_sideways_card() != 0;
+    }
+    if (sideways_) Pause();
     if (engine_.TakePauseRequest() && pauseWhenInactive_) Pause();
     if (paused() != pausedSent_) {
         pausedSent_ = paused();
@@ -138,14 +189,14 @@ void WebInput::CancelDrag() {
 // A visible page can be tapped: the tap itself gives it the focus.
 bool WebInput::ResumeTap(bool down) {
     const bool waiting = resume_.awaiting();
-    const bool held = resume_.Press(down, visible_);
+    const bool held = resume_.Press(down, visible_ && !sideways_);
     if (waiting && !resume_.awaiting()) focused_ = true;
     return held;
 }
 
 void WebInput::Key() {
     const bool waiting = resume_.awaiting();
-    resume_.Key(visible_);
+    resume_.Key(visible_ && !sideways_);
     if (waiting && !resume_.awaiting()) focused_ = true;
 }
 

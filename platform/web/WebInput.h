@@ -56,6 +56,9 @@ class WebInput {
     bool redraw_ = false;
     bool pauseWhenInactive_ = true;
     int width_ = 0, height_ = 0;
+    static constexpr int kInsetFrames = 30;  // how often the safe area is read again
+    int framesSinceInsets_ = kInsetFrames;
+    bool sideways_ = false;  // a phone held sideways: the game waits under a card
 };
 
 }  // namespace platform

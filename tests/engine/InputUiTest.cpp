@@ -12,6 +12,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Text.h"
 #include "engine/UISystem.h"
+#include "engine/UiKit.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -307,6 +308,45 @@ TEST_F(InputUiTest, ButtonsAClosingClickUncoversWaitBeforeTheyTakeATap) {
     tap(both);
     EXPECT_EQ(nextClicks, 1);
     EXPECT_EQ(underClicks, 1);
+}
+
+// Widgets pinned to an edge keep clear of what the device's shape covers there; pinned to the
+// box, or stretched across the window, they stay where they were.
+TEST_F(InputUiTest, PinnedWidgetsKeepClearOfTheSafeAreaInsets) {
+    auto* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    struct Case {
+        const char* name;
+        Vec2 pin;
+        bool stretch;
+        Rect expected;  // canvas units, with insets of 50 px left and top, 25 px bottom (1.25 a
+                        // unit)
+    };
+    // The screen shows 72 units beyond each side of the box.
+    const Case cases[] = {
+        {"top left", {-1, -1}, false, {10 - 72 + 40, 20 + 40, 100, 50}},
+        {"bottom right", {1, 1}, false, {10 + 72, 20 - 20, 100, 50}},
+        {"the box", {0, 0}, false, {10, 20, 100, 50}},
+        {"stretched", {0, 0}, true, {10 - 72, 0, 100 + 144, 1280}},
+    };
+    std::vector<std::pair<const Case*, Image*>> made;
+    for (const Case& c : cases) {
+        auto* group = ui::Group(canvas, c.name);
+        ui::Pin(group, c.pin.x, c.pin.y);
+        auto* image =
+            ui::Panel(group, "Panel", c.stretch ? Rect{10, 0, 100, 1280} : Rect{10, 20, 100, 50},
+                      {1, 1, 1, 1});
+        if (c.stretch) ui::Cover(image);
+        made.push_back({&c, image});
+    }
+    E().ui().SetSafeInsets({50, 50, 0, 25});
+    for (auto& [c, image] : made) {
+        const Rect r = image->CanvasRect();
+        EXPECT_NEAR(r.x, c->expected.x, 1e-3) << c->name;
+        EXPECT_NEAR(r.y, c->expected.y, 1e-3) << c->name;
+        EXPECT_NEAR(r.width, c->expected.width, 1e-3) << c->name;
+        EXPECT_NEAR(r.height, c->expected.height, 1e-3) << c->name;
+    }
 }
 
 TEST(TextTest, ParseSplitsRunsBySizeAndLineBreak) {

@@ -83,6 +83,8 @@ class PageTest(unittest.TestCase):
 
     def test_menu_then_a_touch_drag_turns_the_tower(self):
         b = self.browser
+        # A phone with a notch and a home bar.
+        b.send("Emulation.setSafeAreaInsetsOverride", insets={"top": 47, "bottom": 34})
         # The first try's wasm never arrives: the loading screen says so and offers a retry.
         b.send("Network.enable")
         b.send("Network.setBlockedURLs", urls=["*index.wasm*"])
@@ -97,6 +99,9 @@ class PageTest(unittest.TestCase):
         state = b.wait_state(lambda s: s["state"] == "menu" and "PlayButton" in s["buttons"], 90,
                              "the menu after the retry")
         self.assertFalse(state["paused"])
+        # What pins to the window's top and bottom edges keeps clear of the notch and the bar.
+        self.assertGreater(state["buttons"]["MoreGamesButton"][1], 47 + 20, state["buttons"])
+        self.assertLess(state["buttons"]["ShopButton"][1], 844 - 34 - 40, state["buttons"])
         # The bar followed the wasm's bytes to the end, and the screen gave way to the game.
         loading = b.evaluate("window.skypawLoading")
         self.assertEqual((loading["fraction"], loading["failed"]), (1, ""), loading)

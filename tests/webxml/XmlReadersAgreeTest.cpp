@@ -24,18 +24,21 @@ std::vector<std::string> Seeds() {
         "\xEF\xBB\xBF<a:b c:d=\"&quot;\" _e.f-g=\"&#9;\">\xC3\xA9</a:b>",
         "<r><?pi x?><!--->--><a></a ></r><!-- after --> text",
     };
-    const std::filesystem::path corpus = SKYPAW_FEED_CORPUS;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(corpus, ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The feed's seeds, and the reader's own with the inputs the long runs found.
+    for (const char* corpus : {SKYPAW_FEED_CORPUS, SKYPAW_XML_CORPUS}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus, ec)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            seeds.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
     }
     return seeds;
 }
 
 TEST(XmlReadersAgreeTest, SameDocumentsSameVerdictsSameTreesSameSavedText) {
     const auto seeds = Seeds();
-    ASSERT_GT(seeds.size(), 7u) << "the feed corpus was not found";
+    ASSERT_GT(seeds.size(), 20u) << "the corpora were not found";
     // Small changes of the kind that break documents: a byte replaced by one of XML's own, a
     // byte dropped, a piece repeated.
     const std::string alphabet =
@@ -44,7 +47,7 @@ TEST(XmlReadersAgreeTest, SameDocumentsSameVerdictsSameTreesSameSavedText) {
     std::mt19937 random(20270105);
     std::size_t accepted = 0, refused = 0;
     for (const std::string& seed : seeds)
-        for (int variant = 0; variant < 1500; ++variant) {
+        for (int variant = 0; variant < 600; ++variant) {
             std::string doc = seed;
             const int changes = variant == 0 ? 0 : 1 + static_cast<int>(random() % 4);
             for (int i = 0; i < changes && !doc.empty(); ++i) {

@@ -366,8 +366,11 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, Render
     glBindVertexArray(0);
 }
 
-void SceneRenderer::WarmUp(int width, int height, RenderStats& stats) {
-    if (!full_.program.valid() || !plain_.program.valid() || width <= 0 || height <= 0) return;
+bool SceneRenderer::WarmUp(int step, int width, int height, RenderStats& stats) {
+    constexpr int kSteps = 8;
+    if (step < 0 || step >= kSteps || !full_.program.valid() || !plain_.program.valid() ||
+        width <= 0 || height <= 0)
+        return false;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     // A speck in the middle of the screen, whatever the frame's camera: clip space as it is.
@@ -384,47 +387,73 @@ void SceneRenderer::WarmUp(int width, int height, RenderStats& stats) {
     speck[1] = {0, d, 0.5f, 0, 0, -1, 255, 255, 255, 255, 0, 1, 0};
     speck[2] = {d, 0, 0.5f, 0, 0, -1, 255, 255, 255, 255, 1, 0, 0};
     const std::vector<std::uint32_t> indices{0, 1, 2};
-    static const auto mesh = [] {
+    static const engine::MeshPtr mesh = [] {
         auto m = std::make_shared<engine::Mesh>();
         m->name = "warm-up speck";
         m->positions = {{0, 0, 0.5f}, {0, 0.01f, 0.5f}, {0.01f, 0, 0.5f}};
         m->submeshes = {{0, 1, 2}};
         return engine::MeshPtr(m);
     }();
-
-    // The solid world: streamed, instanced and textured, each program.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    MeshCache::Entry* entry = meshes_.Get(mesh);
-    const bool instanced = entry && meshes_.EnsureGpu(*entry, *mesh);
-    for (Program* p : {&plain_, &full_}) {
-        Use(*p);
-        DrawStream(speck, 0, stats, &indices);
-        if (!instanced) continue;
+    auto instanced = [&](const Program& p) {
+        MeshCache::Entry* entry = meshes_.Get(mesh);
+        if (!entry || !meshes_.EnsureGpu(*entry, *mesh)) return;
+        Use(p);
         instances_.assign(1, Instance{{0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}, {255, 255, 255, 255}, 0});
         DrawInstanced(*entry, 0, instances_, stats);
+    };
+    auto streamed = [&](const Program& p, GLuint texture, bool indexed) {
+        Use(p);
+        DrawStream(speck, texture, stats, indexed ? &indices : nullptr);
+    };
+    const bool seeThrough = step >= 5;
+    if (seeThrough) {
+        // What is seen through: blended, both faces, no depth written.
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        // The solid world.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
     }
-    Use(full_);
-    DrawStream(speck, textures_->White(), stats, &indices);
-    // What is seen through: blended, both faces, no depth written.
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (Program* p : {&plain_, &full_}) {
-        Use(*p);
-        DrawStream(speck, 0, stats);
+    switch (step) {
+        case 0:
+            streamed(plain_, 0, true);
+            break;
+        case 1:
+            instanced(plain_);
+            break;
+        case 2:
+            streamed(full_, 0, true);
+            break;
+        case 3:
+            instanced(full_);
+            break;
+        case 4:
+            streamed(full_, textures_->White(), true);
+            break;
+        case 5:
+            streamed(plain_, 0, false);
+            break;
+        case 6:
+            streamed(full_, 0, false);
+            break;
+        default:
+            streamed(full_, textures_->White(), false);
+            break;
     }
-    DrawStream(speck, textures_->White(), stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     using_ = nullptr;
+    return true;
 }
 
 Mat4 SceneRenderer::SetFrameUniforms(const engine::Camera& cam, Color bg, float aspect) {

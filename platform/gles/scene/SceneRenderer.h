@@ -39,11 +39,11 @@ class SceneRenderer {
     bool Init(PictureTextures* textures);
     // Clears to the camera background (or black without a camera) and draws the world.
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
-    // Draws a speck with each program in each state a frame of the world uses (solid, instanced,
-    // textured, see-through), so that a driver which builds its shader variants at their first
-    // draw (Mesa does, without a warm shader cache) builds them now rather than mid-run. The
-    // next Render clears what it drew.
-    void WarmUp(int width, int height, RenderStats& stats);
+    // Draws a speck with one program in one state a frame of the world uses (solid, instanced,
+    // textured, see-through; `step` says which), so that a driver which builds its shader
+    // variants at their first draw (Mesa does, without a warm shader cache) builds them now
+    // rather than mid-run. The next Render clears what it drew. False once steps run out.
+    bool WarmUp(int step, int width, int height, RenderStats& stats);
 
     // Scale applied to a skinned model `age` seconds after its jump: squashed on landing,
     // stretched on the way up, back to one at the end.

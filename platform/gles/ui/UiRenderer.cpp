@@ -72,33 +72,28 @@ bool UiRenderer::HasTextChild(const engine::Widget* w) const {
     return false;
 }
 
-void UiRenderer::WarmUp(int width, int height, RenderStats& stats) {
-    batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
+bool UiRenderer::WarmUp(int step, int width, int height, RenderStats& stats) {
+    // Each texture kind with each quad program: (texture, shape, pie) by step.
     const struct {
         GLuint texture;
         UiBatch::Texels texels;
     } textures[] = {{pictogramAtlas_.texture(), UiBatch::Texels::GreyAlpha},
                     {textAtlas_.texture(), UiBatch::Texels::Alpha},
                     {textures_->White(), UiBatch::Texels::Picture}};
-    const engine::Rect clip{0, 0, 4, 4};
-    for (const engine::Rect* c : {static_cast<const engine::Rect*>(nullptr), &clip}) {
-        batch_.SetClip(c);
-        for (const auto& t : textures)
-            for (auto kind :
-                 {UiBatch::Kind::Textured, UiBatch::Kind::RoundedRect, UiBatch::Kind::Ellipse})
-                for (float radial : {1.0f, 0.5f}) {
-                    UiBatch::Quad q;
-                    q.rect = {0, 0, 2, 2};
-                    q.color = {1, 1, 1, 1};
-                    q.kind = kind;
-                    q.texture = t.texture;
-                    q.texels = t.texels;
-                    q.radial = radial;
-                    batch_.Add(q);
-                    batch_.Flush();
-                }
-    }
+    constexpr UiBatch::Kind kinds[] = {UiBatch::Kind::Textured, UiBatch::Kind::RoundedRect,
+                                       UiBatch::Kind::Ellipse};
+    if (step < 0 || step >= 3 * 3 * 2) return false;
+    batch_.Begin(width, height, pictogramAtlas_.texture(), &stats);
+    UiBatch::Quad q;
+    q.rect = {0, 0, 2, 2};
+    q.color = {1, 1, 1, 1};
+    q.texture = textures[step / 6].texture;
+    q.texels = textures[step / 6].texels;
+    q.kind = kinds[step / 2 % 3];
+    q.radial = step % 2 == 0 ? 1.0f : 0.5f;
+    batch_.Add(q);
     batch_.End();
+    return true;
 }
 
 void UiRenderer::Render(engine::Engine& engine, int width, int height, RenderStats& stats) {

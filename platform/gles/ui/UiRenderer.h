@@ -47,7 +47,7 @@ class UiRenderer {
     bool Init(PictureTextures* textures, const engine::UISystem& ui);
     void Render(engine::Engine& engine, int width, int height, RenderStats& stats);
     // As SceneRenderer::WarmUp, for every quad program with each kind of texture it reads.
-    void WarmUp(int width, int height, RenderStats& stats);
+    bool WarmUp(int step, int width, int height, RenderStats& stats);
 
   private:
     // Where one widget lands on the screen and how it is tinted.

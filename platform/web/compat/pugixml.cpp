@@ -121,6 +121,8 @@ std::string Unescape(std::string_view raw, bool attribute, bool references = tru
         }
         out += c;
     }
+    // A reference to NUL ends the value there, as the library's strings end at a NUL.
+    out.resize(std::min(out.size(), out.find('\0')));
     return out;
 }
 

@@ -21,11 +21,6 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
-// A page that starts while a newer version waits asks it to take over before the game runs.
-self.addEventListener("message", (event) => {
-  if (event.data === "skypaw-take-over") self.skipWaiting();
-});
-
 // Only the page's own files come from the cache. Everything else (the publisher's feeds,
 // pictures, consent and adverts) goes to the network as if this worker were not here: the game
 // keeps its own caps, file cache and offline behaviour for those.
