@@ -48,7 +48,7 @@ void BuildGameplayUI(game::GameManager& gm, player::CharacterMovement& character
         settings->ConsentForm->AddListener(
             ui::Bind(consent, [](promo::BQConsentForm& f) { f.Show(); }));
     BuildLinkNotice(canvasObj);
-    BuildPauseCard(canvasObj);  // over everything
+    BuildPauseCard();  // over everything
 }
 
 }  // namespace content

@@ -6,6 +6,7 @@
 #include "content/ui/Screens.h"
 #include "content/ui/UiKit.h"
 #include "content/ui/WidgetNames.h"
+#include "engine/Canvas.h"
 #include "game/GameManager.h"
 #include "game/RateMeMenu.h"
 #include "player/CharacterMovement.h"
@@ -64,7 +65,11 @@ void BuildUnlockPopup(SceneObject* parent, player::CharacterMovement& character)
                   u::Bind(&character, [](player::CharacterMovement& c) { c.CloseUnlockPopup(); }));
 }
 
-void BuildPauseCard(SceneObject* parent) {
+void BuildPauseCard() {
+    // A canvas of its own, over the consent form's: coming back to a page paused over the form
+    // (from the privacy page) shows the card, not the form that waits under it.
+    auto* parent = SceneObject::Create("PauseCanvas");
+    parent->AddComponent<engine::Canvas>()->sortingOrder = 3;
     auto* pause = u::Popup(parent, "PauseCard", {110, 420, 500, 400});
     u::Panel(pause, "PauseCardFace", {110, 420, 500, 400}, u::kPanel)->raycastTarget = false;
     u::Panel(pause, "PauseIcon", {300, 450, 120, 120}, u::kAccent, "pause")->raycastTarget = false;

@@ -46,7 +46,7 @@ void BuildRewardPopup(engine::SceneObject* parent, game::GameManager& gm, const 
 void BuildRateMePopup(engine::SceneObject* parent, game::GameManager& gm);
 void BuildUnlockPopup(engine::SceneObject* parent, player::CharacterMovement& character);
 // The card shown while the app is away; the game waits for a tap behind it.
-void BuildPauseCard(engine::SceneObject* parent);
+void BuildPauseCard();
 // A moment's notice when a tapped link cannot be opened.
 void BuildLinkNotice(engine::SceneObject* parent);
 

@@ -33,8 +33,8 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     // edge, so a tall window opens the middle, where the animal stands, wider still.
     auto* top = u::Pin(u::Group(menu, "Top"), 0, -1);
     auto* bottom = u::Pin(u::Group(menu, "Bottom"), 0, 1);
-    u::Label(top, "Title", {0, 120, 720, 170}, "SKYPAW\n<size=92>BOUNCE</size>", 66, u::kWhite);
-    gm.HighscoreText = u::Label(top, "HighscoreText", {0, 296, 720, 50}, "HIGHSCORE: 0", 36);
+    u::Label(top, "Title", {0, 136, 720, 170}, "SKYPAW\n<size=92>BOUNCE</size>", 66, u::kWhite);
+    gm.HighscoreText = u::Label(top, "HighscoreText", {0, 308, 720, 50}, "HIGHSCORE: 0", 36);
     // Without a store the progress of this session is lost at exit; the player should know
     // before playing, not find the shop empty next time. A store can also stop saving later
     // (a full quota) and start again, so the notice follows it.

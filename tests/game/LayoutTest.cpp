@@ -196,6 +196,15 @@ TEST_P(LayoutTest, TheMenuOnAFirstStartKeepsTheAnimalTitleAndButtonsClearOfTheAd
     ExpectNothingUnderAnAdvert("menu");
 }
 
+// MORE GAMES in the top corner keeps a gap above the title, whatever the window's shape.
+TEST_P(LayoutTest, TheMoreGamesButtonKeepsClearOfTheTitle) {
+    const engine::Rect button = RectOf("MoreGamesButton");
+    const engine::Rect title = RectOf("Title");
+    if (button.x + button.width <= title.x || title.x + title.width <= button.x) return;
+    EXPECT_GE(title.y - (button.y + button.height), 20.0f)
+        << "MORE GAMES " << Describe(button) << ", the title " << Describe(title);
+}
+
 TEST_P(LayoutTest, TheFirstDeathTutorialHandAndCaptionStayInView) {
     GM().shopTutorial = true;
     GM().TimesPlayed = 1;

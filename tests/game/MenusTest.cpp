@@ -1,5 +1,8 @@
 // The settings panel and the rate-me popup in the real scene.
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "SceneFixture.h"
 #include "content/Tuning.h"
@@ -7,6 +10,7 @@
 #include "engine/AppFacts.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
@@ -93,6 +97,24 @@ TEST_F(MenusTest, ClaimingTheCoinVideoRewardPaysTheCoins) {
     ASSERT_TRUE(claim->Click());
     EXPECT_EQ(GM().Coins, coins + content::Tuning::Get().rewardVideoCoins);
     EXPECT_FALSE(GM().InterstitialRewardVideoPopup->activeSelf());
+}
+
+// Coming back from the privacy page, the game is paused over the consent form: the card that
+// says so is drawn over the form, not under it.
+TEST_F(MenusTest, ThePauseCardIsDrawnOverTheConsentForm) {
+    E().SetPaused(true);
+    ASSERT_TRUE(E().FindObject("PauseCard")->activeInHierarchy());
+    std::vector<std::string> order;
+    for (engine::Canvas* c : E().ui().Canvases()) order.push_back(c->gameObject()->name());
+    const auto at = [&](const char* name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    // The card's canvas is drawn after the form's, so the card is over it.
+    ASSERT_LT(at("ConsentCanvas"), static_cast<long>(order.size()));
+    ASSERT_LT(at("PauseCanvas"), static_cast<long>(order.size()));
+    EXPECT_GT(at("PauseCanvas"), at("ConsentCanvas"));
+
+    E().SetPaused(false);
 }
 
 TEST_F(MenusTest, TheMenuSaysWhenProgressCannotBeSaved) {
