@@ -63,8 +63,12 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 
 void PhysicsWorld::Step(float dt) {
     std::vector<Event> events;
+    events.swap(events_);  // a callback that stepped the world again would get a list of its own
+    events.clear();
     for (std::size_t i = 0; i < bodies_.size(); ++i) StepBody(bodies_[i], dt, events);
     Dispatch(events);
+    events.clear();
+    events_.swap(events);
 }
 
 void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) {
@@ -101,8 +105,12 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
     int steps = std::max(1, static_cast<int>(std::ceil(travel / std::max(r * 0.25f, 1e-3f))));
     steps = std::min(steps, 256);
     float h = dt / static_cast<float>(steps);
-    std::vector<Collider*> touching, overlapping;
-    std::vector<Event> fresh;
+    std::vector<Collider*>& touching = touching_;
+    std::vector<Collider*>& overlapping = overlapping_;
+    std::vector<Event>& fresh = fresh_;
+    touching.clear();
+    overlapping.clear();
+    fresh.clear();
     for (int i = 0; i < steps; ++i) {
         if (dynamic) pos += b->velocity * h;
         for (Collider* c : candidates_) {
@@ -140,8 +148,9 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
     }
     if (dynamic)
         obj->transform().SetPosition(pos - (sphere->WorldCenter() - obj->transform().position()));
-    s.touching = std::move(touching);
-    s.overlapping = std::move(overlapping);
+    // Swapped, so each list keeps its room for the next step.
+    s.touching.swap(touching);
+    s.overlapping.swap(overlapping);
     events.insert(events.end(), fresh.begin(), fresh.end());
 }
 

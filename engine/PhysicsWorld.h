@@ -56,6 +56,10 @@ class PhysicsWorld {
     std::vector<BodyState> bodies_;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> candidates_;
+    // Kept from step to step so that a step allocates nothing.
+    std::vector<Event> events_;
+    std::vector<Collider*> touching_, overlapping_;
+    std::vector<Event> fresh_;
     // The colliders that take part, in the order of colliders_; most rings' layouts are hidden,
     // and looking at each of them every step was a tenth of a headless run.
     const std::vector<Collider*>& Participating();

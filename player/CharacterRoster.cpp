@@ -16,13 +16,17 @@ using game::GameManager;
 
 namespace {
 // A stored index outside the list (another catalogue's save) wears skin 0 and keeps the value.
-engine::MaterialPtr SkinAt(const std::vector<engine::MaterialPtr>& skins, int index) {
-    if (skins.empty()) return nullptr;
+// Asked every physics step: by reference, so no material's count is touched when nothing changes.
+const engine::MaterialPtr& SkinAt(const std::vector<engine::MaterialPtr>& skins, int index) {
+    static const engine::MaterialPtr kNone;
+    if (skins.empty()) return kNone;
     if (index < 0 || index >= static_cast<int>(skins.size())) return skins[0];
     return skins[static_cast<std::size_t>(index)];
 }
 void Wear(const engine::Ref<engine::SkinnedMeshRenderer>& r, const engine::MaterialPtr& m) {
-    if (r && m && r->material() != m) r->SetMaterial(m);
+    if (!r || !m) return;
+    const auto& worn = r->materials;
+    if (worn.empty() || worn[0] != m) r->SetMaterial(m);
 }
 }  // namespace
 
