@@ -54,8 +54,10 @@ class HostLog:
 
     def _read(self, stream):
         for line in stream:
+            # The request's own words are the line's last four; a time may come before them.
+            words = line.split()[-4:]
             with self.lock:
-                self.lines.append(line.split())
+                self.lines.append(words)
 
     def mark(self):
         with self.lock:

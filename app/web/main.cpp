@@ -24,6 +24,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneLoader.h"
 #include "engine/SlicedWork.h"
+#include "game/GameManager.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/web/BrowserNotifier.h"
 #include "platform/web/WebRunner.h"
@@ -106,7 +107,6 @@ int main() {
         app::SetPageObserver(g_page->observer.get());
         content::RegisterScenes();
         e.scenes().LoadScene(content::FirstScene());
-        platform::BrowserNotifier::AskAtFirstTap();
         app::InstallBackButton();
         if (query.autoplay) g_page->bot = std::make_unique<tools::AutoplayBot>(cfg.seed);
         platform::WebRunner::Options o;
@@ -126,6 +126,15 @@ int main() {
                 e, o,
                 [] {
                     g_page->observer->Look();
+                    // Reminders are offered once the player knows the game: after a finished
+                    // run, out of a run.
+                    static bool offered = false;
+                    const game::GameManager* gm = game::GameManager::instance.get();
+                    if (!offered && !g_page->bot && gm && gm->TimesPlayed > 0 &&
+                        gm->currentState != game::GameState::Gameplay) {
+                        offered = true;
+                        platform::BrowserNotifier::OfferReminders();
+                    }
                     if (g_page->bot) g_page->bot->Tick();
                     app::NotePageState();
                 },

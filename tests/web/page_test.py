@@ -121,6 +121,8 @@ class PageTest(unittest.TestCase):
         audio = b.wait_for("(%s).state === 'running' && %s" % (AUDIO, AUDIO), 10,
                            "the sound to run after a tap")
         self.assertEqual(audio["kind"], "worklet", audio)
+        # Reminders are offered after a finished run, not at the first tap.
+        self.assertIsNone(b.evaluate("document.getElementById('reminder-offer')"))
         # The pause button, and the back button, pause a run; a tap goes on, with the sound.
         b.tap(b.state()["buttons"]["PauseButton"])
         b.wait_state(lambda s: s["paused"] and s["pause_card"], 5, "the pause button's pause")
@@ -215,6 +217,18 @@ class PageTest(unittest.TestCase):
         # The menu's first frame comes before the game has read its store; the coins follow.
         b.wait_state(lambda s: s["state"] == "menu" and s["coins"] == line["coins"], 90,
                      "the menu with the run's %d coins after the killed browser" % line["coins"])
+        # After a finished run, a small card offers reminders; its answer is kept, and the
+        # browser is asked only from its YES.
+        OFFER = "document.getElementById('reminder-offer')"
+        b.wait_for("!!" + OFFER, 10, "the reminders' offer")
+        not_now = b.evaluate("(() => { const r = %s.querySelectorAll('button')[1]"
+                             ".getBoundingClientRect(); return [r.x + r.width / 2, "
+                             "r.y + r.height / 2]; })()" % OFFER)
+        b.tap(not_now)
+        b.wait_for("!" + OFFER, 5, "the offer put away")
+        self.assertEqual(b.evaluate("localStorage.getItem('skypaw-bounce:reminders-offered')"),
+                         "no")
+        self.assertEqual(b.evaluate("Notification.permission"), "default")
 
         # Installable, and kept for offline starts: the service worker holds the page's own files
         # and nothing of the publisher's.
