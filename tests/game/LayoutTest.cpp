@@ -205,6 +205,15 @@ TEST_P(LayoutTest, TheMoreGamesButtonKeepsClearOfTheTitle) {
         << "MORE GAMES " << Describe(button) << ", the title " << Describe(title);
 }
 
+// The consent form's explanation reads at 12 pixels or more, however far it shrinks to fit.
+TEST_P(LayoutTest, TheConsentExplanationIsAtLeastTwelvePixels) {
+    auto* form = E().FindObjectOfType<promo::BQConsentForm>();
+    ASSERT_NE(form, nullptr);
+    auto* note = form->Panel->Find("Note")->GetComponent<engine::Text>();
+    const float scale = engine::UISystem::MapFor(W(), H()).scale;
+    EXPECT_GE(static_cast<float>(std::min(note->fontSize, note->minFontSize)) * scale, 12.0f);
+}
+
 TEST_P(LayoutTest, TheFirstDeathTutorialHandAndCaptionStayInView) {
     GM().shopTutorial = true;
     GM().TimesPlayed = 1;
