@@ -111,13 +111,23 @@ try:
         b.navigate(origin + "/tos")
         b.wait_for("document.readyState === 'complete' && location.pathname === '/tos'", 10,
                    "the terms page")
-        key = "skypaw-bounce:/data/prefs.db"
-        b.evaluate("(() => { const p = JSON.parse(localStorage.getItem('%s') || '{}');"
-                   " p.Currency = Math.max(p.Currency || 0, 500);"
-                   " localStorage.setItem('%s', JSON.stringify(p)); })()" % (key, key))
+        # The progress store is one IndexedDB record per preference (platform/web/shell/storage.js).
+        b.evaluate("""new Promise((done, fail) => {
+            const open = indexedDB.open("skypaw-bounce");
+            open.onerror = () => fail(open.error);
+            open.onsuccess = () => {
+                const tx = open.result.transaction("values", "readwrite");
+                const values = tx.objectStore("values");
+                const key = ["/data/prefs.db", "Currency"];
+                const coins = values.get(key);
+                coins.onsuccess = () => values.put(Math.max(coins.result || 0, 500), key);
+                tx.oncomplete = () => { open.result.close(); done(true); };
+                tx.onabort = () => fail(tx.error);
+            };
+        })""")
         b.navigate(origin + "/?seed=3")
         state = b.wait_state(lambda s: s["state"] == "menu" and "ShopButton" in s["buttons"]
-                             and s["coins"] >= 100, 60, "menu again")
+                             and s["coins"] >= 500, 60, "menu again")
         time.sleep(1)
         # The game may ask for a rating first.
         if "RateNotNowButton" in state["buttons"]:
