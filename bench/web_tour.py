@@ -133,6 +133,12 @@ try:
         if "RateNotNowButton" in state["buttons"]:
             shoot(b, "rate-us")
             state = press(b, state, "RateNotNowButton")
+        # The page's reminders offer, at the foot of the page over the menu's bottom row, until
+        # it is answered.
+        if b.evaluate("!!document.getElementById('reminder-offer')"):
+            shoot(b, "reminders-offer")
+            b.evaluate("document.querySelector('#reminder-offer button:last-child').click()")
+            time.sleep(0.5)
         b.tap(state["buttons"]["ShopButton"])
         state = b.wait_state(lambda s: s["state"] == "shopping", 10, "shop")
         time.sleep(1.5)
