@@ -13,7 +13,6 @@ class Button : public Widget {
     std::string label;  // optional caption drawn by backends when no text child exists
 
     void AddListener(std::function<void()> handler) { onClick_.push_back(std::move(handler)); }
-    void RemoveAllListeners() { onClick_.clear(); }
     // Runs the handlers as a click would; false when the button cannot be clicked.
     bool Click();
     int clickCount() const { return clicks_; }

@@ -289,7 +289,6 @@ void Engine::RunFixedSteps(double dt) {
     int steps = 0;
     while (fixedAccumulator_ + 1e-9 >= kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
         fixedAccumulator_ -= kFixedDeltaTime;
-        fixedTime_ += kFixedDeltaTime;
         inFixedStep_ = true;
         RunUpdates(fixedUpdates_, true);
         physics_->Step(static_cast<float>(kFixedDeltaTime));

@@ -67,9 +67,7 @@ class Engine {
 
     double time() const { return time_; }
     double deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
-    double fixedTime() const { return fixedTime_; }
     std::int64_t frameCount() const { return frameCount_; }
-    bool inFixedStep() const { return inFixedStep_; }
 
     // Application life.
     void SetPaused(bool paused);
@@ -175,7 +173,6 @@ class Engine {
 
     double time_ = 0;
     double deltaTime_ = 0;
-    double fixedTime_ = 0;
     double fixedAccumulator_ = 0;
     std::int64_t frameCount_ = 0;
     bool inFixedStep_ = false;

@@ -27,15 +27,8 @@ void Input::FingerUp(int fingerId, Vec2 position, bool canceled) {
     }
 }
 
-void Input::SetMouse(Vec2 position, bool primaryDown) {
-    mousePosition_ = position;
-    mouseRaw_ = primaryDown;
-}
-
 void Input::BeginFrame() {
     touches_.clear();
-    mouseWasDown_ = mouseDown_;
-    mouseDown_ = mouseRaw_;
     std::vector<Finger> kept;
     for (auto& f : fingers_) {
         Touch t;

@@ -23,7 +23,8 @@ class Input {
     void FingerDown(int fingerId, Vec2 position);
     void FingerMove(int fingerId, Vec2 position);
     void FingerUp(int fingerId, Vec2 position, bool canceled = false);
-    void SetMouse(Vec2 position, bool primaryDown);
+    // Where the mouse is; its button comes as finger 0.
+    void SetMousePosition(Vec2 position) { mousePosition_ = position; }
     void SetMousePresent(bool present) { mousePresent_ = present; }
     void SetScreenSize(int w, int h) {
         screenWidth_ = w;
@@ -37,11 +38,6 @@ class Input {
     Touch GetTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
     const std::vector<Touch>& touches() const { return touches_; }
     bool mousePresent() const { return mousePresent_; }
-    bool GetMouseButton(int button) const { return button == 0 && mouseDown_; }
-    bool GetMouseButtonDown(int button) const {
-        return button == 0 && mouseDown_ && !mouseWasDown_;
-    }
-    bool GetMouseButtonUp(int button) const { return button == 0 && !mouseDown_ && mouseWasDown_; }
     Vec2 mousePosition() const { return mousePosition_; }
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
@@ -60,9 +56,6 @@ class Input {
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
     bool mousePresent_ = false;
-    bool mouseDown_ = false;
-    bool mouseWasDown_ = false;
-    bool mouseRaw_ = false;
     Vec2 mousePosition_;
     int screenWidth_ = 720;
     int screenHeight_ = 1280;

@@ -161,7 +161,6 @@ void PhysicsWorld::Dispatch(const std::vector<Event>& events) {
         SceneObject* obj = ev.body->gameObject();
         if (ev.body->destroyed() || ev.other->destroyed() || !ev.other->Participates()) continue;
         if (ev.trigger) {
-            ++triggerEvents_;
             std::vector<Component*> targets;
             for (auto& c : obj->components())
                 if ((c->callbacks() & kHasTriggerEnter) && !c->destroyed())
@@ -176,7 +175,6 @@ void PhysicsWorld::Dispatch(const std::vector<Event>& events) {
                 if (!ev.sphere->destroyed())
                     e.Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*ev.sphere); });
         } else {
-            ++contactEvents_;
             Collision col;
             col.collider = ev.other;
             col.gameObject = ev.other->gameObject();

@@ -35,9 +35,6 @@ class PhysicsWorld {
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit) const;
 
     std::size_t colliderCount() const { return colliders_.size(); }
-    std::size_t bodyCount() const { return bodies_.size(); }
-    long contactEvents() const { return contactEvents_; }
-    long triggerEvents() const { return triggerEvents_; }
 
   private:
     struct BodyState {
@@ -69,8 +66,6 @@ class PhysicsWorld {
     std::vector<Collider*> participating_;
     std::uint64_t participatingAt_ = 0;
     bool participatingStale_ = true;
-    long contactEvents_ = 0;
-    long triggerEvents_ = 0;
 };
 
 }  // namespace engine

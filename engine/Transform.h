@@ -32,7 +32,6 @@ class Transform {
 
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
-    Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalPosition(Vec3 p);
     void SetLocalRotation(Quat q);

@@ -33,9 +33,6 @@ engine::TimeZone HeadlessSystem::ZoneAt(std::chrono::system_clock::time_point mo
     return {local.tm_zone ? local.tm_zone : "", std::chrono::seconds{local.tm_gmtoff}};
 }
 
-void HeadlessSystem::ReleaseFreedMemory() {
-    ++releases_;
-    malloc_trim(0);
-}
+void HeadlessSystem::ReleaseFreedMemory() { malloc_trim(0); }
 
 }  // namespace platform

@@ -39,7 +39,6 @@ class HeadlessSystem : public engine::OperatingSystem {
     void SetStoreLinks(bool taken) { storeLinks_ = taken; }
     void SetLinkOpener(bool present) { opener_ = present; }
     const std::vector<std::string>& openedLinks() const { return opened_; }
-    int freedMemoryReleases() const { return releases_; }
 
   private:
     engine::NetworkReachability reachability_ =
@@ -49,7 +48,6 @@ class HeadlessSystem : public engine::OperatingSystem {
     std::vector<std::string> opened_;
     bool storeLinks_ = true;
     bool opener_ = true;
-    int releases_ = 0;
     PosixFileSystem files_;
     CurlHttpClient http_;
 };

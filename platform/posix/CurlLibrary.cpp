@@ -8,22 +8,14 @@ namespace platform {
 std::vector<std::string> CurlLibrary::BuiltNames() { return {SKYPAW_CURL_SONAME}; }
 
 std::shared_ptr<const CurlLibrary> CurlLibrary::Open(const std::vector<std::string>& names) {
-    auto lib = std::make_shared<CurlLibrary>();
-    SharedLibraries opened;
-    std::string error, missing;
-    if (!opened.Open(names, error)) {
-        lib->error_ = "cannot load libcurl: " + error;
-        return lib;
-    }
-#define SKYPAW_CURL_BIND(name) opened.Bind(lib->name, #name, missing);
-    SKYPAW_CURL_FUNCTIONS(SKYPAW_CURL_BIND)
+    auto lib =
+        Load<CurlLibrary>(names, "cannot load libcurl: ", "the loaded libcurl lacks ",
+                          [](const SharedLibraries& opened, CurlLibrary& l, std::string& missing) {
+#define SKYPAW_CURL_BIND(name) opened.Bind(l.name, #name, missing);
+                              SKYPAW_CURL_FUNCTIONS(SKYPAW_CURL_BIND)
 #undef SKYPAW_CURL_BIND
-    if (!missing.empty()) {
-        opened.Close();
-        *lib = CurlLibrary{};
-        lib->error_ = "the loaded libcurl lacks " + missing;
-        return lib;
-    }
+                          });
+    if (!lib->ok()) return lib;
     // Once per library, and before any other thread can be using it: Shared() runs this under
     // its static's guard.
     if (lib->curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

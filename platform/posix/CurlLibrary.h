@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/SharedLibraries.h"
+
 // Each libcurl function the HTTP client calls.
 #define SKYPAW_CURL_FUNCTIONS(X) \
     X(curl_global_init)          \
@@ -27,7 +29,7 @@ namespace platform {
 // libcurl, opened (SharedLibraries) and set up at the first request rather than linked: with the
 // TLS, name, compression and login libraries it brings, it is about 5 MB of every start, and a
 // run that makes no request (offline, or before any advert is fetched) needs none of it.
-class CurlLibrary {
+class CurlLibrary : public LoadedFunctions {
   public:
     // The soname this program was built against.
     static std::vector<std::string> BuiltNames();
@@ -37,15 +39,9 @@ class CurlLibrary {
     // The library of BuiltNames(), opened once by the first caller.
     static std::shared_ptr<const CurlLibrary> Shared();
 
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-
 #define SKYPAW_CURL_MEMBER(name) decltype(&::name) name = nullptr;
     SKYPAW_CURL_FUNCTIONS(SKYPAW_CURL_MEMBER)
 #undef SKYPAW_CURL_MEMBER
-
-  private:
-    std::string error_;
 };
 
 }  // namespace platform

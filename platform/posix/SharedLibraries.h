@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,40 @@ class SharedLibraries {
 
   private:
     std::vector<void*> handles_;
+};
+
+// Base of a class that holds the functions of libraries opened at first use (libcurl, FFmpeg's
+// libraries): each is a pointer, bound by Load, and error() says why they are not there.
+class LoadedFunctions {
+  public:
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+  protected:
+    // Opens the named libraries and binds every function of a Self (bindAll(libraries, self,
+    // missing)). On failure the Self binds nothing and its error() starts with cannotLoad (the
+    // open's reason follows) or lacks (the first function not found follows).
+    template <class Self, class BindAll>
+    static std::shared_ptr<Self> Load(const std::vector<std::string>& names,
+                                      const std::string& cannotLoad, const std::string& lacks,
+                                      BindAll bindAll) {
+        auto self = std::make_shared<Self>();
+        SharedLibraries opened;
+        std::string error, missing;
+        if (!opened.Open(names, error)) {
+            self->error_ = cannotLoad + error;
+            return self;
+        }
+        bindAll(opened, *self, missing);
+        if (!missing.empty()) {
+            opened.Close();
+            *self = Self{};
+            self->error_ = lacks + missing;
+        }
+        return self;
+    }
+
+    std::string error_;
 };
 
 }  // namespace platform

@@ -181,7 +181,6 @@ void WebInput::CancelDrag() {
     if (mouseDown_) {
         mouseDown_ = false;
         in.FingerUp(0, in.mousePosition(), true);
-        in.SetMouse(in.mousePosition(), false);
     }
     for (auto& [browserId, id] : fingers_) in.FingerUp(id, in.mousePosition(), true);
     fingers_.clear();
@@ -231,12 +230,12 @@ void WebInput::Mouse(int kind, float x, float y, int button) {
     if (kind != kMove && ResumeTap(kind == kDown)) return;
     const engine::Vec2 p{x, y};
     if (kind == kMove) {
-        in.SetMouse(p, mouseDown_);
+        in.SetMousePosition(p);
         if (mouseDown_) in.FingerMove(0, p);
         return;
     }
     const bool down = kind == kDown;
-    in.SetMouse(p, down);
+    in.SetMousePosition(p);
     if (down && !mouseDown_) in.FingerDown(0, p);
     if (!down && mouseDown_) in.FingerUp(0, p);
     mouseDown_ = down;

@@ -16,11 +16,10 @@ TEST_F(ShopSnapWithMouseTest, StripSnapsWhenTheMouseButtonIsUp) {
     Frames(5);
     auto& shop = *GM().ShopMenu->GetComponent<shop::ShopManager>();
     shop.CurrentStrip()->transform().SetPosition({-11.0f, 1.5f, 0});
-    E().input().SetMouse({300, 600}, true);
+    E().input().SetMousePosition({300, 600});
     E().input().FingerDown(0, {300, 600});
     Frames(30);
     EXPECT_NEAR(shop.CurrentStrip()->transform().position().x, -11.0f, 1e-4);  // held: no snap
-    E().input().SetMouse({300, 600}, false);
     E().input().FingerUp(0, {300, 600});
     Frames(120);
     EXPECT_NEAR(shop.CurrentStrip()->transform().position().x, -10.0f, 0.01);

@@ -24,22 +24,13 @@ std::vector<std::string> AvLibraries::BuiltNames() {
 }
 
 std::shared_ptr<const AvLibraries> AvLibraries::Open(const std::vector<std::string>& names) {
-    auto libs = std::make_shared<AvLibraries>();
-    SharedLibraries opened;
-    std::string error, missing;
-    if (!opened.Open(names, error)) {
-        libs->error_ = "cannot load the video libraries: " + error;
-        return libs;
-    }
-#define SKYPAW_AV_BIND(name) opened.Bind(libs->name, #name, missing);
-    SKYPAW_AV_FUNCTIONS(SKYPAW_AV_BIND)
+    return Load<AvLibraries>(
+        names, "cannot load the video libraries: ", "the video libraries lack ",
+        [](const SharedLibraries& opened, AvLibraries& l, std::string& missing) {
+#define SKYPAW_AV_BIND(name) opened.Bind(l.name, #name, missing);
+            SKYPAW_AV_FUNCTIONS(SKYPAW_AV_BIND)
 #undef SKYPAW_AV_BIND
-    if (!missing.empty()) {
-        opened.Close();
-        *libs = AvLibraries{};
-        libs->error_ = "the video libraries lack " + missing;
-    }
-    return libs;
+        });
 }
 
 const std::shared_ptr<const AvLibraries>& AvLibraries::Shared() {

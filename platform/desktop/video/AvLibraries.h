@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/SharedLibraries.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -43,7 +45,7 @@ namespace platform {
 
 // The codec libraries, opened (SharedLibraries) when the first video plays rather than linked:
 // linked, they add over a hundred libraries and some 20 MB to every start of the game.
-class AvLibraries {
+class AvLibraries : public LoadedFunctions {
   public:
     // The sonames of the versions this program was compiled against: format, codec, scaler, util.
     static std::vector<std::string> BuiltNames();
@@ -53,15 +55,9 @@ class AvLibraries {
     // The libraries of BuiltNames(), opened once by the first caller on any thread.
     static const std::shared_ptr<const AvLibraries>& Shared();
 
-    bool ok() const { return error_.empty(); }
-    const std::string& error() const { return error_; }
-
 #define SKYPAW_AV_MEMBER(name) decltype(&::name) name = nullptr;
     SKYPAW_AV_FUNCTIONS(SKYPAW_AV_MEMBER)
 #undef SKYPAW_AV_MEMBER
-
-  private:
-    std::string error_;
 };
 
 }  // namespace platform

@@ -151,7 +151,6 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             if (paused() && mouseDown_) {
                 mouseDown_ = false;
                 in.FingerUp(0, in.mousePosition(), true);
-                in.SetMouse(in.mousePosition(), false);
             }
             break;
         case SDL_KEYDOWN:
@@ -164,7 +163,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             engine::Vec2 p{static_cast<float>(ev.button.x) * ScaleX(),
                            static_cast<float>(ev.button.y) * ScaleY()};
             bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-            in.SetMouse(p, down);
+            in.SetMousePosition(p);
             if (down && !mouseDown_) in.FingerDown(0, p);
             if (!down && mouseDown_) in.FingerUp(0, p);
             mouseDown_ = down;
@@ -174,7 +173,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
             engine::Vec2 p{static_cast<float>(ev.motion.x) * ScaleX(),
                            static_cast<float>(ev.motion.y) * ScaleY()};
-            in.SetMouse(p, mouseDown_);
+            in.SetMousePosition(p);
             if (mouseDown_) in.FingerMove(0, p);
             break;
         }

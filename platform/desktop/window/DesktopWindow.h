@@ -48,7 +48,6 @@ class DesktopWindow {
     bool paused() const {
         return pauseWhenInactive_ && (minimized_ || !focused_ || resume_.awaiting());
     }
-    bool awaitingTap() const { return resume_.awaiting(); }
     // Off for runs a tool drives to a fixed end: they carry on in the background.
     void SetPauseWhenInactive(bool on) { pauseWhenInactive_ = on; }
     int drawableWidth() const { return drawableW_; }
