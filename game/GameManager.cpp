@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "engine/AppFacts.h"
@@ -200,7 +201,11 @@ void GameManager::UpdateDeathScreen(AdvertTimeManager* timer) {
 }
 
 int GameManager::RunEarnings() const {
-    return engine::SaturatingAdd(player ? player->coinsThisGame : 0, Score);
+    // The wallet's own change: a coin picked up during double coins counts two in the run's
+    // coin figure but pays one, and a run that went on from a respawn paid its first coins on
+    // the first death's card.
+    const long long gained = static_cast<long long>(Coins) - runStartCoins_;
+    return static_cast<int>(std::clamp<long long>(gained, 0, std::numeric_limits<int>::max()));
 }
 
 void GameManager::UpdateRun(AdvertTimeManager* timer) {
@@ -219,7 +224,10 @@ void GameManager::OnApplicationPause(bool paused) {
 
 void GameManager::OnApplicationQuit() { SaveGame(); }
 
-void GameManager::PlayGame() { currentState = GameState::Gameplay; }
+void GameManager::PlayGame() {
+    currentState = GameState::Gameplay;
+    runStartCoins_ = Coins;
+}
 
 void GameManager::OnPlayerDeath() {
     currentState = GameState::Respawning;
@@ -232,9 +240,11 @@ void GameManager::OnPlayerDeath() {
         "Player", "Died",
         "Score: " + std::to_string(Score) + " || Coins: " + std::to_string(runCoins), 0);
 
+    // A video loaded before the network went cannot be shown without it: offline, the offer
+    // would do nothing when tapped, so it is not made.
     bool offerRespawn = !hasRespawned && BQConsentForm::downloadedEEALocation &&
                         RedMaple::RedMapleAdInstance()->IsVideoAvailable() &&
-                        ConsentPermitsAdverts();
+                        ConsentPermitsAdverts() && Online();
     Show(RespawnButton, offerRespawn);
     SetButtonOn(RespawnButton, offerRespawn);
     Show(RestartGameBttn, true);
@@ -250,6 +260,7 @@ void GameManager::RespawnPlayer() {
     hasRespawned = true;
     PluginInterface::GoogleAnalyticsInstance()->LogEvent("Player", "Respawned", "", 0);
     currentState = GameState::Gameplay;
+    runStartCoins_ = Coins;
     if (player) player->RespawnPlayer();
 }
 

@@ -73,7 +73,8 @@ class GameManager : public engine::Component {
 
     void PlayGame();
     void OnPlayerDeath();
-    // What the run has paid into the wallet: the coins picked up and the score's payout.
+    // What the run has paid into the wallet: the coins picked up and the score's payout. After a
+    // respawn, what the run paid since it went on (the first death's card showed the rest).
     int RunEarnings() const;
     void RespawnPlayer();
     void ResetGame();
@@ -129,6 +130,8 @@ class GameManager : public engine::Component {
 
     // Set by LoadGame. Until then this manager holds defaults, not the player's progress.
     bool loaded_ = false;
+    // The balance when the run began or went on from a respawn.
+    int runStartCoins_ = 0;
 };
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/FalseWarnings.h"
 #include "engine/PreferenceStore.h"
 #include "platform/posix/SqliteKeyValueStore.h"
 #include "support/GameCommand.h"
@@ -57,7 +58,9 @@ std::map<std::string, std::string> Listing(const std::filesystem::path& dir) {
     for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
          !ec && it != std::filesystem::end(it); it.increment(ec)) {
         std::string what = it->is_regular_file() ? std::to_string(it->file_size()) : "other";
+        SKYPAW_FALSE_RESTRICT_WARNING_OFF
         what += " " + std::to_string(it->last_write_time().time_since_epoch().count());
+        SKYPAW_FALSE_RESTRICT_WARNING_ON
         files[it->path().string()] = what;
     }
     return files;

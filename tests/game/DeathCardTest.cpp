@@ -1,4 +1,5 @@
 // The death card in the real scene: its coin figures tell one story while they count.
+#include <ostream>
 #include <string>
 
 #include "SceneFixture.h"
@@ -47,6 +48,85 @@ TEST_F(DeathCardTest, TheCoinFiguresAgreeWhileTheyCount) {
     EXPECT_EQ(payout->text, "+16");
     EXPECT_EQ(GM().d_coinsText->text, "116");
 }
+
+// The card's figure is what the wallet gained, however the run's own coin count went: during
+// double coins a coin counts two in the run but pays one, and after a respawn the first death's
+// card has already shown the coins picked up before it. The wallet counts up from the balance
+// the run (or its respawn) began with, never below it.
+struct EarningsCase {
+    const char* name;
+    bool respawned;    // died once with 3 coins and a score of 5, and went on from a video
+    bool doubleCoins;  // the last leg's coins were picked up during double coins
+};
+
+void PrintTo(const EarningsCase& c, std::ostream* os) { *os << c.name; }
+
+class DeathCardEarningsTest : public DeathCardTest,
+                              public ::testing::WithParamInterface<EarningsCase> {
+  protected:
+    // Picks up a coin where the character is, as the run's trigger would, with the character
+    // held still so that it neither scores nor dies by itself meanwhile.
+    void TakeCoin() {
+        GM().currentState = game::GameState::Gameplay;
+        VolumeAtPlayer("Coin");
+        Frames(2);
+        GM().currentState = game::GameState::Menu;
+    }
+    void DieWithScore(int score) {
+        GM().Score = score;
+        GM().currentState = game::GameState::Gameplay;
+        GM().OnPlayerDeath();
+        Frame();
+    }
+};
+
+TEST_P(DeathCardEarningsTest, TheFigureIsWhatTheWalletGained) {
+    const EarningsCase& c = GetParam();
+    GM().Coins = 100;
+    GM().PlayGame();
+    GM().currentState = game::GameState::Menu;
+    if (c.respawned) {
+        for (int i = 0; i < 3; ++i) TakeCoin();
+        DieWithScore(5);
+        ASSERT_EQ(GM().Coins, 108);
+        ASSERT_NE(GM().EndingText->text.find("COINS EARNED +8\n"), std::string::npos)
+            << GM().EndingText->text;
+        RunSeconds(2);
+        GM().RespawnPlayer();
+        ASSERT_EQ(GM().currentState, game::GameState::Gameplay);
+        GM().currentState = game::GameState::Menu;
+        Frame();
+    }
+    const int before = GM().Coins;
+    Player().doubleCoinsPowerup = c.doubleCoins;
+    for (int i = 0; i < 4; ++i) TakeCoin();
+    ASSERT_EQ(GM().Coins, before + 4);
+    DieWithScore(12);
+    const int after = GM().Coins;
+    ASSERT_EQ(after, before + 4 + 12);
+    const std::string figure = "COINS EARNED +" + std::to_string(after - before) + "\n";
+    EXPECT_NE(GM().EndingText->text.find(figure), std::string::npos) << GM().EndingText->text;
+
+    auto* payout = E().FindObject("Payout")->GetComponent<engine::Text>();
+    for (int i = 0; i < 90; ++i) {
+        Frame();
+        const int counted = std::stoi(payout->text.substr(1));
+        const int wallet = std::stoi(GM().d_coinsText->text);
+        EXPECT_GE(wallet, before) << "frame " << i;
+        EXPECT_EQ(wallet + (after - before - counted), after) << "frame " << i;
+    }
+    EXPECT_EQ(payout->text, "+" + std::to_string(after - before));
+    EXPECT_EQ(GM().d_coinsText->text, std::to_string(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(DeathCardTest, DeathCardEarningsTest,
+                         ::testing::Values(EarningsCase{"PlainRun", false, false},
+                                           EarningsCase{"DoubleCoins", false, true},
+                                           EarningsCase{"AfterARespawn", true, false},
+                                           EarningsCase{"DoubleCoinsAfterARespawn", true, true}),
+                         [](const ::testing::TestParamInfo<EarningsCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // Two characters unlocked in the run: their popups come one after the other over the death card,
 // each closed with GREAT, which sits where the card's RESTART is. A tap too many right after the

@@ -114,6 +114,7 @@ TEST_F(GameManagerTest, DeathScreenSummarisesTheRun) {
     LoadGameplay();
     GM().PlayGame();
     Player().coinsThisGame = 3;
+    GM().Coins += 3;  // pick-ups are paid at once
     Frame();
     Die(5);
 
@@ -124,7 +125,7 @@ TEST_F(GameManagerTest, DeathScreenSummarisesTheRun) {
     EXPECT_FALSE(Shown(GM().gameplayCoinsTextParent));
     EXPECT_FALSE(GM().helix->canMoveHelix);
     EXPECT_EQ(GM().d_HighscoreText->text, "HIGHSCORE: 5");
-    EXPECT_EQ(GM().d_coinsText->text, "25");
+    EXPECT_EQ(GM().d_coinsText->text, "28");
     EXPECT_EQ(GM().EndingText->text,
               "<size=20>COINS EARNED +8\n</size>YOUR SCORE\n<SIZE=60>5</SIZE>");
 
@@ -194,7 +195,8 @@ TEST_F(GameManagerTest, AdvertOffersFollowRegionConsentVideoAndNetwork) {
         {"inside, not answered", true, true, false, true, true, false, false, true},
         {"inside, answered", true, true, true, true, true, true, true, true},
         {"no video loaded", true, false, false, false, true, false, false, true},
-        {"offline", true, false, false, true, false, true, false, false},
+        // A loaded video cannot be shown offline: no respawn offer that would do nothing.
+        {"offline", true, false, false, true, false, false, false, false},
     };
     LoadGameplay();
     for (const auto& c : cases) {

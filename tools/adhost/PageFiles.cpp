@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/FalseWarnings.h"
+
 namespace adhost {
 
 namespace fs = std::filesystem;
@@ -171,8 +173,10 @@ std::shared_ptr<const PageFiles::File> PageFiles::Load(const fs::path& file) {
         // The build writes FILE.br (and may write FILE.gz) beside a file; a copy older than the
         // file is stale and not used.
         auto sibling = [&](const char* suffix) -> std::shared_ptr<const std::string> {
+            SKYPAW_FALSE_RESTRICT_WARNING_OFF
             auto real =
                 Resolve("/" + fs::path(file.string() + suffix).lexically_relative(root_).string());
+            SKYPAW_FALSE_RESTRICT_WARNING_ON
             if (!real || fs::last_write_time(*real, ec) < modified || ec) return nullptr;
             auto data = ReadWhole(*real);
             return data ? std::make_shared<const std::string>(std::move(*data)) : nullptr;
