@@ -1,10 +1,13 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace app {
 
@@ -59,96 +62,94 @@ const char* CommandLine::Usage() {
            "  --help             this text\n";
 }
 
+namespace {
+// Flags that turn something on.
+const std::pair<std::string_view, bool CommandLine::*> kSwitches[] = {
+    {"--headless", &CommandLine::headless},
+    {"--autoplay", &CommandLine::autoplay},
+    {"--realtime", &CommandLine::realtime},
+    {"--offline", &CommandLine::offline},
+    {"--print-prefs", &CommandLine::printPrefs},
+    {"--frame-stats", &CommandLine::frameStats},
+    {"--reminders-agent", &CommandLine::remindersAgent},
+    {"--help", &CommandLine::help},
+    {"-h", &CommandLine::help},
+};
+// Flags whose value is taken as it is given.
+const std::pair<std::string_view, std::string CommandLine::*> kTexts[] = {
+    {"--data-dir", &CommandLine::dataDir},
+    {"--keys", &CommandLine::keys},
+    {"--screenshot", &CommandLine::screenshot},
+    {"--scene", &CommandLine::scene},
+    {"--runs", &CommandLine::runs},
+    {"--tuning", &CommandLine::tuning},
+    {"--player", &CommandLine::player},
+};
+
+// The value of a flag that takes a number or a choice; false with error set when it is not one.
+bool ParseValue(std::string_view flag, const char* v, CommandLine& c, std::string& error) {
+    auto fail = [&](const char* msg) {
+        error = msg;
+        return false;
+    };
+    if (flag == "--frames") return ParseLong(v, c.frames) || fail("--frames needs a whole number");
+    if (flag == "--seconds") return ParseDouble(v, c.seconds) || fail("--seconds needs a number");
+    if (flag == "--seed") {
+        long s = 0;
+        if (!ParseLong(v, s)) return fail("--seed needs a whole number");
+        c.seed = static_cast<std::uint64_t>(s);
+        c.seedGiven = true;
+        return true;
+    }
+    if (flag == "--window") {
+        long w = 0, h = 0;
+        std::string_view sv = v;
+        auto x = sv.find('x');
+        if (x == std::string_view::npos || !ParseLong(std::string(sv.substr(0, x)).c_str(), w) ||
+            !ParseLong(std::string(sv.substr(x + 1)).c_str(), h) || w < 180 || h < 180 ||
+            w > 8192 || h > 8192)
+            return fail("--window needs a size such as 540x960 (180 to 8192 pixels a side)");
+        c.windowWidth = static_cast<int>(w);
+        c.windowHeight = static_cast<int>(h);
+        return true;
+    }
+    // --bridge
+    if (std::string_view(v) == "jvm")
+        c.bridge = CommandLine::Bridge::Jvm;
+    else if (std::string_view(v) == "cpp")
+        c.bridge = CommandLine::Bridge::Cpp;
+    else
+        return fail("--bridge needs jvm or cpp");
+    return true;
+}
+}  // namespace
+
 std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, std::string& error) {
     CommandLine c;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                error = std::string(a) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        auto fail = [&](const char* msg) -> std::optional<CommandLine> {
-            error = msg;
-            return std::nullopt;
-        };
-        const char* v = nullptr;
-        if (a == "--headless")
-            c.headless = true;
-        else if (a == "--autoplay")
-            c.autoplay = true;
-        else if (a == "--realtime")
-            c.realtime = true;
-        else if (a == "--offline")
-            c.offline = true;
-        else if (a == "--print-prefs")
-            c.printPrefs = true;
-        else if (a == "--frame-stats")
-            c.frameStats = true;
-        else if (a == "--reminders-agent")
-            c.remindersAgent = true;
-        else if (a == "--help" || a == "-h")
-            c.help = true;
-        else if (a == "--frames") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseLong(v, c.frames)) return fail("--frames needs a whole number");
-        } else if (a == "--seconds") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, c.seconds)) return fail("--seconds needs a number");
-        } else if (a == "--seed") {
-            long s = 0;
-            if (!value(v)) return std::nullopt;
-            if (!ParseLong(v, s)) return fail("--seed needs a whole number");
-            c.seed = static_cast<std::uint64_t>(s);
-            c.seedGiven = true;
-        } else if (a == "--data-dir") {
-            if (!value(v)) return std::nullopt;
-            c.dataDir = v;
-        } else if (a == "--keys") {
-            if (!value(v)) return std::nullopt;
-            c.keys = v;
-        } else if (a == "--screenshot") {
-            if (!value(v)) return std::nullopt;
-            c.screenshot = v;
-        } else if (a == "--window") {
-            if (!value(v)) return std::nullopt;
-            long w = 0, h = 0;
-            std::string_view sv = v;
-            auto x = sv.find('x');
-            if (x == std::string_view::npos ||
-                !ParseLong(std::string(sv.substr(0, x)).c_str(), w) ||
-                !ParseLong(std::string(sv.substr(x + 1)).c_str(), h) || w < 180 || h < 180 ||
-                w > 8192 || h > 8192)
-                return fail("--window needs a size such as 540x960 (180 to 8192 pixels a side)");
-            c.windowWidth = static_cast<int>(w);
-            c.windowHeight = static_cast<int>(h);
-        } else if (a == "--scene") {
-            if (!value(v)) return std::nullopt;
-            c.scene = v;
-        } else if (a == "--runs") {
-            if (!value(v)) return std::nullopt;
-            c.runs = v;
-        } else if (a == "--tuning") {
-            if (!value(v)) return std::nullopt;
-            c.tuning = v;
-        } else if (a == "--player") {
-            if (!value(v)) return std::nullopt;
-            c.player = v;
-        } else if (a == "--bridge") {
-            if (!value(v)) return std::nullopt;
-            if (std::string_view(v) == "jvm")
-                c.bridge = Bridge::Jvm;
-            else if (std::string_view(v) == "cpp")
-                c.bridge = Bridge::Cpp;
-            else
-                return fail("--bridge needs jvm or cpp");
-        } else {
+        auto isSwitch = [&](const auto& e) { return e.first == a; };
+        if (auto* sw = std::find_if(std::begin(kSwitches), std::end(kSwitches), isSwitch);
+            sw != std::end(kSwitches)) {
+            c.*(sw->second) = true;
+            continue;
+        }
+        auto* text = std::find_if(std::begin(kTexts), std::end(kTexts), isSwitch);
+        const bool valued = text != std::end(kTexts) || a == "--frames" || a == "--seconds" ||
+                            a == "--seed" || a == "--window" || a == "--bridge";
+        if (!valued) {
             error = "Unknown flag: " + std::string(a);
             return std::nullopt;
         }
+        if (i + 1 >= argc) {
+            error = std::string(a) + " needs a value";
+            return std::nullopt;
+        }
+        const char* v = argv[++i];
+        if (text != std::end(kTexts))
+            c.*(text->second) = v;
+        else if (!ParseValue(a, v, c, error))
+            return std::nullopt;
     }
     return c;
 }

@@ -240,9 +240,11 @@ void GameManager::OnPlayerDeath() {
         "Player", "Died",
         "Score: " + std::to_string(Score) + " || Coins: " + std::to_string(runCoins), 0);
 
+    // A video loaded before the network went cannot be shown without it: offline, the offer
+    // would do nothing when tapped, so it is not made.
     bool offerRespawn = !hasRespawned && BQConsentForm::downloadedEEALocation &&
                         RedMaple::RedMapleAdInstance()->IsVideoAvailable() &&
-                        ConsentPermitsAdverts();
+                        ConsentPermitsAdverts() && Online();
     Show(RespawnButton, offerRespawn);
     SetButtonOn(RespawnButton, offerRespawn);
     Show(RestartGameBttn, true);

@@ -310,6 +310,61 @@ bool AutoplayBot::AnswerConsent() {
     return true;
 }
 
+void AutoplayBot::Play() {
+    // An unlock popup over the run keeps the finger off the tower until it is closed; the
+    // finger comes up before it taps.
+    if (auto* ok = lookup_.Find(content::widgets::kUnlockOkButton); ok && ok->activeInHierarchy()) {
+        if (dragging_)
+            ReleaseDrag();
+        else
+            TapObject(content::widgets::kUnlockOkButton);
+        return;
+    }
+    PlayRun();
+}
+
+void AutoplayBot::Menu(const game::GameManager& gm) {
+    // Popups first, as a player would clear them.
+    if (TapObject(content::widgets::kUnlockOkButton) ||
+        TapObject(content::widgets::kRateNotNowButton) || TapObject(content::widgets::kClaimButton))
+        return;
+    // Now and then, with coins to spend, a look in the shop first.
+    if (!menuDecided_) {
+        menuDecided_ = true;
+        std::uniform_real_distribution<double> u(0, 1);
+        if (gm.Coins >= settings_.shopAtCoins && u(rng_) < settings_.shopRate &&
+            TapObject(content::widgets::kShopButton))
+            return;
+        if (u(rng_) < settings_.earnCoinsRate && TapObject(content::widgets::kEarnCoinsButton))
+            return;
+    }
+    if (TapObject(content::widgets::kPlayButton)) return;
+    // The first-death shop tutorial locks the menu; follow it through the shop.
+    TapObject(content::widgets::kShopButton);
+}
+
+void AutoplayBot::Death(const game::GameManager& gm) {
+    if (TapObject(content::widgets::kUnlockOkButton)) return;
+    if (!deathDecided_) {
+        deathDecided_ = true;
+        std::bernoulli_distribution take(settings_.respawnRate);
+        takeRespawn_ = take(rng_);
+        // A player who quits does not stop to watch a video first.
+        const bool frustrating =
+            gm.Score < settings_.frustrationShare * static_cast<double>(gm.highScore);
+        if (settings_.quitAfterFrustration > 0 && frustrating &&
+            std::bernoulli_distribution(settings_.quitAfterFrustration)(rng_)) {
+            quit_ = true;
+            return;
+        }
+    }
+    if (takeRespawn_ && TapObject(content::widgets::kRespawnButton)) {
+        takeRespawn_ = false;  // one ask; the video decides the rest
+        return;
+    }
+    TapObject(content::widgets::kRestartButton);
+}
+
 void AutoplayBot::Tick() {
     auto& in = engine::Engine::Get().input();
     if (tapPending_) {
@@ -335,62 +390,16 @@ void AutoplayBot::Tick() {
     if (AnswerConsent()) return;
     switch (gm->currentState) {
         case game::GameState::Gameplay:
-            // An unlock popup over the run keeps the finger off the tower until it is closed;
-            // the finger comes up before it taps.
-            if (auto* ok = lookup_.Find(content::widgets::kUnlockOkButton);
-                ok && ok->activeInHierarchy()) {
-                if (dragging_)
-                    ReleaseDrag();
-                else
-                    TapObject(content::widgets::kUnlockOkButton);
-                return;
-            }
-            PlayRun();
+            Play();
             break;
         case game::GameState::Menu:
-            // Popups first, as a player would clear them.
-            if (TapObject(content::widgets::kUnlockOkButton) ||
-                TapObject(content::widgets::kRateNotNowButton) ||
-                TapObject(content::widgets::kClaimButton))
-                return;
-            // Now and then, with coins to spend, a look in the shop first.
-            if (!menuDecided_) {
-                menuDecided_ = true;
-                std::uniform_real_distribution<double> u(0, 1);
-                if (gm->Coins >= settings_.shopAtCoins && u(rng_) < settings_.shopRate &&
-                    TapObject(content::widgets::kShopButton))
-                    return;
-                if (u(rng_) < settings_.earnCoinsRate &&
-                    TapObject(content::widgets::kEarnCoinsButton))
-                    return;
-            }
-            if (TapObject(content::widgets::kPlayButton)) return;
-            // The first-death shop tutorial locks the menu; follow it through the shop.
-            TapObject(content::widgets::kShopButton);
+            Menu(*gm);
             break;
         case game::GameState::Shopping:
             Shop();
             break;
         case game::GameState::Respawning:
-            if (TapObject(content::widgets::kUnlockOkButton)) return;
-            if (!deathDecided_) {
-                deathDecided_ = true;
-                std::bernoulli_distribution take(settings_.respawnRate);
-                takeRespawn_ = take(rng_);
-                // A player who quits does not stop to watch a video first.
-                const bool frustrating =
-                    gm->Score < settings_.frustrationShare * static_cast<double>(gm->highScore);
-                if (settings_.quitAfterFrustration > 0 && frustrating &&
-                    std::bernoulli_distribution(settings_.quitAfterFrustration)(rng_)) {
-                    quit_ = true;
-                    return;
-                }
-            }
-            if (takeRespawn_ && TapObject(content::widgets::kRespawnButton)) {
-                takeRespawn_ = false;  // one ask; the video decides the rest
-                return;
-            }
-            TapObject(content::widgets::kRestartButton);
+            Death(*gm);
             break;
     }
 }

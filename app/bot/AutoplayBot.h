@@ -11,6 +11,9 @@ namespace engine {
 class Button;
 class SceneObject;
 }  // namespace engine
+namespace game {
+class GameManager;
+}  // namespace game
 
 namespace tools {
 
@@ -71,6 +74,10 @@ class AutoplayBot {
     void PlayRun();
     void ReleaseDrag();
     void Shop();
+    // What a player does on each screen: the run, the menu and the death card.
+    void Play();
+    void Menu(const game::GameManager& gm);
+    void Death(const game::GameManager& gm);
     // The local angle (degrees) the bot wants under the character on the given ring.
     float ChooseTarget(engine::SceneObject* ring);
 

@@ -1,5 +1,7 @@
 #include "content/scenes/GameplayScene.h"
 
+#include <utility>
+
 #include "content/Catalogue.h"
 #include "content/Tuning.h"
 #include "content/models/Models.h"
@@ -30,11 +32,8 @@ namespace content {
 
 using engine::SceneObject;
 
-void BuildGameplayScene() {
-    const Tuning& t = Tuning::Get();
-    const Palette& pal = Palette::Get();
-    engine::Engine::Get().physics().gravity = {0, t.gravity, 0};
-
+namespace {
+game::CameraMovement* BuildCamera(const Tuning& t) {
     auto* camObj = SceneObject::Create("Main Camera");
     camObj->transform().SetPosition(t.menuOffset);
     camObj->transform().SetRotation(engine::Quat::Euler(t.cameraPitch, 0, 0));
@@ -45,14 +44,11 @@ void BuildGameplayScene() {
     camMove->gameplay_offset = t.gameplayOffset;
     camMove->menu_offset = t.menuOffset;
     camMove->smoothness = t.smoothness;
+    return camMove;
+}
 
-    // The rewarded-video dispatcher and the return reminders live with the scene.
-    SceneObject::Create("VideoRewardHelper")->AddComponent<services::VideoRewardHelper>();
-    SceneObject::Create("ShowNotification")->AddComponent<services::ShowNotification>();
-
-    auto* timerObj = SceneObject::Create("AdvertTimeManager");
-    timerObj->AddComponent<game::AdvertTimeManager>()->AdvertTimer = t.advertTimer;
-
+// The sound effects' source and the music's.
+std::pair<engine::AudioSource*, engine::AudioSource*> BuildSound() {
     auto* sfxObj = SceneObject::Create("SFX");
     auto* mainAS = sfxObj->AddComponent<engine::AudioSource>();
     auto* musicObj = SceneObject::Create("Music");
@@ -62,12 +58,12 @@ void BuildGameplayScene() {
     musicAS->isMusic = true;
     musicAS->volume = 0.45f;
     musicAS->playOnAwake = true;
+    return {mainAS, musicAS};
+}
 
-    // The world: hidden as a whole while the shop is open.
-    auto* world = SceneObject::Create("GameParent");
-    auto* character = BuildPlayer();
-    character->gameObject()->transform().SetParent(&world->transform());
-
+// The tower: its pivot and rings, the pole and the world-space canvas that follow the character.
+game::HelixController* BuildTower(SceneObject* world, player::CharacterMovement* character,
+                                  const Palette& pal) {
     auto* helixObj = SceneObject::Create("Helix", world);
     auto* helix = helixObj->AddComponent<game::HelixController>();
     auto* ringParent = SceneObject::Create("PlatformParent", world);
@@ -91,6 +87,32 @@ void BuildGameplayScene() {
     canvasFollow->target = character->gameObject();
     canvasFollow->heightOnly = false;
     character->worldCanvas = worldCanvas;
+    return helix;
+}
+}  // namespace
+
+void BuildGameplayScene() {
+    const Tuning& t = Tuning::Get();
+    const Palette& pal = Palette::Get();
+    engine::Engine::Get().physics().gravity = {0, t.gravity, 0};
+
+    auto* camMove = BuildCamera(t);
+
+    // The rewarded-video dispatcher and the return reminders live with the scene.
+    SceneObject::Create("VideoRewardHelper")->AddComponent<services::VideoRewardHelper>();
+    SceneObject::Create("ShowNotification")->AddComponent<services::ShowNotification>();
+
+    auto* timerObj = SceneObject::Create("AdvertTimeManager");
+    timerObj->AddComponent<game::AdvertTimeManager>()->AdvertTimer = t.advertTimer;
+
+    auto [mainAS, musicAS] = BuildSound();
+
+    // The world: hidden as a whole while the shop is open.
+    auto* world = SceneObject::Create("GameParent");
+    auto* character = BuildPlayer();
+    character->gameObject()->transform().SetParent(&world->transform());
+
+    auto* helix = BuildTower(world, character, pal);
 
     auto* gmObj = SceneObject::Create("GameManager");
     auto* gm = gmObj->AddComponent<game::GameManager>();

@@ -195,7 +195,8 @@ TEST_F(GameManagerTest, AdvertOffersFollowRegionConsentVideoAndNetwork) {
         {"inside, not answered", true, true, false, true, true, false, false, true},
         {"inside, answered", true, true, true, true, true, true, true, true},
         {"no video loaded", true, false, false, false, true, false, false, true},
-        {"offline", true, false, false, true, false, true, false, false},
+        // A loaded video cannot be shown offline: no respawn offer that would do nothing.
+        {"offline", true, false, false, true, false, false, false, false},
     };
     LoadGameplay();
     for (const auto& c : cases) {

@@ -41,6 +41,24 @@ Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a
 
 float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
+// How much of an image is filled, and which way.
+void Fill(UiBatch::Quad& q, const engine::Image& img) {
+    float f = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    switch (img.fillMethod) {
+        case engine::FillMethod::Horizontal:
+            q.fillX1 = f;
+            break;
+        case engine::FillMethod::Vertical:
+            q.fillY0 = 1.0f - f;
+            break;
+        case engine::FillMethod::Radial:
+            q.radial = f;
+            break;
+        case engine::FillMethod::None:
+            break;
+    }
+}
+
 }  // namespace
 
 bool UiRenderer::Init(PictureTextures* textures, const engine::UISystem& ui) {
@@ -304,22 +322,7 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
     UiBatch::Quad q;
     q.rect = p.rect;
     q.color = Tint(color, p.dim);
-    if (img) {
-        float f = std::clamp(img->fillAmount, 0.0f, 1.0f);
-        switch (img->fillMethod) {
-            case engine::FillMethod::Horizontal:
-                q.fillX1 = f;
-                break;
-            case engine::FillMethod::Vertical:
-                q.fillY0 = 1.0f - f;
-                break;
-            case engine::FillMethod::Radial:
-                q.radial = f;
-                break;
-            case engine::FillMethod::None:
-                break;
-        }
-    }
+    if (img) Fill(q, *img);
     ShapeLibrary::Vector vec = ShapeLibrary::Vector::Rect;
     GLuint picture = sprite && sprite->picture ? textures_->Get(sprite->picture) : 0;
     const UiAtlas::Region* icon = nullptr;
@@ -372,20 +375,28 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
             w = h * (static_cast<float>(icon->w) / static_cast<float>(icon->h));
         q.rect = {p.rect.x + (p.rect.width - w) / 2, p.rect.y + (p.rect.height - h) / 2, w, h};
     }
-    bool solidShape = !icon && !picture && q.color.a > 0.8f;
+    // A solid shape may stand on a lip or a shadow, drawn first.
+    if (!icon && !picture && q.color.a > 0.8f)
+        DrawUnder(q, p, buttonFace, vec != ShapeLibrary::Vector::Rect, minSide);
+    batch_.Add(q);
+}
+
+// The lip under a button's face, or the shadow under a card, as the widget style has them; none
+// under a backdrop, a world-space widget or a shape only partly filled.
+void UiRenderer::DrawUnder(const UiBatch::Quad& q, const Placement& p, bool buttonFace,
+                           bool rounded, float minSide) {
     const engine::WidgetStyle& st = style_;
     bool backdrop =
         p.rect.width * p.rect.height > st.backdropShare * engine::Canvas::kReferenceWidth *
                                            engine::Canvas::kReferenceHeight * p.scale * p.scale;
-    if (solidShape && !backdrop && !p.world && q.fillX1 >= 1 && q.fillY0 <= 0 && q.radial >= 1) {
+    if (!backdrop && !p.world && q.fillX1 >= 1 && q.fillY0 <= 0 && q.radial >= 1) {
         UiBatch::Quad under = q;
         if (buttonFace && st.buttonLip) {
             // A darker lip below the face gives buttons a pressable depth.
             under.color = {q.color.r * st.lipShade, q.color.g * st.lipShade,
                            q.color.b * st.lipShade, q.color.a};
             under.rect.y += st.lipDrop * p.scale;
-        } else if (!buttonFace && st.cardShadow && vec != ShapeLibrary::Vector::Rect &&
-                   minSide > st.cardMinSide * p.scale) {
+        } else if (!buttonFace && st.cardShadow && rounded && minSide > st.cardMinSide * p.scale) {
             // Cards float on a soft shadow.
             under.color = st.cardShadowColor;
             under.color.a *= q.color.a;
@@ -396,7 +407,6 @@ void UiRenderer::DrawSprite(const engine::Sprite* sprite, Color color, const Pla
         }
         batch_.Add(under);
     }
-    batch_.Add(q);
 }
 
 void UiRenderer::DrawLabel(const std::string& label, Color color, const Placement& p) {

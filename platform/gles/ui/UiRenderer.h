@@ -67,6 +67,8 @@ class UiRenderer {
     void DrawText(const std::string& markup, int fontSize, engine::Color color,
                   engine::TextAlign align, bool bold, const Placement& p);
     void DrawLabel(const std::string& label, engine::Color color, const Placement& p);
+    void DrawUnder(const UiBatch::Quad& q, const Placement& p, bool buttonFace, bool rounded,
+                   float minSide);
     bool HasTextChild(const engine::Widget* w) const;
     engine::Color Tint(engine::Color c, float dim) const;
 
