@@ -17,7 +17,11 @@ using engine::Ref;
 using engine::SceneObject;
 namespace u = ui;
 
-void BuildRewardPopup(SceneObject* parent, game::GameManager& gm, const Tuning& tuning) {
+void BuildRewardPopup(SceneObject*, game::GameManager& gm, const Tuning& tuning) {
+    // A canvas of its own over the shop's: the popup can come while the shop is open (its coin
+    // video), and its shade keeps the strip, BACK and the pager under it from taps and drawing.
+    auto* parent = SceneObject::Create("RewardPopupCanvas");
+    parent->AddComponent<engine::Canvas>()->sortingOrder = 2;
     auto* reward = u::Popup(parent, "InterstitialRewardVideoPopup", {90, 420, 540, 420});
     gm.InterstitialRewardVideoPopup = reward;
     u::Label(reward, "Text", {90, 460, 540, 160},

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Text.h"
+#include "game/CameraMovement.h"
 #include "game/RateMeMenu.h"
 #include "game/SettingsMenu.h"
 #include "promo/BQConsentForm.h"
@@ -115,6 +116,27 @@ TEST_F(MenusTest, ThePauseCardIsDrawnOverTheConsentForm) {
     EXPECT_GT(at("PauseCanvas"), at("ConsentCanvas"));
 
     E().SetPaused(false);
+}
+
+// The coin video's reward can come while the shop is open: its popup is over the shop, and a
+// tap on the shop's BACK under its shade is the shade's, not BACK's.
+TEST_F(MenusTest, TheRewardPopupIsOverTheShopAndKeepsItsTaps) {
+    E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+    Frames(3);
+    GM().EnablePopup();
+    Frame();
+    std::vector<std::string> order;
+    for (engine::Canvas* c : E().ui().Canvases()) order.push_back(c->gameObject()->name());
+    const auto at = [&](const char* name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    ASSERT_LT(at("ShopCanvas"), static_cast<long>(order.size()));
+    ASSERT_LT(at("RewardPopupCanvas"), static_cast<long>(order.size()));
+    EXPECT_GT(at("RewardPopupCanvas"), at("ShopCanvas"));
+    auto* back = E().FindObject(content::widgets::kShopBackButton)->GetComponent<engine::Button>();
+    const engine::Rect r = back->CanvasRect();
+    const engine::Vec2 centre = E().ui().CanvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+    EXPECT_NE(E().ui().ButtonAt(centre), back);
 }
 
 TEST_F(MenusTest, TheMenuSaysWhenProgressCannotBeSaved) {
