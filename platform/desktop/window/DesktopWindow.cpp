@@ -112,6 +112,70 @@ void DesktopWindow::PollEvents(engine::Engine& engine) {
 
 void DesktopWindow::WaitEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
+// The window closed, shown, hidden, focused or not.
+void DesktopWindow::HandleWindowEvent(Uint8 event, engine::Input& in) {
+    switch (event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closeRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            break;
+        default:
+            break;
+    }
+    if (pauseWhenInactive_ && (minimized_ || !focused_)) {
+        // The picture is drawn once more, with whatever the game shows while paused.
+        if (resume_.Away()) redraw_ = true;
+    }
+    // A drag cut short by leaving the app is a cancelled touch, not a tap.
+    if (paused() && mouseDown_) {
+        mouseDown_ = false;
+        in.FingerUp(0, in.mousePosition(), true);
+    }
+}
+
+// A touch of the screen (not the mouse): each finger gets an engine finger of its own.
+void DesktopWindow::HandleFinger(const SDL_Event& ev, engine::Input& in) {
+    if (ev.type == SDL_FINGERMOTION ? resume_.HoldsMove()
+                                    : resume_.Press(ev.type == SDL_FINGERDOWN, CanTap()))
+        return;
+    engine::Vec2 p{ev.tfinger.x * static_cast<float>(drawableW_),
+                   ev.tfinger.y * static_cast<float>(drawableH_)};
+    if (ev.type == SDL_FINGERDOWN) {
+        // Finger 0 is the mouse; touches take the lowest free number above it.
+        int id = 1;
+        while (std::any_of(fingers_.begin(), fingers_.end(),
+                           [&](const auto& f) { return f.second == id; }))
+            ++id;
+        fingers_[ev.tfinger.fingerId] = id;
+        in.FingerDown(id, p);
+    } else {
+        auto it = fingers_.find(ev.tfinger.fingerId);
+        if (it == fingers_.end()) return;
+        if (ev.type == SDL_FINGERMOTION) {
+            in.FingerMove(it->second, p);
+        } else {
+            in.FingerUp(it->second, p);
+            fingers_.erase(it);
+        }
+    }
+}
+
 void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
     auto& in = engine.input();
     switch (ev.type) {
@@ -119,39 +183,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
             closeRequested_ = true;
             break;
         case SDL_WINDOWEVENT:
-            switch (ev.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    closeRequested_ = true;
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    redraw_ = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    focused_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focused_ = true;
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimized_ = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    minimized_ = false;
-                    break;
-                default:
-                    break;
-            }
-            if (pauseWhenInactive_ && (minimized_ || !focused_)) {
-                // The picture is drawn once more, with whatever the game shows while paused.
-                if (resume_.Away()) redraw_ = true;
-            }
-            // A drag cut short by leaving the app is a cancelled touch, not a tap.
-            if (paused() && mouseDown_) {
-                mouseDown_ = false;
-                in.FingerUp(0, in.mousePosition(), true);
-            }
+            HandleWindowEvent(ev.window.event, in);
             break;
         case SDL_KEYDOWN:
             resume_.Key(CanTap());
@@ -179,32 +211,9 @@ void DesktopWindow::HandleEvent(const SDL_Event& ev, engine::Engine& engine) {
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            if (ev.type == SDL_FINGERMOTION ? resume_.HoldsMove()
-                                            : resume_.Press(ev.type == SDL_FINGERDOWN, CanTap()))
-                break;
-            engine::Vec2 p{ev.tfinger.x * static_cast<float>(drawableW_),
-                           ev.tfinger.y * static_cast<float>(drawableH_)};
-            if (ev.type == SDL_FINGERDOWN) {
-                // Finger 0 is the mouse; touches take the lowest free number above it.
-                int id = 1;
-                while (std::any_of(fingers_.begin(), fingers_.end(),
-                                   [&](const auto& f) { return f.second == id; }))
-                    ++id;
-                fingers_[ev.tfinger.fingerId] = id;
-                in.FingerDown(id, p);
-            } else {
-                auto it = fingers_.find(ev.tfinger.fingerId);
-                if (it == fingers_.end()) break;
-                if (ev.type == SDL_FINGERMOTION) {
-                    in.FingerMove(it->second, p);
-                } else {
-                    in.FingerUp(it->second, p);
-                    fingers_.erase(it);
-                }
-            }
+        case SDL_FINGERUP:
+            HandleFinger(ev, in);
             break;
-        }
         default:
             break;
     }

@@ -8,7 +8,8 @@
 
 namespace engine {
 class Engine;
-}
+class Input;
+}  // namespace engine
 
 namespace platform {
 
@@ -57,6 +58,8 @@ class DesktopWindow {
   private:
     bool CreateWindow(const Options& o, int samples, std::string& error);
     void HandleEvent(const SDL_Event& ev, engine::Engine& engine);
+    void HandleWindowEvent(Uint8 event, engine::Input& in);
+    void HandleFinger(const SDL_Event& ev, engine::Input& in);
     bool CanTap() const { return focused_ && !minimized_; }
     void RefreshSize();
     float ScaleX() const;
