@@ -22,6 +22,11 @@ XvfbServer& XvfbServer::Shared() {
 XvfbServer::XvfbServer() {
     // The test machine has no sound card: SDL's silent driver still runs the mixer.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // With no session bus named, the bus library forks a launcher from inside SDL's start. The
+    // window starts the Java virtual machine's threads first, and a child forked beside them can
+    // block for ever on an allocator lock one of them held (seen under the sanitizers). The
+    // window tests need no bus; a test that gives one keeps it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     if (const char* d = std::getenv("DISPLAY"); d && *d) {
         display_ = d;
         ready_ = true;
