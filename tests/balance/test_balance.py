@@ -18,6 +18,7 @@ import numpy as np  # noqa: E402
 
 import balance  # noqa: E402
 import paired  # noqa: E402
+import farm  # noqa: E402
 import figures  # noqa: E402
 import players  # noqa: E402
 import records  # noqa: E402
@@ -289,6 +290,32 @@ class HeadlineTest(unittest.TestCase):
             self.assertIn("Skills: default (1 seeds): mistake_rate 0.12.", assumed)
             self.assertTrue(any(line.startswith("Habits: default: respawn_rate 0.5") for line in assumed))
             self.assertEqual(written.call_args.args[7], [("shipped", names[1])])
+
+    def test_the_bridge_asked_for_reaches_every_game_of_a_report(self):
+        played = []
+
+        def run_local(binary, jobs, n, done):
+            for i, job in enumerate(jobs):
+                with mock.patch.object(farm.subprocess, "run") as run:
+                    run.return_value = mock.Mock(returncode=1, stderr="stopped here", stdout="")
+                    farm._play(binary, job, self.dir.name, os.path.join(self.dir.name, "data"))
+                played.append(run.call_args.args[0])
+                done(i, None, "stopped here")
+
+        for asked, expected in ((["--bridge", "jvm"], ["--bridge", "jvm"]), ([], None)):
+            played.clear()
+            with tempfile.TemporaryDirectory() as out, mock.patch.object(farm, "run_local", run_local), \
+                    contextlib.redirect_stderr(io.StringIO()):
+                status = balance.main(["--binary", "skypaw", "--seeds", "2", "--minutes", "1",
+                                       "--out", out] + asked)
+            self.assertEqual(status, 1)
+            self.assertEqual(len(played), 2)
+            for cmd in played:
+                if expected:
+                    at = cmd.index("--bridge")
+                    self.assertEqual(cmd[at:at + 2], expected)
+                else:
+                    self.assertNotIn("--bridge", cmd)
 
     def test_the_csv_has_a_row_per_run_and_the_death_rates_can_be_made_again_from_it(self):
         path = os.path.join(self.dir.name, "runs.csv")

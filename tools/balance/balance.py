@@ -97,7 +97,7 @@ def shipped_assets():
 
 
 def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings, host_program=None,
-             cluster=None, ship=False, tls=None):
+             cluster=None, ship=False, tls=None, bridge=None):
     """Plays every seed of every tuning, offline or against a publisher host of its own, here or
     on a cluster; writes records/<label>/seed-N.jsonl and the players they were played as;
     returns {label: {seed: records}}."""
@@ -119,6 +119,8 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings,
             with open(host.keys, encoding="utf-8") as f:
                 keys = f.read()
         work = jobs_of(seeds, minutes, tunings, skill_of, settings, keys)
+        for _, _, job in work:
+            job["bridge"] = bridge
         progress = Progress(len(work))
 
         def done(i, text, error):
@@ -145,7 +147,7 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings,
 
 
 def play_days(binary, seeds, tunings, out_dir, jobs, skill_of, settings, model, cluster=None, ship=False,
-              tls=None):
+              tls=None, bridge=None):
     """Plays every seed's first days (--sessions), here or on a cluster; writes
     records/<label>/sessions/seed-N.json and returns {label: {seed: player}}."""
     work = []
@@ -156,7 +158,7 @@ def play_days(binary, seeds, tunings, out_dir, jobs, skill_of, settings, model, 
             player = dict(settings[skill_of[seed]])
             player.update({k: model[k] for k in ("quit_after_frustration", "frustration_share")})
             work.append((label, seed, {"seed": seed, "tuning": files, "keys": None, "player": player,
-                                       "sessions": model}))
+                                       "sessions": model, "bridge": bridge}))
     progress, errors = Progress(len(work)), []
 
     def done(i, text, error):
@@ -335,6 +337,7 @@ def main(argv=None):
     p.add_argument("--sessions", action="store_true", help="also play each player's first days as sessions with returns through the reminders (the model in --players)")
     p.add_argument("--from-records", action="store_true", help="make the report from the records already in --out")
     p.add_argument("--prices", metavar="CATALOGUE", help="a catalogue.json (or a folder with one) whose prices the items' table also reads the records at, without replaying")
+    p.add_argument("--bridge", choices=("cpp", "jvm"), help="the games' device bridge (default: the game's own, the C++ plug-ins headless); jvm starts a virtual machine in every game")
     p.add_argument("--online", metavar="ADHOST", help="play against this local publisher host program, so adverts are shown (not repeatable run to run)")
     a = p.parse_args(argv)
     if a.seeds < 1 or a.minutes <= 0 or a.jobs < 1:
@@ -361,11 +364,11 @@ def main(argv=None):
         else:
             skill_of = players.assign(seeds, mix)
             samples = play_all(os.path.abspath(a.binary), seeds, a.minutes, labels, a.out, a.jobs,
-                               skill_of, settings, a.online, a.cluster, a.ship, a.tls)
+                               skill_of, settings, a.online, a.cluster, a.ship, a.tls, a.bridge)
             days = None
             if a.sessions:
                 days = play_days(os.path.abspath(a.binary), seeds, labels, a.out, a.jobs, skill_of, settings,
-                                 players.read_sessions_model(a.players), a.cluster, a.ship, a.tls)
+                                 players.read_sessions_model(a.players), a.cluster, a.ship, a.tls, a.bridge)
         named, path_of = group(samples, tunings, skill_of, mix)
         named_days = None
         if days:

@@ -86,6 +86,8 @@ def _play(binary, job, scratch, data, may_quit=False):
             with open(os.path.join(folder, os.path.basename(name)), "w", encoding="utf-8") as f:
                 f.write(text)
         cmd += ["--tuning", folder]
+    if job.get("bridge"):
+        cmd += ["--bridge", job["bridge"]]
     if job.get("player") is not None:
         with open(os.path.join(scratch, "player.json"), "w", encoding="utf-8") as f:
             json.dump(job["player"], f)
