@@ -71,6 +71,56 @@ void PhysicsWorld::Step(float dt) {
     events_.swap(events);
 }
 
+void PhysicsWorld::GatherCandidates(const SphereCollider* sphere, const SceneObject* obj,
+                                    Vec3 mid, float reach) {
+    candidates_.clear();
+    for (Collider* c : Participating()) {
+        if (c == sphere || c->gameObject() == obj) continue;
+        ColliderBounds bd = c->Bounds();
+        float lim = bd.radius + reach;
+        Vec3 d = bd.center - mid;
+        if (Dot(d, d) <= lim * lim) candidates_.push_back(c);
+    }
+}
+
+void PhysicsWorld::MeetCandidate(const BodyState& s, SphereCollider* sphere, Collider* c,
+                                 Vec3 startPos, float r, bool dynamic, Vec3& pos) {
+    RigidBody* b = s.body;
+    std::vector<Collider*>& touching = touching_;
+    std::vector<Collider*>& overlapping = overlapping_;
+    std::vector<Event>& fresh = fresh_;
+    Vec3 cp = c->ClosestPoint(pos);
+    Vec3 d = pos - cp;
+    float dist = Length(d);
+    if (c->isTrigger) {
+        if (dist < r && !Contains(overlapping, c)) {
+            overlapping.push_back(c);
+            if (!Contains(s.overlapping, c)) fresh.push_back({b, sphere, c, true, cp, {}});
+        }
+        return;
+    }
+    // A kinematic body is moved by code, not by contacts: it only meets triggers.
+    if (!dynamic || dist >= r + kContactSkin) return;
+    Vec3 n = dist > 1e-6f ? d / dist : Vec3::up();
+    if (dynamic && dist < r) {
+        pos += n * (r - dist);
+        float vn = Dot(b->velocity, n);
+        if (vn < 0) b->velocity -= n * vn;
+        if (b->freezePositionX) {
+            pos.x = startPos.x;
+            b->velocity.x = 0;
+        }
+        if (b->freezePositionZ) {
+            pos.z = startPos.z;
+            b->velocity.z = 0;
+        }
+    }
+    if (!Contains(touching, c)) {
+        touching.push_back(c);
+        if (!Contains(s.touching, c)) fresh.push_back({b, sphere, c, false, cp, n});
+    }
+}
+
 void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) {
     RigidBody* b = s.body;
     SceneObject* obj = b->gameObject();
@@ -93,14 +143,7 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
     float travel = Length(disp);
     Vec3 mid = pos + disp * 0.5f;
     float reach = travel * 0.5f + r + kContactSkin;
-    candidates_.clear();
-    for (Collider* c : Participating()) {
-        if (c == sphere || c->gameObject() == obj) continue;
-        ColliderBounds bd = c->Bounds();
-        float lim = bd.radius + reach;
-        Vec3 d = bd.center - mid;
-        if (Dot(d, d) <= lim * lim) candidates_.push_back(c);
-    }
+    GatherCandidates(sphere, obj, mid, reach);
 
     int steps = std::max(1, static_cast<int>(std::ceil(travel / std::max(r * 0.25f, 1e-3f))));
     steps = std::min(steps, 256);
@@ -113,38 +156,7 @@ void PhysicsWorld::StepBody(BodyState& s, float dt, std::vector<Event>& events) 
     fresh.clear();
     for (int i = 0; i < steps; ++i) {
         if (dynamic) pos += b->velocity * h;
-        for (Collider* c : candidates_) {
-            Vec3 cp = c->ClosestPoint(pos);
-            Vec3 d = pos - cp;
-            float dist = Length(d);
-            if (c->isTrigger) {
-                if (dist < r && !Contains(overlapping, c)) {
-                    overlapping.push_back(c);
-                    if (!Contains(s.overlapping, c)) fresh.push_back({b, sphere, c, true, cp, {}});
-                }
-                continue;
-            }
-            // A kinematic body is moved by code, not by contacts: it only meets triggers.
-            if (!dynamic || dist >= r + kContactSkin) continue;
-            Vec3 n = dist > 1e-6f ? d / dist : Vec3::up();
-            if (dynamic && dist < r) {
-                pos += n * (r - dist);
-                float vn = Dot(b->velocity, n);
-                if (vn < 0) b->velocity -= n * vn;
-                if (b->freezePositionX) {
-                    pos.x = startPos.x;
-                    b->velocity.x = 0;
-                }
-                if (b->freezePositionZ) {
-                    pos.z = startPos.z;
-                    b->velocity.z = 0;
-                }
-            }
-            if (!Contains(touching, c)) {
-                touching.push_back(c);
-                if (!Contains(s.touching, c)) fresh.push_back({b, sphere, c, false, cp, n});
-            }
-        }
+        for (Collider* c : candidates_) MeetCandidate(s, sphere, c, startPos, r, dynamic, pos);
     }
     if (dynamic)
         obj->transform().SetPosition(pos - (sphere->WorldCenter() - obj->transform().position()));

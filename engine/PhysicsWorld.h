@@ -9,6 +9,7 @@ namespace engine {
 class RigidBody;
 class Collider;
 class SphereCollider;
+class SceneObject;
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -51,6 +52,13 @@ class PhysicsWorld {
         Vec3 normal;
     };
     void StepBody(BodyState& s, float dt, std::vector<Event>& events);
+    // The colliders near the path of a sphere about `mid`, into candidates_.
+    void GatherCandidates(const SphereCollider* sphere, const SceneObject* obj, Vec3 mid,
+                          float reach);
+    // One sub-step's meeting of a body's sphere at `pos` with one candidate: records touches and
+    // overlaps, and pushes a dynamic body out of a solid.
+    void MeetCandidate(const BodyState& s, SphereCollider* sphere, Collider* c, Vec3 startPos,
+                       float r, bool dynamic, Vec3& pos);
     void Dispatch(const std::vector<Event>& events);
 
     std::vector<BodyState> bodies_;

@@ -70,6 +70,35 @@ void WaitWhilePaused(engine::Engine& engine, DesktopWindow& window, GlRenderer& 
     window.WaitEvent(100);
 }
 
+// What the events before a frame leave to do: stop, wait (the app is paused), or play a frame.
+enum class FrameGate { Stop, Paused, Play };
+
+// A stop asked for, the window closed, the app sent to the background and back.
+FrameGate PassFrameEvents(engine::Engine& engine, const DesktopRunner::Options& o,
+                          DesktopWindow& window, GlRenderer& renderer, AudioDevice& audio,
+                          DesktopRunner::Result& r, bool& audioPaused) {
+    if (o.stopRequested && o.stopRequested()) {
+        engine.Quit();
+        return FrameGate::Stop;
+    }
+    window.PollEvents(engine);
+    if (window.closeRequested()) {
+        r.closedByUser = true;
+        engine.Quit();
+        return FrameGate::Stop;
+    }
+    if (window.paused() != audioPaused) {
+        audioPaused = window.paused();
+        audio.SetPaused(audioPaused);
+    }
+    if (window.paused()) {
+        WaitWhilePaused(engine, window, renderer, audio,
+                        !o.screenshot.empty() || o.keepLastFrame ? &r.lastFrame : nullptr);
+        return FrameGate::Paused;
+    }
+    return FrameGate::Play;
+}
+
 // Cached videos are opened as the data folder's other files are: no link on the way.
 VideoDecoder::FileOpener VideoFileOpener(engine::Engine& engine) {
     auto* files = dynamic_cast<PosixFileSystem*>(&engine.os().files());
@@ -153,23 +182,9 @@ DesktopRunner::Result DesktopRunner::Run(engine::Engine& engine, const Options& 
     window.SetPauseWhenInactive(o.pauseWhenInactive);
     while (!engine.quitRequested()) {
         const auto frameStart = Clock::now();
-        if (o.stopRequested && o.stopRequested()) {
-            engine.Quit();
-            break;
-        }
-        window.PollEvents(engine);
-        if (window.closeRequested()) {
-            r.closedByUser = true;
-            engine.Quit();
-            break;
-        }
-        if (window.paused() != audioPaused) {
-            audioPaused = window.paused();
-            audio.SetPaused(audioPaused);
-        }
-        if (window.paused()) {
-            WaitWhilePaused(engine, window, renderer, audio,
-                            !o.screenshot.empty() || o.keepLastFrame ? &r.lastFrame : nullptr);
+        const FrameGate gate = PassFrameEvents(engine, o, window, renderer, audio, r, audioPaused);
+        if (gate == FrameGate::Stop) break;
+        if (gate == FrameGate::Paused) {
             lastStart = Clock::now();
             continue;
         }

@@ -65,6 +65,27 @@ SurfaceMode ModeOf(const engine::Material& m, bool textured) {
     }
 }
 
+// The pipeline state a warm-up draw runs under: the see-through pass's or the solid world's.
+void SetWarmUpDrawState(bool seeThrough) {
+    if (seeThrough) {
+        // What is seen through: blended, both faces, no depth written.
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        // The solid world.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -406,23 +427,7 @@ bool SceneRenderer::WarmUp(int step, int width, int height, RenderStats& stats) 
         DrawStream(speck, texture, stats, indexed ? &indices : nullptr);
     };
     const bool seeThrough = step >= 5;
-    if (seeThrough) {
-        // What is seen through: blended, both faces, no depth written.
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-    } else {
-        // The solid world.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    SetWarmUpDrawState(seeThrough);
     switch (step) {
         case 0:
             streamed(plain_, 0, true);
