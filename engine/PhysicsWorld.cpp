@@ -71,8 +71,8 @@ void PhysicsWorld::Step(float dt) {
     events_.swap(events);
 }
 
-void PhysicsWorld::GatherCandidates(const SphereCollider* sphere, const SceneObject* obj,
-                                    Vec3 mid, float reach) {
+void PhysicsWorld::GatherCandidates(const SphereCollider* sphere, const SceneObject* obj, Vec3 mid,
+                                    float reach) {
     candidates_.clear();
     for (Collider* c : Participating()) {
         if (c == sphere || c->gameObject() == obj) continue;

@@ -83,6 +83,37 @@ int Distance(JNIEnv* env, jclass argClass, jclass param) {
     return steps;
 }
 
+// How many widenings the arguments need to fit the parameters, or -1 when one does not fit.
+int WideningCost(JNIEnv* env, const JavaVirtualMachine::Core& c, jobjectArray params,
+                 const std::vector<JavaValue>& args) {
+    int cost = 0;
+    for (std::size_t a = 0; a < args.size() && cost >= 0; ++a) {
+        auto p = static_cast<jclass>(env->GetObjectArrayElement(params, static_cast<jsize>(a)));
+        const bool isInt = env->IsSameObject(p, c.intType);
+        const bool isLong = env->IsSameObject(p, c.longType);
+        const bool primitive = env->CallBooleanMethod(p, c.isPrimitive);
+        jni::RaisePending(env, c);
+        const char kind = KindOf(args[a]);
+        if (kind == 'I') {
+            cost = isInt ? cost : isLong ? cost + 1 : -1;
+        } else if (kind == 'J') {
+            cost = isLong ? cost : -1;
+        } else if (kind == 'S' || kind == 'O') {
+            jclass argClass = kind == 'S' ? static_cast<jclass>(env->NewLocalRef(c.string))
+                                          : env->GetObjectClass(ObjectArg(args[a]).ref());
+            const int distance = primitive ? -1 : Distance(env, argClass, p);
+            cost = distance < 0 ? -1 : cost + distance;
+            env->DeleteLocalRef(argClass);
+        } else if (kind == 'N') {
+            cost = primitive ? -1 : cost + 1;
+        } else {
+            cost = -1;
+        }
+        env->DeleteLocalRef(p);
+    }
+    return cost;
+}
+
 }  // namespace
 
 JvmCalls::~JvmCalls() {
@@ -162,31 +193,7 @@ std::shared_ptr<JvmCalls::Method> JvmCalls::LookUp(JNIEnv* env, jclass cls, bool
         auto params = static_cast<jobjectArray>(env->CallObjectMethod(m, c.parameterTypes));
         jni::RaisePending(env, c);
         if (!params || env->GetArrayLength(params) != static_cast<jsize>(args.size())) continue;
-        int cost = 0;
-        for (std::size_t a = 0; a < args.size() && cost >= 0; ++a) {
-            auto p = static_cast<jclass>(env->GetObjectArrayElement(params, static_cast<jsize>(a)));
-            const bool isInt = env->IsSameObject(p, c.intType);
-            const bool isLong = env->IsSameObject(p, c.longType);
-            const bool primitive = env->CallBooleanMethod(p, c.isPrimitive);
-            jni::RaisePending(env, c);
-            const char kind = KindOf(args[a]);
-            if (kind == 'I') {
-                cost = isInt ? cost : isLong ? cost + 1 : -1;
-            } else if (kind == 'J') {
-                cost = isLong ? cost : -1;
-            } else if (kind == 'S' || kind == 'O') {
-                jclass argClass = kind == 'S' ? static_cast<jclass>(env->NewLocalRef(c.string))
-                                              : env->GetObjectClass(ObjectArg(args[a]).ref());
-                const int distance = primitive ? -1 : Distance(env, argClass, p);
-                cost = distance < 0 ? -1 : cost + distance;
-                env->DeleteLocalRef(argClass);
-            } else if (kind == 'N') {
-                cost = primitive ? -1 : cost + 1;
-            } else {
-                cost = -1;
-            }
-            env->DeleteLocalRef(p);
-        }
+        const int cost = WideningCost(env, c, params, args);
         if (cost < 0) continue;
         if (best < 0 || cost < bestCost) {
             best = i, bestCost = cost, ambiguous = false;

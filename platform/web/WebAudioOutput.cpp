@@ -22,8 +22,11 @@ WebAudioOutput* g_output = nullptr;
 // Browsers start sound only from a gesture, and a touch's pointerdown is none: the context is made
 // or resumed at touchend, click or keydown, and again at the next of them whenever it is found
 // suspended (a phone suspends it while the page is hidden) and the game is not paused.
-EM_JS(void, skypaw_audio_install, (int blockFrames, double queueSeconds), {
-    const worklet = `
+
+// The worklet's source, kept for skypaw_audio_define_outputs.
+EM_JS(void, skypaw_audio_define_worklet, (), {
+    Module.skypawAudioSetup = {};
+    Module.skypawAudioSetup.worklet = `
         class SkypawOutput extends AudioWorkletProcessor {
             constructor(options) {
                 super();
@@ -70,6 +73,12 @@ EM_JS(void, skypaw_audio_install, (int blockFrames, double queueSeconds), {
             }
         }
         registerProcessor("skypaw-output", SkypawOutput);`;
+});
+
+// The two ways the mixer's blocks reach the speakers, kept for skypaw_audio_listen.
+EM_JS(void, skypaw_audio_define_outputs, (int blockFrames, double queueSeconds), {
+    const setup = Module.skypawAudioSetup;
+    const worklet = setup.worklet;
     const audio = Module.skypawAudio = {context : null, node : null, paused : false,
                                         kind : "", starved : 0};
     // Interleaved stereo from the mixer, copied out of the heap (which may move as it grows).
@@ -116,6 +125,17 @@ EM_JS(void, skypaw_audio_install, (int blockFrames, double queueSeconds), {
         audio.kind = "script-processor";
         audio.queueFrames = 2048;
     };
+    setup.connectWorklet = connectWorklet;
+    setup.connectScriptProcessor = connectScriptProcessor;
+});
+
+// Makes or resumes the context at the gestures that may start sound.
+EM_JS(void, skypaw_audio_listen, (), {
+    const setup = Module.skypawAudioSetup;
+    delete Module.skypawAudioSetup;
+    const audio = Module.skypawAudio;
+    const connectWorklet = setup.connectWorklet;
+    const connectScriptProcessor = setup.connectScriptProcessor;
     const start = () => {
         if (audio.context) {
             const state = audio.context.state;
@@ -166,7 +186,9 @@ EM_JS(void, skypaw_audio_pause, (int paused), {
 
 WebAudioOutput::WebAudioOutput() {
     g_output = this;
-    skypaw_audio_install(kFramesPerBlock, kQueueSeconds);
+    skypaw_audio_define_worklet();
+    skypaw_audio_define_outputs(kFramesPerBlock, kQueueSeconds);
+    skypaw_audio_listen();
 }
 
 WebAudioOutput::~WebAudioOutput() {

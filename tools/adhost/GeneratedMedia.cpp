@@ -29,6 +29,40 @@ void Append(void* context, void* data, int size) {
     auto* p = static_cast<std::uint8_t*>(data);
     out->insert(out->end(), p, p + size);
 }
+
+// Frame i of the loop: a ball swinging from side to side over a ramp, its tint changing.
+void PaintVideoFrame(AVFrame* frame, int i, int frames, int width, int height) {
+    const double phase = static_cast<double>(i) / frames;
+    const int cx =
+        static_cast<int>(width * (0.15 + 0.7 * (0.5 - 0.5 * std::cos(phase * 2 * M_PI))));
+    const int cy = height / 2;
+    const int r2 = (height / 4) * (height / 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool ball = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r2;
+            frame->data[0][y * frame->linesize[0] + x] =
+                static_cast<std::uint8_t>(ball ? 235 : 60 + (x * 100) / width);
+        }
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            frame->data[1][y * frame->linesize[1] + x] =
+                static_cast<std::uint8_t>(90 + (i * 80) / frames);
+            frame->data[2][y * frame->linesize[2] + x] = 170;
+        }
+}
+
+// Writes what the encoder has ready; false on an error.
+bool WriteEncodedPackets(AVCodecContext* enc, AVPacket* packet, AVStream* st,
+                         AVFormatContext* fmt) {
+    for (;;) {
+        int r = avcodec_receive_packet(enc, packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) return false;
+        av_packet_rescale_ts(packet, enc->time_base, st->time_base);
+        packet->stream_index = st->index;
+        if (av_interleaved_write_frame(fmt, packet) < 0) return false;
+    }
+}
 }  // namespace
 
 GeneratedMedia::Bytes GeneratedMedia::Encode(const AdvertArt::Canvas& art,
@@ -107,35 +141,10 @@ GeneratedMedia::Bytes GeneratedMedia::LoopingVideo(int width, int height, int fr
     frame->height = height;
     if (av_frame_get_buffer(frame, 0) < 0) return finish("no frame buffer");
 
-    auto drain = [&]() -> bool {
-        for (;;) {
-            int r = avcodec_receive_packet(enc, packet);
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-            if (r < 0) return false;
-            av_packet_rescale_ts(packet, enc->time_base, st->time_base);
-            packet->stream_index = st->index;
-            if (av_interleaved_write_frame(fmt, packet) < 0) return false;
-        }
-    };
+    auto drain = [&]() -> bool { return WriteEncodedPackets(enc, packet, st, fmt); };
     for (int i = 0; i < frames; ++i) {
         if (av_frame_make_writable(frame) < 0) return finish("frame not writable");
-        const double phase = static_cast<double>(i) / frames;
-        const int cx =
-            static_cast<int>(width * (0.15 + 0.7 * (0.5 - 0.5 * std::cos(phase * 2 * M_PI))));
-        const int cy = height / 2;
-        const int r2 = (height / 4) * (height / 4);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                bool ball = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r2;
-                frame->data[0][y * frame->linesize[0] + x] =
-                    static_cast<std::uint8_t>(ball ? 235 : 60 + (x * 100) / width);
-            }
-        for (int y = 0; y < height / 2; ++y)
-            for (int x = 0; x < width / 2; ++x) {
-                frame->data[1][y * frame->linesize[1] + x] =
-                    static_cast<std::uint8_t>(90 + (i * 80) / frames);
-                frame->data[2][y * frame->linesize[2] + x] = 170;
-            }
+        PaintVideoFrame(frame, i, frames, width, height);
         frame->pts = i;
         if (avcodec_send_frame(enc, frame) < 0 || !drain()) return finish("encoding failed");
     }
