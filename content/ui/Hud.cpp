@@ -43,7 +43,8 @@ void BuildHud(engine::SceneObject& parent, game::GameManager& gm,
     doubleCoins->gameObject()->SetActive(false);
     gm.DoubleCoinsText = doubleCoins->gameObject();
     u::Pin(doubleCoins->gameObject(), 1, -1);
-    auto* centre = u::Label(hud, "PowerupCollectText", {0, 500, 720, 110}, "", 64, u::kGold);
+    // Above the animal, which the camera keeps at the middle or below it.
+    auto* centre = u::Label(hud, "PowerupCollectText", {0, 320, 720, 110}, "", 64, u::kGold);
     centre->gameObject()->SetActive(false);
     character.PowerupCollectText = centre;
     // Under the pause button.

@@ -83,8 +83,9 @@ void SectionTabs(SceneObject* ui, shop::ShopManager* shop, game::GameManager& gm
 }
 
 // Information panel under the centred model: the price or the unlock rule, progress, buy and use.
+// It ends short of BACK by its shadow and a gap.
 void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
-    u::Panel(ui, "InfoCard", {40, 800, 640, 300}, u::kPanel);
+    u::Panel(ui, "InfoCard", {40, 796, 640, 284}, u::kPanel);
     {
         auto* cost = u::Group(ui, "UnlockCostParent", false);
         shop->UnlockCostParent = cost;
@@ -108,12 +109,12 @@ void InfoCard(SceneObject* ui, shop::ShopManager* shop) {
         shop->ProgressBarFill = fill;
         shop->ProgressBarText = u::Label(bar, "Text", {110, 900, 500, 44}, "", 30, u::kInk);
     }
-    auto* buy = u::MakeButton(ui, widgets::kBuyButton, {110, 975, 500, 100}, "", u::kGold,
+    auto* buy = u::MakeButton(ui, widgets::kBuyButton, {110, 963, 500, 100}, "", u::kGold,
                               u::Bind(shop, [](shop::ShopManager& s) { s.PuchaseCharacter(); }));
     shop->BuyBttnGO = buy->gameObject();
     // Pressable from the start: with too few coins a press shows the not-enough-coins popup.
     shop->BuyBttnText = u::Label(buy->gameObject(), "Text", {20, 0, 460, 100}, "", 38, u::kInk);
-    auto* use = u::MakeButton(ui, widgets::kUseButton, {110, 975, 500, 100}, "", u::kGreen,
+    auto* use = u::MakeButton(ui, widgets::kUseButton, {110, 963, 500, 100}, "", u::kGreen,
                               u::Bind(shop, [](shop::ShopManager& s) { s.UseBuyable(); }));
     shop->UseBttnGO = use->gameObject();
     shop->UseBttnText = u::Label(use->gameObject(), "Text", {20, 0, 460, 100}, "", 38);
@@ -181,7 +182,7 @@ void TutorialHands(SceneObject* top, SceneObject* bottom, game::GameManager& gm)
     ponyHand->gameObject()->SetActive(false);
     gm.ShopTutorialPonyHand = ponyHand->gameObject();
     auto* buyHand =
-        u::Panel(bottom, widgets::kShopTutorialBuyHand, {560, 1050, 80, 80}, u::kWhite, "hand");
+        u::Panel(bottom, widgets::kShopTutorialBuyHand, {560, 1038, 80, 80}, u::kWhite, "hand");
     buyHand->raycastTarget = false;
     buyHand->gameObject()->AddComponent<Pulse>();
     buyHand->gameObject()->SetActive(false);
@@ -235,7 +236,11 @@ void BuildShop(game::GameManager& gm, game::CameraMovement& camera) {
     gm.ShopBackBttn =
         u::MakeButton(bottom, widgets::kShopBackButton, {40, 1106, 200, 80}, "BACK", u::kAccent,
                       u::Bind(&camera, [](game::CameraMovement& c) { c.CloseShop(); }), 40);
-    u::Padlock(gm.ShopBackBttn.get());
+    // Its padlock sits on its right end, below the card's edge.
+    if (auto* lock = u::Padlock(gm.ShopBackBttn.get())) {
+        const engine::Rect back = gm.ShopBackBttn->rect;
+        lock->GetComponent<engine::Image>()->rect = {back.x + back.width - 44, back.y + 10, 60, 60};
+    }
     TutorialHands(top, bottom, gm);
     NotEnoughCoinsPopup(canvasObj, shop, gm);
 }

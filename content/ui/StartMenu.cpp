@@ -70,14 +70,15 @@ void BuildStartMenu(engine::SceneObject* parent, game::GameManager& gm,
     // Locked by the first-death tutorial: a padlock says so.
     for (engine::Button* b : {gm.PlayGameBttn.get(), gm.EarnCoinsBttn.get(), gm.SettingsBttn.get()})
         u::Padlock(b);
-    // The hand points up into the shop button from its lower corner, clear of the banner strip
-    // below; its caption sits between the play button and the row.
+    // The hand points up into the shop button from its lower corner, right of the label's letters
+    // and short of the next button even as it pulses, clear of the banner strip below; its
+    // caption sits between the play button and the row.
     auto* hands = u::Pin(u::Group(parent, "ShopTutorial"), 0, 1);
     auto* tutorialHand =
-        u::Panel(hands, widgets::kShopTutorialHand, {190, 1112, 70, 70}, u::kWhite, "hand");
+        u::Panel(hands, widgets::kShopTutorialHand, {206, 1126, 56, 56}, u::kWhite, "hand");
     tutorialHand->raycastTarget = false;
     tutorialHand->gameObject()->AddComponent<Pulse>();
-    u::Label(tutorialHand->gameObject(), "Caption", {-150, -72, 340, 40}, "NEW LOOKS INSIDE!", 28,
+    u::Label(tutorialHand->gameObject(), "Caption", {-166, -86, 340, 40}, "NEW LOOKS INSIDE!", 28,
              u::kGold, engine::TextAlign::Left);
     tutorialHand->gameObject()->SetActive(false);
     gm.ShopTutorialHand = tutorialHand->gameObject();

@@ -13,6 +13,8 @@
 #include "SceneFixture.h"
 #include "content/ui/AdvertGate.h"
 #include "content/ui/DeathBeat.h"
+#include "content/ui/UiKit.h"
+#include "content/ui/WidgetNames.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -296,6 +298,77 @@ TEST_P(LayoutTest, TheShopsCaptionsStayClearOfTheSkinsName) {
                 << w->gameObject()->name() << " " << Describe(w->CanvasRect()) << " covers "
                 << name->text << " " << Describe(label);
     }
+}
+
+// A one-line label's letters as drawn: centred in its box, each capital at most 0.62 of the font
+// size wide (the bold face's widest, W and M, are narrower).
+engine::Rect LettersOf(const engine::Text& t, const engine::Rect& box) {
+    const float width = std::min(
+        box.width, 0.62f * static_cast<float>(t.fontSize) * static_cast<float>(t.text.size()));
+    const float height = std::min(box.height, static_cast<float>(t.fontSize));
+    return {box.x + (box.width - width) / 2, box.y + (box.height - height) / 2, width, height};
+}
+
+// The shop's item card, with the shadow it stands on, ends above BACK; the padlock of its USE
+// button lies inside the card, and BACK's own padlock off the card's edge.
+TEST_P(LayoutTest, TheShopsCardKeepsClearOfBackAndHoldsItsPadlock) {
+    E().FindObjectOfType<game::CameraMovement>()->OpenShop();
+    RunSeconds(1.0);
+    const engine::Rect card = RectOf("InfoCard");
+    const engine::WidgetStyle style = content::ui::Style();
+    engine::Rect shadowed = card;
+    shadowed.height += style.cardShadowDrop + style.cardShadowSoftness / 2;
+    const engine::Rect back = RectOf(content::widgets::kShopBackButton);
+    EXPECT_FALSE(Overlap(shadowed, back))
+        << "the card " << Describe(shadowed) << " covers BACK " << Describe(back);
+    for (const char* button : {content::widgets::kUseButton, content::widgets::kShopBackButton}) {
+        auto* o = E().FindObject(button);
+        ASSERT_NE(o, nullptr) << button;
+        o->SetActive(true);
+        o->GetComponent<engine::Button>()->interactable = false;
+    }
+    Frames(2);
+    const engine::Rect badge = RectOf(std::string(content::widgets::kUseButton) + "Padlock");
+    EXPECT_TRUE(badge.x >= card.x && badge.y >= card.y &&
+                badge.x + badge.width <= card.x + card.width &&
+                badge.y + badge.height <= card.y + card.height)
+        << "the padlock " << Describe(badge) << " leaves the card " << Describe(card);
+    const engine::Rect backBadge =
+        RectOf(std::string(content::widgets::kShopBackButton) + "Padlock");
+    EXPECT_FALSE(Overlap(backBadge, shadowed))
+        << "BACK's padlock " << Describe(backBadge) << " sits on the card " << Describe(shadowed);
+}
+
+// The first-death tutorial's hand points at SHOP without covering its letters.
+TEST_P(LayoutTest, TheMenusTutorialHandLeavesTheShopLabelReadable) {
+    GM().shopTutorial = true;
+    GM().TimesPlayed = 1;
+    Frames(2);
+    ASSERT_TRUE(E().FindObject(content::widgets::kShopTutorialHand)->activeInHierarchy());
+    const engine::Rect hand = RectOf(content::widgets::kShopTutorialHand);
+    auto* label =
+        E().FindObject(content::widgets::kShopButton)->Find("Text")->GetComponent<engine::Text>();
+    const engine::Rect letters = LettersOf(*label, label->CanvasRect());
+    EXPECT_FALSE(Overlap(hand, letters))
+        << "the hand " << Describe(hand) << " covers " << label->text << " " << Describe(letters);
+}
+
+// The centre text of a power-up just taken shows whole in the window and off the animal.
+TEST_P(LayoutTest, ThePowerupTextKeepsClearOfTheAnimal) {
+    GM().PlayGame();
+    RunSeconds(1.0);
+    Player().ShowPowerupText("RAINBOW SHIELD");
+    Frames(2);
+    auto* text = E().FindObject("PowerupCollectText")->GetComponent<engine::Text>();
+    ASSERT_TRUE(text->gameObject()->activeInHierarchy());
+    const engine::Rect letters = LettersOf(*text, text->CanvasRect());
+    const engine::Rect animal = Animal(), window = Window();
+    EXPECT_FALSE(Overlap(letters, animal))
+        << text->text << " " << Describe(letters) << " runs across the animal " << Describe(animal);
+    EXPECT_TRUE(letters.x >= window.x && letters.y >= window.y &&
+                letters.x + letters.width <= window.x + window.width &&
+                letters.y + letters.height <= window.y + window.height)
+        << text->text << " " << Describe(letters) << " leaves the window " << Describe(window);
 }
 
 // The banner sits on the window's bottom edge and spans it; the heads-up display and the menu's
