@@ -93,39 +93,36 @@ Vec2 UISystem::CanvasToScreen(Vec2 p) const {
     return {p.x * m.scale + m.offsetX, p.y * m.scale + m.offsetY};
 }
 
-Widget* UISystem::WidgetAt(Vec2 screen) const {
+template <typename Visit>
+void UISystem::VisitWidgetsAt(Vec2 screen, Visit visit) const {
     Vec2 p = ScreenToCanvas(screen);
-    Widget* hit = nullptr;
     std::vector<Widget*> widgets;
     for (Canvas* c : Canvases()) {
         if (c->worldSpace) continue;
         widgets.clear();
         CollectWidgets(c, widgets);
         for (Widget* w : widgets)
-            if (w->raycastTarget && w->CanvasRect().Contains(p) && w->VisibleAt(p)) hit = w;
+            if (w->raycastTarget && w->CanvasRect().Contains(p) && w->VisibleAt(p)) visit(w);
     }
+}
+
+Widget* UISystem::WidgetAt(Vec2 screen) const {
+    Widget* hit = nullptr;
+    VisitWidgetsAt(screen, [&](Widget* w) { hit = w; });
     return hit;
 }
 
 Button* UISystem::ButtonAt(Vec2 screen) const {
-    Vec2 p = ScreenToCanvas(screen);
     Button* hit = nullptr;
-    std::vector<Widget*> widgets;
-    for (Canvas* c : Canvases()) {
-        if (c->worldSpace) continue;
-        widgets.clear();
-        CollectWidgets(c, widgets);
-        for (Widget* w : widgets) {
-            if (!w->raycastTarget || !w->CanvasRect().Contains(p) || !w->VisibleAt(p)) continue;
-            // The topmost widget under the finger decides; only an interactable button takes it.
-            // A widget inside the hit button (its label) leaves the hit alone; anything else on
-            // top blocks the buttons below it.
-            if (auto* b = CastMemo<Button>::Get(w))
-                hit = b->interactable ? b : nullptr;
-            else if (!(hit && w->transform()->IsChildOf(hit->transform())))
-                hit = nullptr;
-        }
-    }
+    VisitWidgetsAt(screen, [&](Widget* w) {
+        // The topmost widget under the finger decides; only an interactable button takes it.
+        // A widget inside the hit button (its label) leaves the hit alone; anything else on
+        // top blocks the buttons below it.
+        if (auto* b = CastMemo<Button>::Get(w))
+            hit = b->interactable ? b : nullptr;
+        else if (!(hit && w->transform()->IsChildOf(hit->transform())))
+            hit = nullptr;
+    });
     return hit;
 }
 

@@ -100,6 +100,9 @@ class UISystem {
     WidgetStyle style;
 
   private:
+    // Calls visit for each widget under a screen point that takes presses, bottom first.
+    template <typename Visit>
+    void VisitWidgetsAt(Vec2 screen, Visit visit) const;
     // Who the first finger's press belongs to, from its first frame to its last.
     enum class Owner { Nobody, Screen, Game };
     void BeginPress(const Touch& t);
