@@ -121,22 +121,8 @@ def play_all(binary, seeds, minutes, tunings, out_dir, jobs, skill_of, settings,
         work = jobs_of(seeds, minutes, tunings, skill_of, settings, keys)
         for _, _, job in work:
             job["bridge"] = bridge
-        progress = Progress(len(work))
-
-        def done(i, text, error):
-            label, seed, _ = work[i]
-            if error:
-                errors.append(error)
-            else:
-                with open(os.path.join(out_dir, "records", label, f"seed-{seed}.jsonl"), "w", encoding="utf-8") as f:
-                    f.write(text)
-            progress.step()
-
-        if cluster:
-            farm.run_cluster(cluster, binary, [j for _, _, j in work], done, ship=ship,
-                             assets=shipped_assets() if ship else None, tls=tls)
-        else:
-            farm.run_local(binary, [j for _, _, j in work], jobs, done)
+        errors = play_work(binary, work, jobs, cluster, ship, tls,
+                           lambda label, seed: os.path.join(out_dir, "records", label, f"seed-{seed}.jsonl"))
     finally:
         if host:
             host.stop()
@@ -159,6 +145,16 @@ def play_days(binary, seeds, tunings, out_dir, jobs, skill_of, settings, model, 
             player.update({k: model[k] for k in ("quit_after_frustration", "frustration_share")})
             work.append((label, seed, {"seed": seed, "tuning": files, "keys": None, "player": player,
                                        "sessions": model, "bridge": bridge}))
+    errors = play_work(binary, work, jobs, cluster, ship, tls,
+                       lambda label, seed: days_path(out_dir, label, seed))
+    if errors:
+        raise records.RecordsError("; ".join(errors[:5]))
+    return read_days(out_dir, [label for label, _ in tunings], seeds)
+
+
+def play_work(binary, work, jobs, cluster, ship, tls, path_of):
+    """Plays the (label, seed, job) entries of work, here or on a cluster, writing each result to
+    path_of(label, seed) and showing the progress; returns the errors."""
     progress, errors = Progress(len(work)), []
 
     def done(i, text, error):
@@ -166,7 +162,7 @@ def play_days(binary, seeds, tunings, out_dir, jobs, skill_of, settings, model, 
         if error:
             errors.append(error)
         else:
-            with open(days_path(out_dir, label, seed), "w", encoding="utf-8") as f:
+            with open(path_of(label, seed), "w", encoding="utf-8") as f:
                 f.write(text)
         progress.step()
 
@@ -175,9 +171,7 @@ def play_days(binary, seeds, tunings, out_dir, jobs, skill_of, settings, model, 
                          assets=shipped_assets() if ship else None, tls=tls)
     else:
         farm.run_local(binary, [j for _, _, j in work], jobs, done)
-    if errors:
-        raise records.RecordsError("; ".join(errors[:5]))
-    return read_days(out_dir, [label for label, _ in tunings], seeds)
+    return errors
 
 
 def days_path(out_dir, label, seed):
